@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+// The platform's clocks. Absolute time is seconds since 2001-01-01 00:00:00
+// UTC; the monotonic clock is for time-outs and frame intervals that a jump
+// of the wall clock must not disturb. Tests switch both to a virtual clock.
+namespace sys {
+
+// Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC.
+constexpr double kAbsoluteTimeEpochOffset = 978307200.0;
+
+double AbsoluteTime();
+// The same clock in whole milliseconds.
+int64_t AbsoluteTimeMs();
+// Seconds from an arbitrary start; never goes backwards.
+double MonotonicTime();
+
+// Freezes both clocks at the given absolute time until advanced.
+void UseVirtualClock(double absoluteSeconds);
+void AdvanceVirtualClock(double seconds);
+void UseRealClock();
+bool IsVirtualClock();
+
+}  // namespace sys

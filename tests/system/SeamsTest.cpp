@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "engine/system/Clock.h"
+#include "engine/system/Random.h"
+#include "tests/support/LogCapture.h"
+
+TEST(Random, SeededSourceRepeatsAndUnseededDoesNot) {
+    sys::SeedRandom(42);
+    uint32_t first[8];
+    for (uint32_t& v : first) v = sys::arc4random();
+    sys::SeedRandom(42);
+    for (uint32_t v : first) EXPECT_EQ(v, sys::arc4random());
+    sys::UnseedRandom();
+    bool anyDiffers = false;
+    for (uint32_t v : first) anyDiffers |= (v != sys::arc4random());
+    EXPECT_TRUE(anyDiffers);
+}
+
+TEST(Random, UniformStaysBelowBoundAndCoversIt) {
+    sys::SeedRandom(7);
+    int seen[11] = {};
+    for (int i = 0; i < 11000; ++i) {
+        uint32_t r = sys::arc4random_uniform(11);
+        ASSERT_LT(r, 11u);
+        ++seen[r];
+    }
+    for (int count : seen) EXPECT_GT(count, 800);
+    EXPECT_EQ(0u, sys::arc4random_uniform(0));
+    EXPECT_EQ(0u, sys::arc4random_uniform(1));
+    sys::UnseedRandom();
+    for (int i = 0; i < 100; ++i) ASSERT_LT(sys::arc4random_uniform(3), 3u);
+}
+
+TEST(Clock, AbsoluteTimeCountsFrom2001) {
+    sys::UseRealClock();
+    double unixNow = static_cast<double>(time(nullptr));
+    EXPECT_NEAR(sys::AbsoluteTime(), unixNow - 978307200.0, 2.0);
+}
+
+TEST(Clock, VirtualClockMovesOnlyWhenAdvanced) {
+    sys::UseVirtualClock(1000.0);
+    double mono = sys::MonotonicTime();
+    EXPECT_DOUBLE_EQ(1000.0, sys::AbsoluteTime());
+    EXPECT_EQ(1000000, sys::AbsoluteTimeMs());
+    sys::AdvanceVirtualClock(0.25);
+    EXPECT_DOUBLE_EQ(1000.25, sys::AbsoluteTime());
+    EXPECT_DOUBLE_EQ(mono + 0.25, sys::MonotonicTime());
+    // A wall-clock jump backwards leaves the monotonic clock alone.
+    sys::AdvanceVirtualClock(-100.0);
+    EXPECT_DOUBLE_EQ(900.25, sys::AbsoluteTime());
+    EXPECT_DOUBLE_EQ(mono + 0.25, sys::MonotonicTime());
+    sys::UseRealClock();
+    EXPECT_FALSE(sys::IsVirtualClock());
+}
+
+TEST(Log, SinkReceivesFormattedLines) {
+    LogCapture capture;
+    sys::Log("Failed to make complete framebuffer object %x", 0x8cd6);
+    ASSERT_EQ(1u, capture.lines.size());
+    EXPECT_EQ("Failed to make complete framebuffer object 8cd6", capture.lines[0]);
+}
