@@ -13,6 +13,8 @@ PACKAGES=(
   libstb-dev libfreetype-dev fonts-liberation2 fontconfig libsdl2-mixer-dev
   # stored data and online
   libsqlite3-dev libhiredis-dev redis-server
+  # asset generator: flag pictures and the MP3 encoder
+  iso-flags-png-320x240 lame
 )
 
 missing=()
