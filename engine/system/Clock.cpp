@@ -26,7 +26,9 @@ double AbsoluteTime() {
     return ReadClock(CLOCK_REALTIME) - kAbsoluteTimeEpochOffset;
 }
 
-int64_t AbsoluteTimeMs() { return static_cast<int64_t>(std::floor(AbsoluteTime() * 1000.0)); }
+int64_t AbsoluteTimeMs() {
+    return static_cast<int64_t>(std::floor(AbsoluteTime() * 1000.0));
+}
 
 double MonotonicTime() {
     if (g_virtual) {
@@ -48,8 +50,12 @@ void AdvanceVirtualClock(double seconds) {
     }
 }
 
-void UseRealClock() { g_virtual = false; }
+void UseRealClock() {
+    g_virtual = false;
+}
 
-bool IsVirtualClock() { return g_virtual; }
+bool IsVirtualClock() {
+    return g_virtual;
+}
 
 }  // namespace sys

@@ -47,6 +47,8 @@ void SeedRandom(uint64_t seed) {
     g_state = seed;
 }
 
-void UnseedRandom() { g_seeded = false; }
+void UnseedRandom() {
+    g_seeded = false;
+}
 
 }  // namespace sys

@@ -9,12 +9,15 @@
 TEST(Random, SeededSourceRepeatsAndUnseededDoesNot) {
     sys::SeedRandom(42);
     uint32_t first[8];
-    for (uint32_t& v : first) v = sys::arc4random();
+    for (uint32_t& v : first)
+        v = sys::arc4random();
     sys::SeedRandom(42);
-    for (uint32_t v : first) EXPECT_EQ(v, sys::arc4random());
+    for (uint32_t v : first)
+        EXPECT_EQ(v, sys::arc4random());
     sys::UnseedRandom();
     bool anyDiffers = false;
-    for (uint32_t v : first) anyDiffers |= (v != sys::arc4random());
+    for (uint32_t v : first)
+        anyDiffers |= (v != sys::arc4random());
     EXPECT_TRUE(anyDiffers);
 }
 
@@ -26,11 +29,13 @@ TEST(Random, UniformStaysBelowBoundAndCoversIt) {
         ASSERT_LT(r, 11u);
         ++seen[r];
     }
-    for (int count : seen) EXPECT_GT(count, 800);
+    for (int count : seen)
+        EXPECT_GT(count, 800);
     EXPECT_EQ(0u, sys::arc4random_uniform(0));
     EXPECT_EQ(0u, sys::arc4random_uniform(1));
     sys::UnseedRandom();
-    for (int i = 0; i < 100; ++i) ASSERT_LT(sys::arc4random_uniform(3), 3u);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_LT(sys::arc4random_uniform(3), 3u);
 }
 
 TEST(Clock, AbsoluteTimeCountsFrom2001) {
