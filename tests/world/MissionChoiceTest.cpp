@@ -34,8 +34,9 @@ TEST(MissionChoice, PickNextMissionAlwaysChangesAndReachesEveryOther) {
             ++seen[map->g_iMissionType];
         }
         for (int t = 0; t < MissionType::Count; ++t) {
-            if (t != from)
+            if (t != from) {
                 EXPECT_GT(seen[t], 20) << "from " << from << " to " << t;
+            }
         }
     }
     sys::UnseedRandom();
