@@ -1,6 +1,7 @@
 #include "engine/world/SCar.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/world/CarSpecs.h"
 
@@ -8,7 +9,13 @@ int32_t GridCell(float coordinate) {
     return static_cast<int32_t>(lroundf(coordinate / 140.0f));
 }
 
-SCar::SCar() : m_eye(1.1f), m_eyeheight(1.2f) {}
+SCar::SCar() {
+    // Zero, as the world that holds it starts: the owner copies a fresh car
+    // over its zero-filled members, and nothing may come out indeterminate.
+    memset(static_cast<void*>(this), 0, sizeof *this);
+    m_eye = 1.1f;
+    m_eyeheight = 1.2f;
+}
 
 void SCar::Reset() {
     m_CarAngle = 0.0f;
