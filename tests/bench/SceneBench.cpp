@@ -1,0 +1,87 @@
+// Frames per second and draw calls per frame of the driving scene, headless
+// (llvmpipe in CI), at the phone's 1334 x 750.
+#include <GLES/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "engine/graphics/MapRenderer.h"
+#include "engine/system/ResourcePath.h"
+#include "platform/EAGLView.h"
+#include "platform/HeadlessSurface.h"
+#include "tests/support/SceneSetup.h"
+
+namespace {
+
+struct SceneFixture {
+    HeadlessSurface surface;
+    EAGLView view;
+    MapRenderer renderer;
+    CMap map;
+    bool ok = false;
+
+    SceneFixture() {
+        if (!getenv("VELKURANO_BUNDLE")) {
+            sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
+        }
+        if (!surface.Create(1334, 750)) {
+            return;
+        }
+        view.setContext(&surface);
+        view.setFramebuffer();
+        renderer.Init(1334, 750);
+        scenesetup::PrepareWorld();
+        scenesetup::DriveRound(map, 0, 2, 3.0f);
+        scenesetup::FillTraffic(map, kTrafficSlots);
+        ok = true;
+    }
+    ~SceneFixture() { view.setContext(nullptr); }
+};
+
+SceneFixture& Fixture() {
+    static SceneFixture* fixture = new SceneFixture();
+    return *fixture;
+}
+
+void RunFrames(benchmark::State& state, int cameraMode, bool mirrors) {
+    SceneFixture& f = Fixture();
+    if (!f.ok) {
+        state.SkipWithError("no headless GL ES 1 context");
+        return;
+    }
+    int visible = 0;
+    for (const Car& car : f.map.cars) {
+        visible += car.bVisible ? 1 : 0;
+    }
+    long long draws = 0;
+    for (auto _ : state) {
+        f.view.setFramebuffer();
+        glEnable(GL_TEXTURE_2D);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        f.renderer.drawCalls = 0;
+        f.renderer.DrawDrivingScene(f.map, cameraMode);
+        if (mirrors) {
+            f.renderer.DrawMirrors(f.map, true, true, true);
+        }
+        // Waits for the frame, as presenting it would.
+        glFinish();
+        draws += f.renderer.drawCalls;
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws/frame"] =
+        static_cast<double>(draws) / static_cast<double>(state.iterations());
+    state.counters["traffic"] = visible;
+}
+
+void BM_CockpitWithThreeMirrors64Cars(benchmark::State& state) {
+    RunFrames(state, 4, true);
+}
+void BM_NearChase64Cars(benchmark::State& state) {
+    RunFrames(state, 3, false);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CockpitWithThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NearChase64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();

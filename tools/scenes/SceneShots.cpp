@@ -1,0 +1,170 @@
+// Sets up rounds with the world code, steps them and writes a PNG of every 3D
+// scene through the renderer, headless.
+//
+//   scene_shots [output-dir] [WxH ...]     (default: scenes 1334x750 1024x768)
+#include <GLES/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/MapRenderer.h"
+#include "engine/system/ResourcePath.h"
+#include "platform/EAGLView.h"
+#include "platform/HeadlessSurface.h"
+#include "platform/Screenshot.h"
+#include "tests/support/SceneSetup.h"
+
+namespace {
+
+struct Size {
+    int w, h;
+};
+
+struct Shots {
+    std::string dir;
+    Size size;
+    EAGLView* view;
+    MapRenderer* renderer;
+
+    void Begin() {
+        view->setFramebuffer();
+        glViewport(0, 0, size.w, size.h);
+        // What the frame's 2D set-up leaves for the 3D views.
+        glEnable(GL_TEXTURE_2D);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        renderer->drawCalls = 0;
+    }
+    void Save(const char* name) {
+        char file[512];
+        snprintf(file, sizeof file, "%s/%s-%dx%d.png", dir.c_str(), name, size.w, size.h);
+        glFinish();
+        if (!WriteScreenshot(file, 0, 0, size.w, size.h)) {
+            fprintf(stderr, "cannot write %s\n", file);
+            exit(1);
+        }
+        printf("%s  (%d draw calls)\n", file, renderer->drawCalls);
+    }
+};
+
+void ShootAll(Shots& s) {
+    MapRenderer& r = *s.renderer;
+
+    // Car select: the chosen car resting at the showroom spot, the camera a
+    // quarter of the way round it.
+    {
+        scenesetup::PrepareWorld();
+        CMap map;
+        map.g_iCarMode = 3;
+        map.ResetForCarSelect();
+        map.player.Place(3, 1960.0f - 4.8f, 1984.0f, 180.0f);
+        s.Begin();
+        r.DrawCarSelect(map, 2.0f);
+        s.Save("carselect");
+    }
+
+    // A SPEED round driven for a few seconds with traffic around.
+    CMap map;
+    scenesetup::PrepareWorld();
+    scenesetup::DriveRound(map, 0, 2, 3.0f);
+    scenesetup::FillTraffic(map, 40);
+    for (int mode : {2, 3}) {
+        s.Begin();
+        r.DrawDrivingScene(map, mode);
+        s.Save(mode == 2 ? "chase-far" : "chase-near");
+    }
+    s.Begin();
+    r.DrawDrivingScene(map, 4);
+    r.DrawMirrors(map, true, true, true);
+    s.Save("cockpit-mirrors");
+
+    // Success: the camera stands where the car will be in 0.9 s, 16 m aside.
+    r.camSuccess.pos.x = map.player.m_cx + 0.9f * map.player.v.x + 16.0f * map.currDir.y;
+    r.camSuccess.pos.z = map.player.m_cy + 0.9f * map.player.v.y + 16.0f * map.currDir.x;
+    s.Begin();
+    r.DrawSuccessScene(map, 1.0f);
+    s.Save("success");
+
+    // Crash: the driver got out, the police came.
+    map.PlaceDriver();
+    for (float t : {0.0f, 4.0f}) {
+        s.Begin();
+        r.DrawCrashScene(map, t);
+        s.Save(t == 0.0f ? "crash-start" : "crash-orbit");
+    }
+
+    // Parking: the car in the bay, the passenger and the VIP beside it.
+    map.driver.bVisible = false;
+    map.parking.bVisible = true;
+    map.parking.rec.Set(map.player.m_cx, map.player.m_cy, 1.6f, 3.2f);
+    map.professor.bVisible = true;
+    map.professor.rec = map.parking.rec;
+    map.g_bInParkingLot = true;
+    s.Begin();
+    r.DrawCrashScene(map, 3.0f);
+    s.Save("parking");
+
+    // Online: the opponent's ghost beside the player.
+    map.g_bOnlineMode = true;
+    map.opponent.Place(5, map.player.m_cx + 6.0f, map.player.m_cy + 12.0f, map.player.m_CarAngle);
+    s.Begin();
+    r.DrawDrivingScene(map, 3);
+    s.Save("online-ghost");
+
+    // Garage: the car over a plain background.
+    for (int car : {0, 29}) {
+        s.Begin();
+        glClearColor(0.25f, 0.3f, 0.4f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        r.DrawGarageCar(car);
+        char name[32];
+        snprintf(name, sizeof name, "garage-%02d", car);
+        s.Save(name);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = argc > 1 ? argv[1] : "scenes";
+    std::vector<Size> sizes;
+    for (int i = 2; i < argc; ++i) {
+        Size sz{};
+        if (sscanf(argv[i], "%dx%d", &sz.w, &sz.h) != 2 || sz.w <= 0 || sz.h <= 0) {
+            fprintf(stderr, "bad size %s (want WxH)\n", argv[i]);
+            return 2;
+        }
+        sizes.push_back(sz);
+    }
+    if (sizes.empty()) {
+        sizes = {{1334, 750}, {1024, 768}};
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!getenv("VELKURANO_BUNDLE")) {
+        sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
+    }
+
+    // One context for every size, so the cached textures stay valid.
+    HeadlessSurface surface;
+    if (!surface.Create(sizes[0].w, sizes[0].h)) {
+        fprintf(stderr, "no headless GL ES 1 context\n");
+        return 1;
+    }
+    EAGLView view;
+    view.setContext(&surface);
+    for (const Size& sz : sizes) {
+        surface.Resize(sz.w, sz.h);
+        view.layoutSubviews();
+        view.setFramebuffer();
+        MapRenderer renderer;
+        renderer.Init(sz.w, sz.h);
+        Shots shots{dir, sz, &view, &renderer};
+        ShootAll(shots);
+    }
+    view.setContext(nullptr);
+    return 0;
+}
