@@ -8,6 +8,7 @@
 #include "engine/world/CarSpecs.h"
 #include "engine/world/PlayerProfile.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempBundle.h"
 
 namespace {
@@ -44,6 +45,7 @@ protected:
         }
     }
     TempBundle bundle;
+    LogCapture quiet;
 };
 
 TEST_F(RendererInitTest, MirrorAndCockpitViewportsUseIntegerArithmetic) {
@@ -138,6 +140,7 @@ TEST_F(RendererInitTest, SceneCamerasKeepTheirHeightsDistancesAndShowroomPlaces)
 TEST_F(RendererInitTest, MissingFilesLeaveEmptySlotsAndDrawNothing) {
     MapRenderer r;
     r.Init(64, 48);
+    EXPECT_TRUE(quiet.Contains("me_CXBM::load fail."));
     for (int i = 0; i < kCarModelSlots; ++i) {
         EXPECT_EQ(r.carModels[i].nObject, 0) << i;
         EXPECT_EQ(r.carTextures[i].TexID, 0u) << i;
