@@ -1,0 +1,257 @@
+// Writes the game's models and model textures into the bundle directory:
+//   assetgen_models <bundle dir> [--sheet <contact sheet .png>]
+#include <stb/stb_image_write.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/assetgen/common/Image.h"
+#include "tools/assetgen/common/Text.h"
+#include "tools/assetgen/models/Cars.h"
+#include "tools/assetgen/models/Preview.h"
+#include "tools/assetgen/models/World.h"
+#include "tools/assetgen/models/XbmWriter.h"
+
+namespace {
+
+using namespace gen;
+
+std::string CarName(int model, const char* prefix, const char* aiPrefix, const char* ext) {
+    char buf[64];
+    if (model < 28) {
+        snprintf(buf, sizeof buf, "%s%02d.%s", prefix, model, ext);
+    } else {
+        snprintf(buf, sizeof buf, "%s%02d.%s", aiPrefix, model - 27, ext);
+    }
+    return buf;
+}
+
+bool WriteJpg(const std::string& path, const Image& img) {
+    std::vector<unsigned char> rgb(size_t(img.width()) * img.height() * 3);
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const Color c = img.Get(x, y);
+            unsigned char* o = &rgb[(size_t(y) * img.width() + x) * 3];
+            o[0] = static_cast<unsigned char>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255));
+            o[1] = static_cast<unsigned char>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255));
+            o[2] = static_cast<unsigned char>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255));
+        }
+    }
+    return stbi_write_jpg(path.c_str(), img.width(), img.height(), 3, rgb.data(), 92) != 0;
+}
+
+bool WriteImage(const std::string& dir, const std::string& name, const Image& img) {
+    const std::string path = dir + "/" + name;
+    const bool ok = name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0
+                        ? WriteJpg(path, img)
+                        : WritePng(path, img);
+    if (!ok) {
+        fprintf(stderr, "assetgen_models: cannot write %s\n", path.c_str());
+    }
+    return ok;
+}
+
+bool WriteModel(const std::string& dir, const std::string& name, const Mesh& mesh) {
+    std::string error;
+    if (!WriteXbm(dir + "/" + name, {mesh}, &error)) {
+        fprintf(stderr, "assetgen_models: %s: %s\n", name.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+struct Car {
+    CarShape shape;
+    Mesh body, light;
+    Image skin;
+};
+
+// Everything a car needs to be drawn as the game draws it.
+void AddCar(std::vector<Instance>& scene, const Car& car, const Mesh& tire, const Image& tireImg,
+            const Image& lightImg, Vec3 at, float turn, bool brake) {
+    scene.push_back({&car.body, &car.skin, at, turn});
+    if (brake) {
+        scene.push_back({&car.light, &lightImg, at, turn});
+    }
+    const CarSize& s = car.shape.size;
+    for (float z : {s.wheelFront, -s.wheelBack}) {
+        Instance w{&tire, &tireImg, {at.x, s.wheelHeight, at.z}, turn};
+        w.scale = {s.wheelWidthRatio, s.wheelHeight, s.wheelHeight};
+        w.offset = {0, 0, z};
+        scene.push_back(w);
+    }
+}
+
+void WriteSheet(const std::string& path, const std::vector<Car>& cars,
+                const std::vector<NamedMesh>& world, const std::vector<NamedImage>& worldTex,
+                const Mesh& tire, const Image& tireImg, const Image& lightImg) {
+    auto tex = [&](const std::string& name) -> const Image& {
+        for (const NamedImage& n : worldTex) {
+            if (n.file == name) {
+                return n.image;
+            }
+        }
+        return tireImg;
+    };
+    auto mesh = [&](const std::string& name) -> const Mesh& {
+        for (const NamedMesh& n : world) {
+            if (n.file == name) {
+                return n.mesh;
+            }
+        }
+        return tire;
+    };
+    const int tw = 240, th = 180, cols = 8;
+    const int tiles = 30 + 12 + 4;
+    Image sheet(tw * cols, th * ((tiles + cols - 1) / cols), kWhite);
+    int slot = 0;
+    auto put = [&](const Image& tile, const std::string& label) {
+        const int x = (slot % cols) * tw, y = (slot / cols) * th;
+        sheet.Copy(tile, x, y);
+        if (RegularFont().loaded()) {
+            RegularFont().Draw(sheet, label, x + 4, y + 14, 12, kBlack);
+        }
+        ++slot;
+    };
+    for (size_t i = 0; i < cars.size(); ++i) {
+        std::vector<Instance> scene;
+        AddCar(scene, cars[i], tire, tireImg, lightImg, {}, 330, true);
+        const float d = cars[i].shape.size.halfLength * 3.2f + 3;
+        put(RenderPreview(scene, {{d * 0.55f, d * 0.35f, -d * 0.75f}, {0, 0.8f, 0}, 35}, tw, th),
+            CarName(int(i), "car", "AI_car", "xbm"));
+    }
+    struct Piece {
+        const char* model;
+        const char* texture;
+        Vec3 eye, target;
+    };
+    const Piece pieces[] = {
+        {"road_road.xbm", "road_road.jpg", {60, 70, 90}, {0, 0, 0}},
+        {"road_block.xbm", "road_block_1.png", {150, 110, 170}, {0, 10, 0}},
+        {"road_fence.xbm", "road_block_2.png", {40, 25, 50}, {0, 0, 0}},
+        {"road_barricade.xbm", "road_barricade.png", {9, 4, 8}, {0, 0.6f, 0}},
+        {"check.xbm", "check.jpg", {25, 8, 12}, {0, 3, 0}},
+        {"road_traffic_off.xbm", "road_traffic_on.png", {2, 4, 12}, {0, 3.5f, 0}},
+        {"road_traffic_on.xbm", "road_traffic_off.png", {-2, 4, 12}, {0, 3.5f, 0}},
+        {"tiretrack.xbm", "tiretrack.png", {2, 3, 2}, {0, 0, 0}},
+        {"parking_off.xbm", "parking_box.png", {6, 6, 6}, {0, 0, 0}},
+        {"parking_on.xbm", "parking_box.png", {6, 6, 6}, {0, 0, 0}},
+    };
+    for (const Piece& p : pieces) {
+        std::vector<Instance> scene = {{&mesh(p.model), &tex(p.texture), {}, 0}};
+        put(RenderPreview(scene, {p.eye, p.target, 40}, tw, th), p.model);
+    }
+    {
+        std::vector<Instance> scene;
+        const char* figs[8][2] = {{"driver.xbm", "driver.jpg"},  {"drivers.xbm", "driver.jpg"},
+                                  {"police.xbm", "police.jpg"},  {"polices.xbm", "police.jpg"},
+                                  {"driver2.xbm", "driver.jpg"}, {"driver2s.xbm", "driver.jpg"},
+                                  {"vip.xbm", "vip.jpg"},        {"vips.xbm", "vip.jpg"}};
+        for (int i = 0; i < 8; ++i) {
+            scene.push_back({&mesh(figs[i][0]), &tex(figs[i][1]), {-3.5f + i, 0, 0}, 0});
+        }
+        put(RenderPreview(scene, {{1, 1.6f, 7}, {0, 1, 0}, 50}, tw, th), "figures");
+        put(RenderPreview(scene, {{-1, 2.5f, -7}, {0, 1, 0}, 50}, tw, th), "figures, back");
+    }
+    // Street scenes as the game's cameras see them: cells along z, traffic.
+    auto street = [&](int player, View v, bool widen) {
+        std::vector<Instance> scene;
+        scene.push_back({&mesh("sky.xbm"), &tex("sky.jpg"), {v.eye.x, 0, v.eye.z}, 0});
+        for (int i = widen ? -1 : 0; i <= (widen ? 1 : 0); ++i) {
+            for (int j = -1; j <= 1; ++j) {
+                const Vec3 c{i * kCell, 0, j * kCell};
+                scene.push_back({&mesh("road_road.xbm"), &tex("road_road.jpg"), c, 0});
+                scene.push_back({&mesh("road_block.xbm"),
+                                 &tex((i + j) % 2 ? "road_block_2.png" : "road_block_1.png"), c,
+                                 0});
+                scene.push_back({&mesh("road_fence.xbm"), &tex("road_block_1.png"), c, 0});
+                const float posts[8][3] = {{7.5f, -15, 0},   {-7.5f, -15, 180}, {-15, -7.5f, 90},
+                                           {-15, 7.5f, 270}, {-7.5f, 15, 180},  {7.5f, 15, 360},
+                                           {15, 7.5f, 270},  {15, -7.5f, 450}};
+                for (const auto& p : posts) {
+                    scene.push_back({&mesh("road_traffic_off.xbm"),
+                                     &tex("road_traffic_on.png"),
+                                     {c.x + p[0], 0, c.z + p[1]},
+                                     p[2]});
+                }
+            }
+        }
+        scene.push_back(
+            {&mesh("road_barricade.xbm"), &tex("road_barricade.png"), {-5, 0, -32}, 90});
+        scene.push_back({&mesh("road_barricade.xbm"), &tex("road_barricade.png"), {5, 0, -32}, 90});
+        scene.push_back({&mesh("check.xbm"), &tex("check.jpg"), {0, 0, -70}, 90});
+        AddCar(scene, cars[player], tire, tireImg, lightImg, {-4.8f, 0, 40}, 180 - 0, true);
+        AddCar(scene, cars[29], tire, tireImg, lightImg, {-8, 0, 10}, 180 - 0, false);
+        AddCar(scene, cars[28], tire, tireImg, lightImg, {4.8f, 0, 20}, 180 - 180, false);
+        AddCar(scene, cars[9], tire, tireImg, lightImg, {-1.6f, 0, 25}, 180 - 0, true);
+        return RenderPreview(scene, v, tw * 2, th * 2);
+    };
+    (void)street;
+    const int sy = ((slot + cols - 1) / cols) * th;
+    Image big(tw * cols, sy + th * 2, kWhite);
+    big.Copy(sheet, 0, 0);
+    // Chase view behind the player's car heading 0 (-z) at (-4.8, 40).
+    big.Copy(street(3, {{-4.8f, 5, 59.5f}, {-4.8f, 1, 40}, 20 * 1.0f, 6}, false), 0, sy);
+    // Cockpit of car 0: eye over the car's axis at its eye height.
+    const CarSize& s0 = cars[3].shape.size;
+    const float ez = 40 - EyeZ(s0);  // heading 0 faces -z
+    big.Copy(street(3,
+                    {{-4.8f - 0.12f * s0.pitch, s0.eyeHeight, ez},
+                     {-4.8f, s0.eyeHeight, ez - 10},
+                     45,
+                     0.8f},
+                    false),
+             tw * 2, sy);
+    big.Copy(street(3, {{30, 25, 80}, {-4.8f, 0, 30}, 30, 2}, true), tw * 4, sy);
+    big.Copy(street(3, {{-4.8f, 12, 80}, {-4.8f, 1, 40}, 20, 6}, false), tw * 6, sy);
+    WritePng(path, big);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: assetgen_models <bundle dir> [--sheet <file.png>]\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    std::string sheet;
+    for (int i = 2; i + 1 < argc; ++i) {
+        if (strcmp(argv[i], "--sheet") == 0) {
+            sheet = argv[i + 1];
+        }
+    }
+    bool ok = true;
+    std::vector<Car> cars(30);
+    for (int i = 0; i < 30; ++i) {
+        Car& c = cars[i];
+        c.shape = MakeCarShape(i);
+        const std::string skinName = CarName(i, "car", "AI_car", "png");
+        c.body = CarBodyMesh(c.shape, i < 28 ? "body" : "ai_body", skinName);
+        c.light = BrakeLightMesh(c.shape, "light");
+        c.skin = PaintCarSkin(c.shape);
+        ok &= WriteModel(dir, CarName(i, "car", "AI_car", "xbm"), c.body);
+        ok &= WriteModel(dir, CarName(i, "light", "light_AI", "xbm"), c.light);
+        ok &= WriteImage(dir, skinName, c.skin);
+    }
+    const Mesh tire = TireMesh();
+    const Image tireImg = PaintTire(), lightImg = PaintBrakeLight();
+    ok &= WriteModel(dir, "tire.xbm", tire);
+    ok &= WriteImage(dir, "tire.png", tireImg);
+    ok &= WriteImage(dir, "light.png", lightImg);
+    const std::vector<NamedMesh> world = WorldMeshes();
+    for (const NamedMesh& m : world) {
+        ok &= WriteModel(dir, m.file, m.mesh);
+    }
+    const std::vector<NamedImage> textures = WorldTextures();
+    for (const NamedImage& t : textures) {
+        ok &= WriteImage(dir, t.file, t.image);
+    }
+    if (!sheet.empty()) {
+        WriteSheet(sheet, cars, world, textures, tire, tireImg, lightImg);
+    }
+    return ok ? 0 : 1;
+}
