@@ -22,6 +22,7 @@ inline void PrepareRoute(CMap& map, int missionType, int noBlockForMission = 5) 
     map.g_iNxtY = kStartCellY + 2;
     map.currDir.Set(2);
     map.nextDir.Set(2);
+    map.nexRDir.Set(0);
     map.g_iRelDirLast = 2;
     map.g_iRelDirCur = 0;
     map.g_iRelDirNext = 0;
