@@ -352,3 +352,66 @@ TEST_F(SceneViewsTest, OnlineOpponentIsAFaintGhostAndOfflineIsNotDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The generated bundle: every slot loads, and a driving frame of a real round
+// is a street, not an empty frame.
+class BundleSceneTest : public HeadlessGLTest {
+protected:
+    int Width() const override { return 200; }
+    int Height() const override { return 112; }
+    void SetUp() override {
+        HeadlessGLTest::SetUp();
+        for (TextureCacheEntry& e : g_TextureCache) {
+            e = TextureCacheEntry{};
+        }
+        sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
+    }
+    void TearDown() override {
+        sys::SetBundleDirectory(nullptr);
+        g_Profile = PlayerProfile();
+    }
+};
+
+TEST_F(BundleSceneTest, EverySlotLoadsAndTheDrivingViewsShowAStreet) {
+    MapRenderer r;
+    {
+        LogCapture log;
+        r.Init(Width(), Height());
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    }
+    for (int i = 0; i < kCarModelSlots; ++i) {
+        EXPECT_GT(r.carModels[i].nObject, 0) << "car model " << i;
+        EXPECT_GT(r.brakeModels[i].nObject, 0) << "brake model " << i;
+        EXPECT_NE(r.carTextures[i].TexID, 0u) << "car texture " << i;
+    }
+    for (int i = 0; i < kRoadModelSlots; ++i) {
+        EXPECT_GT(r.roadModels[i].nObject, 0) << kRoadModelFiles[i];
+    }
+    for (int i = 0; i < kRoadTextureSlots; ++i) {
+        EXPECT_NE(r.roadTextures[i].TexID, 0u) << kRoadTextureFiles[i];
+    }
+
+    CMap map;
+    scenesetup::PrepareWorld();
+    scenesetup::DriveRound(map, 0, 2, 2.0f);
+    for (int mode : {2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        gl.BeginFrame();
+        glEnable(GL_TEXTURE_2D);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        r.drawCalls = 0;
+        r.DrawDrivingScene(map, mode);
+        // Sky, three cells of eight posts, road, block and fence, 50 skid
+        // marks, the car and two axles; barricades and traffic on top.
+        EXPECT_GE(r.drawCalls, 1 + 3 * 11 + 50 + 3);
+        const Frame f{gl.ReadPixels(), Width(), Height()};
+        // The cockpit leaves the strip below its viewport to the dashboard.
+        const Region view{0, 0, Width(), mode == 4 ? 80 : Height()};
+        EXPECT_LT(f.Share(view, {0, 0, 0, 255}), 0.02f);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+}  // namespace

@@ -96,20 +96,25 @@ void ShootAll(Shots& s) {
         s.Save(t == 0.0f ? "crash-start" : "crash-orbit");
     }
 
-    // Parking: the car in the bay, the passenger and the VIP beside it.
-    map.driver.bVisible = false;
-    map.parking.bVisible = true;
-    map.parking.rec.Set(map.player.m_cx, map.player.m_cy, 1.6f, 3.2f);
-    map.professor.bVisible = true;
-    map.professor.rec = map.parking.rec;
-    map.g_bInParkingLot = true;
-    s.Begin();
-    r.DrawCrashScene(map, 3.0f);
-    s.Save("parking");
+    // Parking: a PARKING round whose bay is in the first block, the car
+    // parked in it in gear P and the passengers shown beside it.
+    {
+        CMap park;
+        scenesetup::PrepareWorld();
+        scenesetup::DriveRound(park, 5, 2, 1.0f);
+        park.g_iNoBlockPassed = park.g_iNoBlockForMission + 1;
+        park.EnterNextBlock();
+        park.player.Place(2, park.parking.rec.center.x, park.parking.rec.center.y, 180.0f);
+        park.g_iGear = 0;
+        park.CheckMissionComplete();
+        s.Begin();
+        r.DrawCrashScene(park, 3.0f);
+        s.Save("parking");
+    }
 
     // Online: the opponent's ghost beside the player.
     map.g_bOnlineMode = true;
-    map.opponent.Place(5, map.player.m_cx + 6.0f, map.player.m_cy + 12.0f, map.player.m_CarAngle);
+    map.opponent.Place(5, map.player.m_cx + 3.2f, map.player.m_cy + 7.0f, map.player.m_CarAngle);
     s.Begin();
     r.DrawDrivingScene(map, 3);
     s.Save("online-ghost");
