@@ -110,7 +110,7 @@ bool Texture2D::initWithString(const char* text, size_t length, Size2D dimension
     return initWithData(coverage.data(), static_cast<int>(PixelFormat::Alpha8), w, h, dimensions);
 }
 
-bool Texture2D::initWithImage(const ImageView* image) {
+bool Texture2D::initWithImage(const DecodedImage* image) {
     if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0) {
         sys::Log("Image is Null");
         return false;
@@ -119,11 +119,10 @@ bool Texture2D::initWithImage(const ImageView* image) {
     const int sh = image->height;
     const uint8_t* src = image->pixels;
 
-    bool hasAlpha = image->channels == 2 || image->channels == 4;
-    if (image->channels == 0) {
-        for (size_t i = 3; i < static_cast<size_t>(sw) * sh * 4 && !hasAlpha; i += 4) {
-            hasAlpha = src[i] != 255;
-        }
+    // The decoder does not say whether the file had alpha; any see-through pixel does.
+    bool hasAlpha = false;
+    for (size_t i = 3; i < static_cast<size_t>(sw) * sh * 4 && !hasAlpha; i += 4) {
+        hasAlpha = src[i] != 255;
     }
     const PixelFormat format = hasAlpha ? PixelFormat::RGBA8 : PixelFormat::RGB565;
 

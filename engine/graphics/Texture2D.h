@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/graphics/ImageDecoder.h"
 #include "engine/graphics/TextRasterizer.h"
 
 // Content size in pixels; fractional for measured text.
@@ -15,16 +16,6 @@ struct Size2D {
 
 // Pixel layouts a Texture2D uploads.
 enum class PixelFormat : int32_t { RGBA8 = 1, RGB565 = 2, Alpha8 = 3 };
-
-// A decoded picture handed to initWithImage: RGBA8 with premultiplied alpha,
-// row 0 at the top. `channels` is what the file held (1 grey, 2 grey and
-// alpha, 3 RGB, 4 RGBA; 0 when unknown, then the alpha values decide).
-struct ImageView {
-    int width;
-    int height;
-    const uint8_t* pixels;
-    int channels;
-};
 
 // One GL texture, power-of-two sized, made from raw pixels, a decoded image or
 // a piece of text, remembering how much of it the content covers. Owns its GL
@@ -52,7 +43,8 @@ struct Texture2D {
     bool initWithString(const char* text, size_t length, Size2D dimensions, TextAlignment alignment,
                         const char* fontName, double fontSize);
     // At most 1024 pixels a side: larger images are halved until they fit.
-    bool initWithImage(const ImageView* image);
+    // RGBA8 when any pixel is not opaque, else RGB565.
+    bool initWithImage(const DecodedImage* image);
 
     // Vertex and texture-coordinate arrays and 2D texturing enabled by the caller.
     void drawAtPoint(float x, float y) const;
