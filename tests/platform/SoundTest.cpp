@@ -16,37 +16,11 @@
 #include "platform/AudioPlayer.h"
 #include "platform/SoundSystem.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WavFile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A mono 16-bit PCM tone of `seconds`.
-void WriteWav(const fs::path& path, double seconds) {
-    const uint32_t rate = 22050;
-    const uint32_t frames = static_cast<uint32_t>(rate * seconds);
-    std::vector<int16_t> samples(frames);
-    for (uint32_t i = 0; i < frames; ++i) {
-        samples[i] = static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440.0 / rate));
-    }
-    auto u32 = [](std::ofstream& out, uint32_t v) { out.write(reinterpret_cast<char*>(&v), 4); };
-    auto u16 = [](std::ofstream& out, uint16_t v) { out.write(reinterpret_cast<char*>(&v), 2); };
-    std::ofstream out(path, std::ios::binary);
-    const uint32_t dataBytes = frames * 2;
-    out.write("RIFF", 4);
-    u32(out, 36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(out, 16);
-    u16(out, 1);  // PCM
-    u16(out, 1);  // mono
-    u32(out, rate);
-    u32(out, rate * 2);
-    u16(out, 2);
-    u16(out, 16);
-    out.write("data", 4);
-    u32(out, dataBytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
-}
 
 int Volume(float v) {
     return static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
@@ -63,7 +37,7 @@ protected:
         fs::create_directories(dir);
         for (const char* name : {"click1.wav", "horn.wav", "engine.wav", "newlife.wav",
                                  "driftlow.wav", "Blinker.wav"}) {
-            WriteWav(dir / name, 2.0);
+            WriteWav((dir / name).string(), 2.0);
         }
         sys::SetBundleDirectory(dir.c_str());
     }
