@@ -18,9 +18,11 @@ void EAGLView::setContext(GLSurface* newContext) {
         return;
     }
     deleteFramebuffer();
+    GLSurface* old = context;
     context = newContext;
-    if (context) {
-        context->ReleaseCurrent();
+    // The caller makes a context current when it wants one.
+    if (GLSurface* any = context ? context : old) {
+        any->ReleaseCurrent();
     }
 }
 

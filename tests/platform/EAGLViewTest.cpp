@@ -1,3 +1,4 @@
+#include <EGL/egl.h>
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
@@ -115,12 +116,14 @@ TEST(EAGLView, SetContextKeepsTheFramebufferForTheSameContextOnly) {
 
     view.setContext(&second);
     EXPECT_EQ(view.getContext(), &second);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
     EXPECT_FALSE(view.hasFramebuffer());
     EXPECT_EQ(view.getDefaultFramebuffer(), 0u);
     view.setFramebuffer();
     EXPECT_EQ(view.getFramebufferWidth(), 32);
     EXPECT_EQ(view.getFramebufferHeight(), 16);
     view.setContext(nullptr);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
 }
 
 TEST(EAGLView, WithoutAContextNothingHappensAndPresentFails) {

@@ -1,0 +1,118 @@
+#include "platform/WindowSurface.h"
+
+#include <SDL.h>
+
+#include "engine/system/Log.h"
+
+WindowSurface::~WindowSurface() {
+    Destroy();
+}
+
+bool WindowSurface::Create(const char* title, int width, int height) {
+    Destroy();
+    // GL ES 1 contexts come from EGL, as on the headless path.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        sys::Log("No display for a window: %s", SDL_GetError());
+        return false;
+    }
+    m_bVideoStarted = true;
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    m_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m_window) {
+        sys::Log("Cannot open a %dx%d window: %s", width, height, SDL_GetError());
+        Destroy();
+        return false;
+    }
+    m_context = SDL_GL_CreateContext(m_window);
+    if (!m_context) {
+        sys::Log("Failed to create ES context");
+        Destroy();
+        return false;
+    }
+    if (!MakeCurrent()) {
+        sys::Log("Failed to set ES context current");
+        Destroy();
+        return false;
+    }
+    // One frame per display refresh.
+    SDL_GL_SetSwapInterval(1);
+    return true;
+}
+
+void WindowSurface::Destroy() {
+    if (m_context) {
+        SDL_GL_MakeCurrent(m_window, nullptr);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+        m_context = nullptr;
+    }
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+    if (m_bVideoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        m_bVideoStarted = false;
+    }
+}
+
+bool WindowSurface::MakeCurrent() {
+    if (!m_context) {
+        return false;
+    }
+    return SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context)) == 0;
+}
+
+void WindowSurface::ReleaseCurrent() {
+    if (m_window) {
+        SDL_GL_MakeCurrent(m_window, nullptr);
+    }
+}
+
+int WindowSurface::DrawableWidth() const {
+    int w = 0;
+    int h = 0;
+    if (m_window) {
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+    }
+    return w;
+}
+
+int WindowSurface::DrawableHeight() const {
+    int w = 0;
+    int h = 0;
+    if (m_window) {
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+    }
+    return h;
+}
+
+float WindowSurface::Scale() const {
+    if (!m_window) {
+        return 1.0f;
+    }
+    int points = 0;
+    int h = 0;
+    SDL_GetWindowSize(m_window, &points, &h);
+    const int pixels = DrawableWidth();
+    return points > 0 && pixels > 0 ? static_cast<float>(pixels) / points : 1.0f;
+}
+
+bool WindowSurface::PresentRenderbuffer() {
+    if (!m_window || !m_context) {
+        return false;
+    }
+    SDL_GL_SwapWindow(m_window);
+    return true;
+}
