@@ -5,6 +5,9 @@
 Font::Font(const std::string& familyName, int pointSize) : family(familyName), size(pointSize) {}
 
 Font::Char Font::GetChar(const char* utf8, int* byteCount) {
+    if (utf8 == nullptr) {
+        utf8 = "";
+    }
     const unsigned char lead = static_cast<unsigned char>(utf8[0]);
     int n = 0;
     while (n < 7 && (lead & (0x80u >> n)) != 0) {
