@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,24 @@ TEST_F(FontTest, MalformedUtf8NeverMovesThePenOrDividesByZero) {
             EXPECT_TRUE(std::isfinite(quads[i].q.s1) && std::isfinite(quads[i].q.t1)) << c.name;
             pen = quads[i].q.right;
         }
+    }
+}
+
+TEST_F(FontTest, ArbitraryBytesNeverBreakTheLayout) {
+    // Player names arrive from peers: any bytes at all must lay out safely.
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        std::string text(random() % 24, '\0');
+        for (char& c : text) {
+            c = static_cast<char>(random() % 2 ? 0x80 + random() % 128 : random() % 128);
+        }
+        for (const auto& d : Layout(text, int(random() % 3) - 1, 400, 300, 21, 100)) {
+            ASSERT_TRUE(std::isfinite(d.q.left) && std::isfinite(d.q.right) &&
+                        std::isfinite(d.q.s1) && std::isfinite(d.q.t1));
+            ASSERT_NE(d.q.texture, 0u);
+        }
+        const Font::Measure m = font.MeasureString(text, 1);
+        ASSERT_GE(m.width, 0);
     }
 }
 
