@@ -153,15 +153,15 @@ void PaintOptionTile(Image& img, int n) {
             break;
         }
         case 34:  // sound: speaker
-            Speaker(img, cx - 8, cy, 50, ink);
+            Speaker(img, cx - 18, cy, 50, ink);
             break;
         case 35: {  // music: two joined notes
-            img.FillEllipse(cx - 20, cy + 24, 11, 8, ink);
-            img.FillEllipse(cx + 18, cy + 16, 11, 8, ink);
-            img.FillRect(cx - 12, cy - 30, 4, 54, ink);
-            img.FillRect(cx + 26, cy - 38, 4, 54, ink);
+            img.FillEllipse(cx - 34, cy + 24, 11, 8, ink);
+            img.FillEllipse(cx + 4, cy + 16, 11, 8, ink);
+            img.FillRect(cx - 26, cy - 30, 4, 54, ink);
+            img.FillRect(cx + 12, cy - 38, 4, 54, ink);
             img.FillPolygon(
-                {cx - 12, cy - 30, cx + 30, cy - 38, cx + 30, cy - 26, cx - 12, cy - 18}, ink);
+                {cx - 26, cy - 30, cx + 16, cy - 38, cx + 16, cy - 26, cx - 26, cy - 18}, ink);
             break;
         }
         default:  // spare tile
@@ -388,8 +388,8 @@ Image PaintMenuAtlas() {
         PaintBadge(img, i);
 
     PaintMisc(img);
-    // Spare frames first: some share pixels with frames the screens use.
-    RoundIcon(img, B(61), pal::kBlue, 0);
+    // Spare frames first. Frame 61 stays empty: it shares pixels with the
+    // achievements button.
     RoundIcon(img, B(64), pal::kOrange, 1);
     // 2: empty panel of the scrolling strips.
     {

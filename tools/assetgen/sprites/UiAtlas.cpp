@@ -476,6 +476,7 @@ void PaintGrades(Image& img) {
     const Color outlines[3] = {Rgb(10, 50, 120), Rgb(20, 90, 10), Rgb(150, 40, 0)};
     for (int k = 0; k < 3; ++k) {
         const Box b = ToBox(H(51 + k));
+        img.SetClip(H(51 + k).x, H(51 + k).y, H(51 + k).w, H(51 + k).h);
         if (k == 2) {
             for (int i = 0; i < 12; ++i) {
                 const float a = 2 * kPi * i / 12;
@@ -486,6 +487,7 @@ void PaintGrades(Image& img) {
         }
         const float size = gen::BoldFont().FitSize(words[k], 46, b.w - 16);
         OutlinedText(img, words[k], b.cx(), b.cy(), size, fills[k], outlines[k], 3);
+        img.ClearClip();
     }
 }
 
@@ -507,6 +509,7 @@ void PaintBalloon(Image& img) {
 
 void PaintSuccessPicture(Image& img) {
     const Box b = ToBox(U(20));
+    img.SetClip(U(20).x, U(20).y, U(20).w, U(20).h);
     const float cx = b.cx();
     // Rays, podium, trophy, chequered flags and confetti.
     for (int i = 0; i < 16; ++i) {
@@ -544,6 +547,7 @@ void PaintSuccessPicture(Image& img) {
             }
         }
     }
+    img.ClearClip();
 }
 
 void PaintRepairIcon(Image& img) {
