@@ -1,0 +1,58 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/graphics/Font.h"
+#include "engine/graphics/UiFont.h"
+#include "tests/support/HeadlessGL.h"
+
+namespace {
+
+// Per-frame cost of the localized-text call once its glyphs are cached: one
+// whole-text measure and one draw per character.
+void BM_FontDrawStringCached(benchmark::State& state) {
+    HeadlessGL gl;
+    if (!gl.Open(800, 600)) {
+        state.SkipWithError("no headless GL ES 1");
+        return;
+    }
+    gl.Setup2D();
+    Font font("Helvetica", 36);
+    const std::string text = "Mission complete: 1234 coins";
+    font.DrawString(text, 0, 400, 300, 21, 380);
+    for (auto _ : state) {
+        font.DrawString(text, 0, 400, 300, 21, 380);
+    }
+    glFinish();
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_FontDrawStringCached);
+
+void BM_FontMeasureString(benchmark::State& state) {
+    Font font("Helvetica", 36);
+    const std::string text = "Mission complete: 1234 coins";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(font.MeasureString(text, 1.0f));
+    }
+}
+BENCHMARK(BM_FontMeasureString);
+
+void BM_UiFontDrawCentered(benchmark::State& state) {
+    HeadlessGL gl;
+    if (!gl.Open(800, 600)) {
+        state.SkipWithError("no headless GL ES 1");
+        return;
+    }
+    gl.Setup2D();
+    me_STexture atlas;
+    atlas.Width = 1024;
+    atlas.Height = 1024;
+    UiFont font;
+    font.Init(atlas);
+    SpriteBatcher batcher;
+    for (auto _ : state) {
+        font.DrawCentered(batcher, "12:34.56 km/h", 400, 300);
+    }
+    glFinish();
+}
+BENCHMARK(BM_UiFontDrawCentered);
+
+}  // namespace
