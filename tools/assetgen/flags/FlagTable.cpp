@@ -1,5 +1,6 @@
 #include "tools/assetgen/flags/FlagTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace flags {
@@ -267,6 +268,22 @@ gen::Image LoadFlag(const std::string& flagDir, int index, int w, int h) {
     gen::Image src = gen::ReadImage(flagDir + "/" + kFlags[index].file + ".png");
     if (src.empty()) {
         return src;
+    }
+    // The set draws each flag on a larger canvas with a margin and a drop
+    // shadow; only the flag's own opaque area is scaled into the frame.
+    int x0 = src.width(), y0 = src.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < src.height(); ++y) {
+        for (int x = 0; x < src.width(); ++x) {
+            if (src.Raw(x, y)[3] >= 0.98f) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 >= x0 && y1 >= y0) {
+        src = src.Crop(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
     }
     return src.Resized(w, h);
 }

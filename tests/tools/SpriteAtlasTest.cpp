@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/graphics/AtlasLayout.h"
+
+using namespace atlas;
+
+namespace {
+
+struct Decoded {
+    int w = 0, h = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> px{nullptr, stbi_image_free};
+    const unsigned char* At(int x, int y) const {
+        return px.get() + (static_cast<size_t>(y) * w + x) * 4;
+    }
+};
+
+const Decoded& Atlas(AtlasId id) {
+    static Decoded decoded[kAtlasCount];
+    Decoded& d = decoded[static_cast<int>(id)];
+    if (!d.px) {
+        const std::string path = std::string(VELKURANO_BUNDLE_DIR) + "/" + Info(id).file;
+        int n = 0;
+        d.px.reset(stbi_load(path.c_str(), &d.w, &d.h, &n, 4));
+    }
+    return d;
+}
+
+// Share of the rectangle's pixels that are not fully transparent.
+float Coverage(const Decoded& d, const AtlasRect& r) {
+    int lit = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x)
+            lit += d.At(x, y)[3] > 0;
+    return static_cast<float>(lit) / (r.w * r.h);
+}
+
+}  // namespace
+
+TEST(SpriteAtlas, AtlasesDecodeAtTheirLayoutSizes) {
+    for (int i = 0; i < kAtlasCount; ++i) {
+        const AtlasId id = static_cast<AtlasId>(i);
+        const Decoded& d = Atlas(id);
+        ASSERT_TRUE(d.px) << Info(id).file << " is missing or does not decode";
+        EXPECT_EQ(d.w, Info(id).width) << Info(id).file;
+        EXPECT_EQ(d.h, Info(id).height) << Info(id).file;
+    }
+}
+
+TEST(SpriteAtlas, EveryFrameHoldsAPicture) {
+    struct Group {
+        const char* name;
+        const AtlasRect* rects;
+        int count;
+        AtlasId atlas;
+    };
+    const Group groups[] = {
+        {"badge", badgeFrames.r, kBadgeCount, badgeAtlas},
+        {"button", buttonFrames, kButtonCount, buttonAtlas},
+        {"ui", uiFrames, kUiFrameCount, uiAtlas},
+        {"background", &backgroundFrame, 1, backgroundAtlas},
+    };
+    for (const Group& g : groups) {
+        const Decoded& d = Atlas(g.atlas);
+        ASSERT_TRUE(d.px);
+        for (int i = 0; i < g.count; ++i) {
+            EXPECT_GT(Coverage(d, g.rects[i]), 0.0f) << g.name << "[" << i << "] is empty";
+        }
+    }
+    for (int k = 0; k < kHudFrameCount; ++k) {
+        const Decoded& d = Atlas(HudAtlas(k));
+        ASSERT_TRUE(d.px);
+        EXPECT_GT(Coverage(d, hudFrames[k]), 0.0f) << "hud[" << k << "] is empty";
+    }
+    // The menu background fills the screen: no see-through pixel.
+    EXPECT_EQ(Coverage(Atlas(backgroundAtlas), backgroundFrame), 1.0f);
+}
+
+TEST(SpriteAtlas, ColourSwatchesAreSolid) {
+    // The screens stretch these 2x2 patches into bars, bands and veils.
+    const struct {
+        AtlasId atlas;
+        AtlasRect r;
+    } swatches[] = {{AtlasId::Menu, buttonFrames[9]},  {AtlasId::Menu, buttonFrames[10]},
+                    {AtlasId::Menu, buttonFrames[60]}, {AtlasId::Ui, uiFrames[9]},
+                    {AtlasId::Ui, uiFrames[10]},       {AtlasId::Ui, uiFrames[11]},
+                    {AtlasId::Ui, uiFrames[19]},       {AtlasId::Ui, hudFrames[7]},
+                    {AtlasId::Ui, hudFrames[8]}};
+    for (const auto& s : swatches) {
+        const Decoded& d = Atlas(s.atlas);
+        ASSERT_TRUE(d.px);
+        const unsigned char* first = d.At(s.r.x, s.r.y);
+        EXPECT_GT(first[3], 200) << s.r.x << "," << s.r.y;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ(d.At(s.r.x + x, s.r.y + y)[c], first[c]) << s.r.x << "," << s.r.y;
+    }
+    // The veil patch is dark, so the veiled screen dims.
+    const unsigned char* veil = Atlas(AtlasId::Ui).At(hudFrames[8].x, hudFrames[8].y);
+    EXPECT_LT(veil[0] + veil[1] + veil[2], 60);
+}
+
+TEST(SpriteAtlas, GlyphRowsAreWhiteShapesInsideTheirBoxes) {
+    for (const FontRows* rows : {&uiFontRows, &menuFontRows}) {
+        const Decoded& d = Atlas(rows->atlas);
+        ASSERT_TRUE(d.px);
+        for (int i = 0; i < kGlyphCount; ++i) {
+            const AtlasRect r = GlyphFrame(*rows, i);
+            int lit = 0;
+            bool white = true;
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                for (int x = r.x; x < r.x + r.w; ++x) {
+                    const unsigned char* p = d.At(x, y);
+                    if (p[3] > 0) {
+                        ++lit;
+                        white = white && p[0] == 255 && p[1] == 255 && p[2] == 255;
+                    }
+                }
+            }
+            EXPECT_GT(lit, 0) << Info(rows->atlas).file << " glyph '" << char(kFirstGlyph + i)
+                              << "' is empty";
+            EXPECT_TRUE(white) << "glyph '" << char(kFirstGlyph + i) << "' is not white";
+            // The gap after each glyph stays clear, so neighbours never bleed in.
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x + r.w; x < r.x + r.w + kGlyphGap; ++x)
+                    ASSERT_EQ(d.At(x, y)[3], 0) << "gap after '" << char(kFirstGlyph + i) << "'";
+        }
+    }
+}
