@@ -1,6 +1,7 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ const Rgba kNose{250, 220, 0, 255};
 const Rgba kCheck{230, 20, 20, 255};
 const Rgba kDriver{255, 0, 255, 255};
 const Rgba kPolice{0, 230, 230, 255};
+const Rgba kBarricade{255, 150, 150, 255};
+const Rgba kPostOff{255, 128, 0, 255};
+const Rgba kPostOn{128, 0, 255, 255};
 
 bool Near(const uint8_t* p, const Rgba& c, int tol = 10) {
     return abs(p[0] - c.r) <= tol && abs(p[1] - c.g) <= tol && abs(p[2] - c.b) <= tol;
@@ -144,6 +148,16 @@ protected:
         }
         AddColour("driver.jpg", kDriver);
         AddColour("police.jpg", kPolice);
+        XbmFixture half;  // half a barricade: 4 m along z
+        half.Box(-0.25f, 0, -2, 0.25f, 1, 2);
+        AddModel("road_barricade.xbm", half);
+        AddColour("road_barricade.png", kBarricade);
+        // Only the post model of traffic keeping right is in this bundle.
+        XbmFixture post;
+        post.Box(-0.3f, 0, -0.3f, 0.3f, 5, 0.3f);
+        AddModel("road_traffic_off.xbm", post);
+        AddColour("road_traffic_off.png", kPostOff);
+        AddColour("road_traffic_on.png", kPostOn);
     }
 
     Frame Read() const {
@@ -208,6 +222,74 @@ TEST_F(SceneViewsTest, ChaseViewsShowTheCarUprightWithTheRoadAheadUnmirrored) {
         ASSERT_TRUE(f.Centroid(oncoming, kNose, &noseX, &noseY, &n));
         EXPECT_GT(noseY, bodyY);
     }
+}
+
+TEST_F(SceneViewsTest, BarricadeHalvesLieAlongTheLongSideOfTheirRectangle) {
+    struct Case {
+        float halfwidth, halfheight;
+        bool across;
+    };
+    const Case cases[] = {{9.5f, 2.2f, true}, {2.2f, 9.5f, false}, {3.0f, 3.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.halfwidth);
+        map.barricades[0].bVisible = true;
+        map.barricades[0].rec.Set(M.x, M.y + 30.0f, c.halfwidth, c.halfheight);
+        Begin();
+        renderer.DrawDrivingScene(map, 3);
+        const Frame f = Read();
+        // Leftmost and rightmost barricade columns.
+        int left = 320, right = -1;
+        bool centre = false;
+        for (int y = 0; y < 90; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                if (Near(f.At(x, y), kBarricade)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    centre = centre || (x >= 155 && x <= 165);
+                }
+            }
+        }
+        ASSERT_GE(right, 0);
+        if (c.across) {
+            // Two halves turned across the road at ±5 m, a gap between them.
+            EXPECT_LT(left, 110);
+            EXPECT_GT(right, 210);
+            EXPECT_FALSE(centre);
+        } else {
+            // End on: one narrow column of both halves, one behind the other.
+            EXPECT_LT(right - left, 20);
+            EXPECT_TRUE(centre);
+        }
+    }
+}
+
+TEST_F(SceneViewsTest, TrafficLightPostsBlinkAndFollowTheDrivingSide) {
+    struct Case {
+        bool rightDriver;
+        float travelTime;
+        Rgba shown, hidden;
+    };
+    const Case cases[] = {
+        {false, 0.1f, kPostOff, kPostOn},
+        {false, 0.5f, kPostOn, kPostOff},
+        {false, 1.2f, kPostOff, kPostOn},
+    };
+    const Region all{0, 0, 320, 180};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.travelTime);
+        map.g_fTravelTime = c.travelTime;
+        Begin();
+        renderer.DrawDrivingScene(map, 3);
+        const Frame f = Read();
+        EXPECT_GT(f.Share(all, c.shown), 0.0f);
+        EXPECT_EQ(f.Share(all, c.hidden), 0.0f);
+    }
+    // Keeping left takes the other post model, which this bundle lacks.
+    g_Profile.bRightDriver = true;
+    Begin();
+    renderer.DrawDrivingScene(map, 3);
+    const Frame f = Read();
+    EXPECT_EQ(f.Share(all, kPostOff) + f.Share(all, kPostOn), 0.0f);
 }
 
 TEST_F(SceneViewsTest, CockpitSeesSkyOverRoadAndTheCheckpointOnTheRight) {
