@@ -72,6 +72,7 @@ void RunFrames(benchmark::State& state, int cameraMode, bool mirrors) {
     state.counters["draws/frame"] =
         static_cast<double>(draws) / static_cast<double>(state.iterations());
     state.counters["traffic"] = visible;
+    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
 void BM_CockpitWithThreeMirrors64Cars(benchmark::State& state) {
