@@ -28,6 +28,8 @@ const Rgba kPolice{0, 230, 230, 255};
 const Rgba kBarricade{255, 150, 150, 255};
 const Rgba kPostOff{255, 128, 0, 255};
 const Rgba kPostOn{128, 0, 255, 255};
+const Rgba kBrakeLight{255, 255, 255, 255};
+const Rgba kTire{30, 30, 120, 255};
 
 bool Near(const uint8_t* p, const Rgba& c, int tol = 10) {
     return abs(p[0] - c.r) <= tol && abs(p[1] - c.g) <= tol && abs(p[2] - c.b) <= tol;
@@ -139,6 +141,20 @@ protected:
             ASSERT_TRUE(bundle.AddPng(
                 name, 2, 1, {kCar.r, kCar.g, kCar.b, 255, kNose.r, kNose.g, kNose.b, 255}));
         }
+        // Brake lights: a strip across the back of the car. Wheels: one block
+        // per axle, a unit half size that the car's wheel values scale.
+        XbmFixture light;
+        light.Box(-0.8f, 0.8f, -2.3f, 0.8f, 1.1f, -2.2f);
+        for (int i = 0; i < 28; ++i) {
+            char name[32];
+            snprintf(name, sizeof name, "light%02d.xbm", i);
+            AddModel(name, light);
+        }
+        AddColour("light.png", kBrakeLight);
+        XbmFixture axle;
+        axle.Box(-1, -1, -1, 1, 1, 1);
+        AddModel("tire.xbm", axle);
+        AddColour("tire.png", kTire);
         XbmFixture check;
         check.Box(-1, 0, -1, 1, 3, 1);
         AddModel("check.xbm", check);
@@ -261,6 +277,56 @@ TEST_F(SceneViewsTest, BarricadeHalvesLieAlongTheLongSideOfTheirRectangle) {
             EXPECT_TRUE(centre);
         }
     }
+}
+
+TEST_F(SceneViewsTest, BrakeLightsShowOnlyWhileBraking) {
+    // A car ahead in the next lane, driving the same way.
+    Direction along;
+    along.Set(2);
+    map.AddTrafficCar(4, 14, 20, along, 0, 0, 0, M.y + 20.0f - 140.0f * 20, 0);
+    ASSERT_TRUE(map.cars[0].bVisible);
+    struct Case {
+        bool player, traffic;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.player << c.traffic);
+        map.player.bBrake = c.player;
+        map.cars[0].bBrake = c.traffic;
+        Begin();
+        renderer.DrawDrivingScene(map, 3);
+        const Frame f = Read();
+        // The player's car fills the middle; the traffic car is up and left.
+        EXPECT_EQ(f.Share({120, 70, 200, 130}, kBrakeLight) > 0.0f, c.player);
+        EXPECT_EQ(f.Share({0, 0, 155, 70}, kBrakeLight) > 0.0f, c.traffic);
+    }
+}
+
+TEST_F(SceneViewsTest, WheelsSitOnTheGroundAtTheirAxles) {
+    // From the car's right side (the crash orbit's start), the camera looking
+    // at the car's centre: its front is to the right.
+    Begin();
+    renderer.DrawCrashScene(map, 0.0f);
+    const Frame f = Read();
+    const Region all{0, 0, 320, 180};
+    float x, y, carX, carY;
+    int n;
+    ASSERT_TRUE(f.Centroid(all, kTire, &x, &y, &n));
+    // Both axles show; the rear one (1.25 m back) is a little farther from
+    // the centre than the front one (1.11 m ahead).
+    EXPECT_GT(f.Share({0, 0, 150, 180}, kTire), 0.0f);
+    EXPECT_GT(f.Share({170, 0, 320, 180}, kTire), 0.0f);
+    EXPECT_LT(x, 160.0f);
+    ASSERT_TRUE(f.Centroid(all, kCar, &carX, &carY, &n));
+    EXPECT_GT(y, carY) << "below the body's middle";
+    // The body stands 0.3 m off the ground; the wheels reach down to it.
+    int lowestTire = 0, lowestBody = 0;
+    for (int row = 0; row < 180; ++row) {
+        for (int col = 0; col < 320; ++col) {
+            lowestTire = Near(f.At(col, row), kTire) ? row : lowestTire;
+            lowestBody = Near(f.At(col, row), kCar) ? row : lowestBody;
+        }
+    }
+    EXPECT_GT(lowestTire, lowestBody + 2);
 }
 
 TEST_F(SceneViewsTest, TrafficLightPostsBlinkAndFollowTheDrivingSide) {
