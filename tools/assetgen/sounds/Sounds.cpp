@@ -170,7 +170,7 @@ Buffer MakeClap() {
         Mix(b, c, Samples(at), level * (0.5f + 0.5f * (r.Next() * 0.5f + 0.5f)));
     }
     FadeEnds(b, 0.002f, 0.3f);
-    Master(b, 0.97f, 2.2f);
+    Master(b, 0.97f, 3.0f);
     return b;
 }
 
@@ -398,7 +398,7 @@ Buffer MakeMusicLoop() {
             }
         }
     }
-    Master(mix, 0.95f, 1.6f);
+    Master(mix, 0.95f, 2.6f);
     return mix;
 }
 
