@@ -138,9 +138,9 @@ void PaintOptionTile(Image& img, int n) {
             for (int side = -1; side <= 1; side += 2) {
                 const float a0 = side < 0 ? 3.6f : 0.46f;
                 gen::Sdf arc = gen::RingSdf(cx, cy, 44, 3);
-                gen::Sdf wedge = gen::PolygonSdf(
-                    {cx, cy, cx + std::cos(a0) * 80, cy + std::sin(a0) * 80,
-                     cx + std::cos(a0 + 0.9f) * 80, cy + std::sin(a0 + 0.9f) * 80});
+                gen::Sdf wedge =
+                    gen::PolygonSdf({cx, cy, cx + std::cos(a0) * 80, cy + std::sin(a0) * 80,
+                                     cx + std::cos(a0 + 0.9f) * 80, cy + std::sin(a0 + 0.9f) * 80});
                 img.FillSdf(gen::Intersect(arc, wedge), Solid(pal::kOrange), cx - 50, cy - 50, 100,
                             100);
                 const float ah = a0 + 0.9f;
