@@ -104,7 +104,7 @@ void WriteSheet(const std::string& path, const std::vector<Car>& cars,
         }
         return tire;
     };
-    const int tw = 240, th = 180, cols = 8;
+    const int tw = 320, th = 200, cols = 6;
     const int tiles = 30 + 12 + 4;
     Image sheet(tw * cols, th * ((tiles + cols - 1) / cols), kWhite);
     int slot = 0;
@@ -117,10 +117,14 @@ void WriteSheet(const std::string& path, const std::vector<Car>& cars,
         ++slot;
     };
     for (size_t i = 0; i < cars.size(); ++i) {
+        // Front three-quarter view and a side view from behind, side by side.
         std::vector<Instance> scene;
-        AddCar(scene, cars[i], tire, tireImg, lightImg, {}, 330, true);
-        const float d = cars[i].shape.size.halfLength * 3.2f + 3;
-        put(RenderPreview(scene, {{d * 0.55f, d * 0.35f, -d * 0.75f}, {0, 0.8f, 0}, 35}, tw, th),
+        AddCar(scene, cars[i], tire, tireImg, lightImg,
+               {-1.6f * cars[i].shape.size.halfLength, 0, 0}, 330, false);
+        AddCar(scene, cars[i], tire, tireImg, lightImg,
+               {1.6f * cars[i].shape.size.halfLength, 0, 0}, 150, true);
+        const float d = cars[i].shape.size.halfLength * 4.6f + 2;
+        put(RenderPreview(scene, {{0, d * 0.3f, d}, {0, 0.7f, 0}, 35}, tw, th),
             CarName(int(i), "car", "AI_car", "xbm"));
     }
     struct Piece {
@@ -191,11 +195,11 @@ void WriteSheet(const std::string& path, const std::vector<Car>& cars,
     };
     (void)street;
     const int sy = ((slot + cols - 1) / cols) * th;
-    Image big(tw * cols, sy + th * 2, kWhite);
+    Image big(tw * cols, sy + th * 4, kWhite);
     big.Copy(sheet, 0, 0);
-    // Chase view behind the player's car heading 0 (-z) at (-4.8, 40).
-    big.Copy(street(3, {{-4.8f, 5, 59.5f}, {-4.8f, 1, 40}, 20 * 1.0f, 6}, false), 0, sy);
-    // Cockpit of car 0: eye over the car's axis at its eye height.
+    // Near chase view behind the player's car heading 0 (-z) at (-4.8, 40).
+    big.Copy(street(3, {{-4.8f, 5, 59.5f}, {-4.8f, 1, 40}, 20, 6}, false), 0, sy);
+    // Cockpit: the eye on the car's axis at its eye height, a little to the left.
     const CarSize& s0 = cars[3].shape.size;
     const float ez = 40 - EyeZ(s0);  // heading 0 faces -z
     big.Copy(street(3,
@@ -205,8 +209,18 @@ void WriteSheet(const std::string& path, const std::vector<Car>& cars,
                      0.8f},
                     false),
              tw * 2, sy);
-    big.Copy(street(3, {{30, 25, 80}, {-4.8f, 0, 30}, 30, 2}, true), tw * 4, sy);
-    big.Copy(street(3, {{-4.8f, 12, 80}, {-4.8f, 1, 40}, 20, 6}, false), tw * 6, sy);
+    big.Copy(street(3, {{-4.8f, 12, 80}, {-4.8f, 1, 40}, 20, 6}, false), tw * 4, sy);
+    // Crash orbit (wider window) and car select.
+    big.Copy(street(3, {{-4.8f - 18, 3.6f, 40 + 8}, {-4.8f, 1, 40}, 20, 5}, true), 0, sy + th * 2);
+    big.Copy(street(3, {{-4.8f + 10, 3, 40}, {-4.8f, 0.5f, 40}, 36, 2}, false), tw * 2,
+             sy + th * 2);
+    big.Copy(
+        street(3, {{-4.8f - 1.5f, 1.2f, 40 - 2.7f}, {-4.8f + 30, 1.2f, 40 + 40}, 30, 0.6f}, false),
+        tw * 4, sy + th * 2);
+    const std::string stem = path.substr(0, path.size() - 4);
+    WritePng(stem + "-cars.png", big.Crop(0, 0, tw * cols, th * 5));
+    WritePng(stem + "-world.png", big.Crop(0, th * 5, tw * cols, sy - th * 5));
+    WritePng(stem + "-scenes.png", big.Crop(0, sy, tw * cols, th * 4));
     WritePng(path, big);
 }
 

@@ -170,7 +170,7 @@ Buffer MakeClap() {
         Mix(b, c, Samples(at), level * (0.5f + 0.5f * (r.Next() * 0.5f + 0.5f)));
     }
     FadeEnds(b, 0.002f, 0.3f);
-    Master(b, 0.97f, 2.2f);
+    Master(b, 0.97f, 3.0f);
     return b;
 }
 
@@ -204,7 +204,9 @@ Buffer MakeBrake() {
         f.Step(n.Next(), 3200, 0.25f, nullptr, &bp, nullptr);
         const float e =
             std::min(1.0f, t / 0.02f) * (t > 0.65f ? std::exp(-(t - 0.65f) / 0.08f) : 1.0f);
-        b[i] = e * (0.6f * std::sin(phase) + 0.25f * std::sin(2 * phase) + 0.5f * bp);
+        // The pedal bottoms out with a dull clunk before the grinding.
+        const float clunk = std::sin(2 * kPi * 90 * t) * std::exp(-t / 0.04f);
+        b[i] = e * (0.6f * std::sin(phase) + 0.25f * std::sin(2 * phase) + 0.5f * bp) + clunk;
     }
     FadeEnds(b, 0.001f, 0.03f);
     Master(b, 0.97f, 2.0f);
@@ -398,7 +400,7 @@ Buffer MakeMusicLoop() {
             }
         }
     }
-    Master(mix, 0.95f, 1.6f);
+    Master(mix, 0.95f, 2.6f);
     return mix;
 }
 

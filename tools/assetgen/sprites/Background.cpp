@@ -64,6 +64,23 @@ Image PaintBackground() {
         const float w0 = 1 + 10 * t0, w1 = 1 + 10 * t1;
         img.FillPolygon({vx - w0, y0, vx + w0, y0, vx + w1, y1, vx - w1, y1}, Rgb(255, 206, 40));
     }
+    // Street lamps along both kerbs, shrinking towards the horizon.
+    for (int i = 0; i < 5; ++i) {
+        const float t = std::pow((i + 1) / 5.5f, 1.6f);
+        const float y = horizon + (f.b() - horizon) * t;
+        const float h = 30 + 260 * t;
+        for (int s = -1; s <= 1; s += 2) {
+            const float x = vx + s * (40 + 560 * t);
+            const float w = 1.5f + 4 * t;
+            img.FillRect(x - w * 0.5f, y - h, w, h, Rgb(24, 24, 30));
+            img.DrawLine(x, y - h, x - s * h * 0.18f, y - h, w, Rgb(24, 24, 30));
+            const float lx = x - s * h * 0.18f, ly = y - h + w;
+            img.FillCircle(lx, ly + w, h * 0.25f,
+                           gen::RadialGradient(lx, ly + w, h * 0.25f, Rgb(255, 220, 140, 0.45f),
+                                               Rgb(255, 200, 120, 0.0f)));
+            img.FillEllipse(lx, ly + w * 0.6f, w * 1.6f, w * 0.8f, Rgb(255, 236, 180));
+        }
+    }
     // Darken the lower part so the menu's controls read well on it.
     img.FillRect(f.x, f.y, f.w, f.h,
                  gen::VerticalGradient(f.y + f.h * 0.5f, WithAlpha(gen::kBlack, 0.0f), f.b(),

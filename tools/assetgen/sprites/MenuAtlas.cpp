@@ -134,10 +134,23 @@ void PaintOptionTile(Image& img, int n) {
                 s.insert(s.end(), v.begin(), v.end());
             }
             img.FillPolygon(s, Rgb(90, 170, 240));
-            img.DrawLine(cx - 50, cy - 36, cx - 36, cy - 44, 4, pal::kOrange);
-            img.FillPolygon({cx - 38, cy - 51, cx - 28, cy - 45, cx - 38, cy - 37}, pal::kOrange);
-            img.DrawLine(cx + 50, cy + 36, cx + 36, cy + 44, 4, pal::kOrange);
-            img.FillPolygon({cx + 38, cy + 51, cx + 28, cy + 45, cx + 38, cy + 37}, pal::kOrange);
+            // Curved arrows round the phone: it rocks both ways.
+            for (int side = -1; side <= 1; side += 2) {
+                const float a0 = side < 0 ? 3.6f : 0.46f;
+                gen::Sdf arc = gen::RingSdf(cx, cy, 44, 3);
+                gen::Sdf wedge =
+                    gen::PolygonSdf({cx, cy, cx + std::cos(a0) * 80, cy + std::sin(a0) * 80,
+                                     cx + std::cos(a0 + 0.9f) * 80, cy + std::sin(a0 + 0.9f) * 80});
+                img.FillSdf(gen::Intersect(arc, wedge), Solid(pal::kOrange), cx - 50, cy - 50, 100,
+                            100);
+                const float ah = a0 + 0.9f;
+                const float hx = cx + std::cos(ah) * 44, hy = cy + std::sin(ah) * 44;
+                const float tx = -std::sin(ah), ty = std::cos(ah);  // along the arc
+                const float nx = std::cos(ah), ny = std::sin(ah);
+                img.FillPolygon({hx + tx * 12, hy + ty * 12, hx + nx * 9, hy + ny * 9, hx - nx * 9,
+                                 hy - ny * 9},
+                                pal::kOrange);
+            }
             break;
         }
         case 32:  // wheel

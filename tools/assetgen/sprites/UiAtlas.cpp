@@ -534,6 +534,9 @@ void PaintSuccessPicture(Image& img) {
     for (int i = 0; i < 40; ++i) {
         const float x = rng.Range(b.x + 6, b.r() - 6), y = rng.Range(b.y + 6, b.y + 200);
         const float a = rng.Range(0, kPi);
+        if (std::fabs(x - cx) < 60 && y > b.y + 50) {
+            continue;  // keep the cup clear
+        }
         img.DrawLine(x, y, x + std::cos(a) * 5, y + std::sin(a) * 5, 3, conf[i % 4]);
     }
     for (int s = -1; s <= 1; s += 2) {

@@ -1,0 +1,78 @@
+// Loading the 80 models the renderer reads at start-up (the whole set should
+// take well under a second). Reads the build's bundle, or the one named by
+// the VELKURANO_BUNDLE environment variable.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/XbmModel.h"
+#include "engine/system/ResourcePath.h"
+
+namespace {
+
+std::vector<std::string> RendererModels() {
+    std::vector<std::string> names;
+    char buf[32];
+    for (const char* prefix : {"car", "light"}) {
+        for (int i = 0; i < 28; ++i) {
+            snprintf(buf, sizeof buf, "%s%02d.xbm", prefix, i);
+            names.push_back(buf);
+        }
+    }
+    for (const char* n : {"AI_car01.xbm",
+                          "AI_car02.xbm",
+                          "light_AI01.xbm",
+                          "light_AI02.xbm",
+                          "road_road.xbm",
+                          "road_barricade.xbm",
+                          "check.xbm",
+                          "sky.xbm",
+                          "road_traffic_off.xbm",
+                          "road_traffic_on.xbm",
+                          "tiretrack.xbm",
+                          "tire.xbm",
+                          "driver.xbm",
+                          "drivers.xbm",
+                          "police.xbm",
+                          "polices.xbm",
+                          "parking_off.xbm",
+                          "parking_on.xbm",
+                          "driver2.xbm",
+                          "driver2s.xbm",
+                          "vip.xbm",
+                          "vips.xbm",
+                          "road_block.xbm",
+                          "road_fence.xbm"}) {
+        names.push_back(n);
+    }
+    return names;
+}
+
+void BM_LoadAllModels(benchmark::State& state) {
+#ifdef VELKURANO_BUNDLE_DIR
+    if (!getenv("VELKURANO_BUNDLE")) {
+        sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
+    }
+#endif
+    const std::vector<std::string> names = RendererModels();
+    static me_CXBM models[80];
+    int64_t indices = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            models[i].Load(names[i].c_str());
+            indices += models[i].nObject ? models[i].Object[0].nIndex : 0;
+        }
+    }
+    if (indices == 0) {
+        state.SkipWithError("no models in the bundle");
+    }
+    state.counters["corners"] =
+        benchmark::Counter(double(indices), benchmark::Counter::kAvgIterations);
+    sys::SetBundleDirectory(nullptr);
+}
+BENCHMARK(BM_LoadAllModels)->Unit(benchmark::kMillisecond);
+
+}  // namespace
