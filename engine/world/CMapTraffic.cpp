@@ -70,7 +70,12 @@ void CMap::SpawnJunctionTraffic() {
                 continue;
             }
             t = NextParkedModel(t);
-            const float distance = 45.0f + 6.25f * static_cast<float>(k) + SlotOffset(t);
+            // The slot offset is drawn like for every car, so the sequence of
+            // draws stays the same, but not applied: the row is only 6.25 m
+            // apart, and shifted cars would stand inside each other and in
+            // the bay.
+            SlotOffset(t);
+            const float distance = 45.0f + 6.25f * static_cast<float>(k);
             AddTrafficCar(t, g_iDstX, g_iDstY, nextDir, 2, 0, 0, distance, 0);
         }
     } else {

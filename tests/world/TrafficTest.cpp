@@ -311,7 +311,8 @@ TEST_F(Traffic, ParkingGoalRoadGetsARowOfParkedCarsWithAGapForTheBay) {
             EXPECT_EQ(2, car.iLane);
             EXPECT_EQ(0.0f, car.vMax);
             EXPECT_EQ(0.0f, car.v.x);
-            EXPECT_NEAR(bases[i], Along(car, 14, 21), 6.0f) << i;
+            // Exactly in place: a shifted car would stand in the bay.
+            EXPECT_FLOAT_EQ(bases[i], Along(car, 14, 21)) << i;
         }
         // Parked cars never move.
         const Vector2 at = map->cars[3].rec.center;
