@@ -13,7 +13,8 @@ struct ScriptedDriver {
     enum class Plan {
         // Follow the layout's turns, keep clear of traffic, reach the goal.
         FollowRoute,
-        // Keep straight on at every junction, into the barricades.
+        // Keep straight on at every junction, into the barricades, and never
+        // brake.
         IgnoreTurns,
         // Chase the traffic car ahead and never brake for it.
         RamTraffic,
@@ -133,6 +134,12 @@ private:
     }
 
     void Decide(bool& accel, bool& brake, float& steer) {
+        if (plan == Plan::IgnoreTurns) {
+            // Wheel straight, steady speed, eyes shut.
+            steer = 0.0f;
+            accel = map.g_fSpeed < 11.0f;
+            return;
+        }
         const SCar& p = map.player;
         const V pos{p.m_cx, p.m_cy};
         const float heading = p.m_CarAngle;
@@ -144,7 +151,7 @@ private:
         const V a = Dir(map.currDir);
         const V b = Dir(map.nextDir);
         const V j{kBlockSize * map.g_iDstX, kBlockSize * map.g_iDstY};
-        const int turn = plan == Plan::IgnoreTurns ? Turn::Straight : map.g_iRelDirNext;
+        const int turn = map.g_iRelDirNext;
 
         int lane = 1;
         if (map.g_iMissionType == MissionType::Lane && map.g_iSubMissionLane >= 0) {

@@ -72,3 +72,33 @@ TEST_F(RoundPlaythrough, EveryMissionIsDrivenToItsGoalOnBothSidesOfTheRoad) {
 }
 
 }  // namespace
+
+TEST_F(RoundPlaythrough, DrivingIntoABarricadeOrTrafficEndsInACrash) {
+    struct {
+        const char* name;
+        Plan plan;
+        int mission;
+        bool rightDriver;
+        bool barricade, traffic;
+    } cases[] = {
+        {"straight on at a turn", Plan::IgnoreTurns, MissionType::Speed, false, true, false},
+        {"straight on at a turn, right-hand drive", Plan::IgnoreTurns, MissionType::Truck, true,
+         true, false},
+        {"into the car ahead", Plan::RamTraffic, MissionType::Highway, false, false, true},
+        {"into the car ahead, right-hand drive", Plan::RamTraffic, MissionType::Lane, true, false,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto map = StartRound(c.mission, c.rightDriver, 77);
+        ScriptedDriver driver(*map, c.plan);
+        const ScriptedDriver::Report r = driver.Drive(120.0f);
+        ASSERT_EQ(Outcome::Crashed, r.outcome) << r.seconds << " s";
+        EXPECT_FALSE(r.offRoad);
+        EXPECT_EQ(c.barricade, r.hitBarricadeOrSplit);
+        EXPECT_EQ(c.traffic, r.hitTraffic);
+        // The driver got out and stands beside the car.
+        EXPECT_TRUE(map->driver.bVisible);
+        EXPECT_FALSE(map->CheckMissionComplete());
+    }
+}
