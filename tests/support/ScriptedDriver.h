@@ -193,9 +193,10 @@ private:
         const int dstKey = map.g_iDstX * 1000 + map.g_iDstY;
         bool inTurn = false;
         V tj = j, ta = a, tb = b;
-        const bool stillInLastTurn =
-            activeBack ? UTurnProgress(pos, jc, activeA, LaneOffset(1)) < 3.14159265f * 4.8f + 10.0f
-                       : (pos - jc).Dot(a) < 12.0f;
+        const bool stillInLastTurn = activeBack
+                                         ? UTurnProgress(pos, jc - activeA * turnShift, activeA,
+                                                         LaneOffset(1)) < 3.14159265f * 4.8f + 10.0f
+                                         : (pos - jc).Dot(a) < 12.0f;
         if (activeKey == curKey && stillInLastTurn) {
             inTurn = true;
             tj = jc;
@@ -208,6 +209,7 @@ private:
                 activeA = a;
                 activeBack = turn == Turn::Back;
                 turnLocked = false;
+                turnShift = 0.0f;
             }
         }
 
@@ -220,15 +222,17 @@ private:
             const float radius = LaneOffset(1);
             const float arc = 3.14159265f * radius;
             const V side = Off(ta, 1.0f);
-            const float progress = UTurnProgress(pos, tj, ta, radius);
+            ChooseUTurnShift(pos, tj, ta, radius);
+            const V centre = tj - ta * turnShift;
+            const float progress = UTurnProgress(pos, centre, ta, radius);
             const float sAim = progress + look;
             if (sAim < 0.0f) {
-                aim = tj + side * radius + ta * sAim;
+                aim = centre + side * radius + ta * sAim;
             } else if (sAim < arc) {
                 const float phi = sAim / radius;
-                aim = tj + side * (radius * cosf(phi)) + ta * (radius * sinf(phi));
+                aim = centre + side * (radius * cosf(phi)) + ta * (radius * sinf(phi));
             } else {
-                aim = tj - side * radius - ta * (sAim - arc);
+                aim = centre - side * radius - ta * (sAim - arc);
             }
             target = fminf(target, SpeedFor(-progress - 4.0f, decel, 3.5f));
         } else if (inTurn) {
@@ -251,9 +255,10 @@ private:
         if (fabsf(Wrap(heading - 90.0f * map.currDir.GetAngleIndex())) > 20.0f) {
             target = fminf(target, 6.0f);
         }
+        float gap = 1e9f;
         if (plan != Plan::RamTraffic && !parkingSteer) {
             float aheadSpeed = 0.0f;
-            const float gap = GapAlong(pos, aim, fwd, aheadSpeed);
+            gap = GapAlong(pos, aim, fwd, aheadSpeed);
             target = fminf(target, fmaxf(aheadSpeed, 0.0f) + SpeedFor(gap, decel, 0.0f));
             if (MovingCarCrossesPath(pos, aim, speed)) {
                 target = 0.0f;
@@ -263,8 +268,10 @@ private:
         if (!parkingSteer) {
             steer = SteerTowards(pos, heading, aim);
         }
+        // Slides only in the middle lane with the road ahead empty: the tail
+        // swings a metre or so either way.
         if (map.g_iMissionType == MissionType::Drift && map.g_fDriftDistance < 45.0f &&
-            !map.parking.bVisible) {
+            !map.parking.bVisible && la == LaneOffset(1) && gap > 30.0f) {
             Drift(heading, pos, aim, j, a, steer, target);
         }
 
@@ -302,6 +309,32 @@ private:
         turnLocked = Off(b, lb).Dot(a) - tCar < 3.0f;
         turnLa = la;
         turnLb = lb;
+    }
+
+    // A turn back normally rounds the junction centre; when standing traffic
+    // fills the junction, the half circle moves back towards the car, as far
+    // as the centre divider allows.
+    void ChooseUTurnShift(V pos, V j, V a, float radius) {
+        if (turnLocked) {
+            return;
+        }
+        const V side = Off(a, 1.0f);
+        for (float shift : {0.0f, 2.0f, 4.0f, 6.0f, 8.0f}) {
+            const V centre = j - a * shift;
+            bool clear = true;
+            for (float phi = 0.0f; phi < 3.3f && clear; phi += 0.15f) {
+                clear =
+                    !StandingCarAt(centre + side * (radius * cosf(phi)) + a * (radius * sinf(phi)));
+            }
+            for (float u = 0.0f; u < 15.0f && clear; u += 1.0f) {
+                clear = !StandingCarAt(centre - side * radius - a * u);
+            }
+            if (clear) {
+                turnShift = shift;
+                break;
+            }
+        }
+        turnLocked = UTurnProgress(pos, j - a * turnShift, a, radius) > -3.0f;
     }
 
     // Distance driven along a turn back: negative on the approach, then
@@ -363,6 +396,7 @@ private:
     bool activeBack = false;
     bool turnLocked = false;
     float turnLa = 4.8f, turnLb = 4.8f;
+    float turnShift = 0.0f;
 
     // Room to the nearest traffic car in the way the car is heading for.
     float GapAlong(V pos, V aim, V fwd, float& aheadSpeed) const {
