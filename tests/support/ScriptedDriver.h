@@ -154,14 +154,24 @@ private:
         const int turn = map.g_iRelDirNext;
 
         int lane = 1;
+        bool waitForGap = false;
         if (map.g_iMissionType == MissionType::Lane && map.g_iSubMissionLane >= 0) {
             lane = map.g_iSubMissionLane;
+            // Over the shoulder: stay put while a car is beside or just behind.
+            if (lane != map.GetLaneIndex() && !LaneIsFree(pos, a, lane)) {
+                lane = map.GetLaneIndex();
+                waitForGap = true;
+            }
         }
         float cruise = 11.0f;
         if (map.g_iMissionType == MissionType::Highway || map.g_iMissionType == MissionType::Lane) {
             cruise = 13.0f;
         } else if (!brakes) {
             cruise = 8.0f;
+        }
+        if (waitForGap) {
+            // Drop back so the car beside passes or the one ahead pulls away.
+            cruise = 7.0f;
         }
 
         // The chaser picks the lane of the nearest car ahead on its road.
@@ -319,7 +329,7 @@ private:
             return;
         }
         const V side = Off(a, 1.0f);
-        for (float shift : {0.0f, 2.0f, 4.0f, 6.0f, 8.0f}) {
+        for (float shift : {0.0f, 2.0f, 4.0f, 6.0f, 8.0f, 9.0f, 10.0f}) {
             const V centre = j - a * shift;
             bool clear = true;
             for (float phi = 0.0f; phi < 3.3f && clear; phi += 0.15f) {
@@ -397,6 +407,21 @@ private:
     bool turnLocked = false;
     float turnLa = 4.8f, turnLb = 4.8f;
     float turnShift = 0.0f;
+
+    bool LaneIsFree(V pos, V a, int lane) const {
+        for (const Car& car : map.cars) {
+            if (!car.bVisible || car.iLane != lane || V{car.dir.x, car.dir.y}.Dot(a) < 0.5f) {
+                continue;
+            }
+            const float along = (V{car.rec.center.x, car.rec.center.y} - pos).Dot(a);
+            const float closing = V{car.v.x, car.v.y}.Dot(a) - map.g_fSpeed;
+            const float behind = 7.0f + (closing > 0.0f ? 2.5f * closing : 0.0f);
+            if (along > -behind && along < 12.0f) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     // Room to the nearest traffic car in the way the car is heading for.
     float GapAlong(V pos, V aim, V fwd, float& aheadSpeed) const {
