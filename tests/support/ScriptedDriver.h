@@ -299,7 +299,9 @@ private:
     // the corner) whose line is clear of standing cars. Kept once the car is
     // close to the corner.
     void ChooseTurnLanes(V j, V a, V b, float tCar, float& la, float& lb) {
-        if (turnLocked) {
+        // A plan is kept near the corner, unless the car had to stop for
+        // traffic that has since closed the line.
+        if (turnLocked && (map.g_fSpeed > 0.5f || LineIsClear(j, a, b, tCar, turnLa, turnLb))) {
             la = turnLa;
             lb = turnLb;
             return;
