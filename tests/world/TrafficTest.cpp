@@ -24,7 +24,12 @@ struct Traffic : ::testing::Test {
         }
         sys::SeedRandom(3);
     }
-    void TearDown() override { sys::UnseedRandom(); }
+    // The profile is process-wide: leave it as it was found.
+    PlayerProfile savedProfile = g_Profile;
+    void TearDown() override {
+        g_Profile = savedProfile;
+        sys::UnseedRandom();
+    }
 
     // Puts the player's car far away from every traffic car.
     void ParkPlayerFarAway() { map->player.Place(0, -5000.0f, -5000.0f, 0.0f); }
