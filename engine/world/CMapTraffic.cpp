@@ -40,9 +40,6 @@ void CMap::AddTrafficCar(int model, int cellX, int cellY, const Direction& d, in
     if (model >= g_iCarMode) {
         model += 1;
     }
-    if (model < 0 || model >= kCarModelCount) {
-        return;
-    }
     for (int i = 0; i < kTrafficSlots; ++i) {
         if (!cars[i].bVisible) {
             cars[i].Spawn(i, model, cellX, cellY, d, lane, accelKmhPerS, speedKmh, distance,

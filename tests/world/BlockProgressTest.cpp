@@ -18,7 +18,12 @@ struct BlockProgress : ::testing::Test {
         g_Profile.bRightDriver = true;
         sys::SeedRandom(7);
     }
-    void TearDown() override { sys::UnseedRandom(); }
+    // The profile is process-wide: leave it as it was found.
+    PlayerProfile savedProfile = g_Profile;
+    void TearDown() override {
+        g_Profile = savedProfile;
+        sys::UnseedRandom();
+    }
 
     // The round start's placement of the set around the start junction.
     void PlaceStartBarricades() {

@@ -24,7 +24,12 @@ struct Traffic : ::testing::Test {
         }
         sys::SeedRandom(3);
     }
-    void TearDown() override { sys::UnseedRandom(); }
+    // The profile is process-wide: leave it as it was found.
+    PlayerProfile savedProfile = g_Profile;
+    void TearDown() override {
+        g_Profile = savedProfile;
+        sys::UnseedRandom();
+    }
 
     // Puts the player's car far away from every traffic car.
     void ParkPlayerFarAway() { map->player.Place(0, -5000.0f, -5000.0f, 0.0f); }
@@ -246,49 +251,85 @@ TEST_F(Traffic, JunctionWavesLeaveTheLayoutLaneFreeAndStayNearTheJunction) {
     }
 }
 
-// Replays the documented order of draws: the routine's first draw, then per
-// car one draw for the model and one for the offset, and a draw before an
-// oncoming pair only when c is 1. Two players with the same seed of traffic
-// and layout must meet the same cars.
-TEST_F(Traffic, JunctionTrafficDrawsInTheAgreedOrder) {
-    PrepareRoute(*map, MissionType::Speed);
-    map->g_iCarMode = 29;
-    map->infoCur.directions[0] = Turn::Left;
-    map->EnterNextBlock();
-    sys::SeedRandom(99);
-    map->SpawnJunctionTraffic();
+// Replays the agreed order of draws: one draw to start the model (and for a
+// straight-on junction one more that is thrown away), then per car one draw
+// for the model and one for the offset, and before an oncoming pair a draw
+// only when c is 1. Two players given the same layout meet the same lanes,
+// and with the same draws the same cars.
+struct Expected {
+    int model;
+    int lane;
+    float along;
+};
 
-    sys::SeedRandom(99);
-    struct Expected {
-        int model;
-        float along;
-    };
-    std::vector<Expected> expected;
-    uint32_t r = sys::arc4random();
-    int t = static_cast<int>(r % 29);
-    auto next = [&](float base) {
+struct Replay {
+    std::vector<Expected> cars;
+    int t = 0;
+    int c = 0;
+    void Car(float base, int lane) {
         t = static_cast<int>((t + 1 + sys::arc4random() % 28) % 29);
         const int step = static_cast<int>(sys::arc4random() % 11) - 5;
-        expected.push_back({t, base + 0.4f * step * (4.5f - g_CarSpecs[t].halfLength)});
-    };
-    next(38);
-    next(38);
-    next(59);
-    next(59);
-    next(80);
-    int c = map->infoCur.aicar[1];
-    for (int j = 0; j < 4; ++j) {
-        c = c == 1 ? ((sys::arc4random() & 1) ? 2 : 0) : 1;
-        next(7.0f + 21.0f * j);
-        next(7.0f + 21.0f * j);
+        cars.push_back({t, lane, base + 0.4f * step * (4.5f - g_CarSpecs[t].halfLength)});
     }
-    ASSERT_EQ(13, VisibleTraffic(*map));
-    for (int i = 0; i < 13; ++i) {
-        const Car& car = map->cars[i];
-        EXPECT_EQ(expected[i].model, car.iType) << i;
-        const int cx = i < 5 ? map->g_iDstX : map->g_iNxtX;
-        const int cy = i < 5 ? map->g_iDstY : map->g_iNxtY;
-        EXPECT_NEAR(expected[i].along, Along(car, cx, cy), 1e-3f) << i;
+    void Oncoming() {
+        for (int j = 0; j < 4; ++j) {
+            c = c == 1 ? ((sys::arc4random() & 1) ? 2 : 0) : 1;
+            Car(7.0f + 21.0f * j, (c + 1) % 3);
+            Car(7.0f + 21.0f * j, (c + 2) % 3);
+        }
+    }
+};
+
+TEST_F(Traffic, BothSpawnRoutinesDrawInTheAgreedOrder) {
+    for (int turn : {Turn::Left, Turn::Straight}) {
+        SCOPED_TRACE(turn);
+        map = std::make_unique<CMap>();
+        PrepareRoute(*map, MissionType::Speed);
+        map->g_iCarMode = 29;
+        map->infoCur.directions[0] = static_cast<char>(turn);
+        sys::SeedRandom(99);
+        map->EnterNextBlock();
+        if (turn != Turn::Straight) {
+            map->SpawnJunctionTraffic();
+        }
+        const uint32_t afterSpawn = sys::arc4random();
+
+        sys::SeedRandom(99);
+        Replay replay;
+        const uint32_t first = sys::arc4random();
+        replay.t = static_cast<int>(first % 29);
+        int exitCars = 0;
+        if (turn == Turn::Straight) {
+            sys::arc4random();
+            for (int j = 0; j < 3; ++j) {
+                replay.c = map->infoCur.aicar[j];
+                replay.Car(-10.0f + 21.0f * j, (replay.c + 1) % 3);
+                replay.Car(-10.0f + 21.0f * j, (replay.c + 2) % 3);
+            }
+            exitCars = 6;
+        } else {
+            for (int k = 0; k < 2; ++k) {
+                replay.c = map->infoCur.aicar[k];
+                replay.Car(k == 0 ? 38.0f : 59.0f, (replay.c + 1) % 3);
+                replay.Car(k == 0 ? 38.0f : 59.0f, (replay.c + 2) % 3);
+            }
+            replay.Car(80.0f, replay.c);
+            exitCars = 5;
+        }
+        replay.Oncoming();
+
+        const int n = static_cast<int>(replay.cars.size());
+        ASSERT_EQ(n, VisibleTraffic(*map));
+        for (int i = 0; i < n; ++i) {
+            const Car& car = map->cars[i];
+            EXPECT_EQ(replay.cars[i].model, car.iType) << i;
+            EXPECT_EQ(replay.cars[i].lane, car.iLane) << i;
+            const int cx = i < exitCars ? map->g_iDstX : map->g_iNxtX;
+            const int cy = i < exitCars ? map->g_iDstY : map->g_iNxtY;
+            EXPECT_NEAR(replay.cars[i].along, Along(car, cx, cy), 1e-3f) << i;
+        }
+        // Nothing else was drawn.
+        EXPECT_EQ(afterSpawn, sys::arc4random());
     }
 }
 
