@@ -42,6 +42,7 @@ enum class CarKind {
 // One cross-section of a car body from front to back.
 struct CarStation {
     float z, top;
+    float w = 1;  // share of the full half width (corners are cut in)
 };
 
 // The shape that both the body mesh and the skin painter work from.

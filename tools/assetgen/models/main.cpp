@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -232,10 +233,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    std::string sheet;
+    std::string sheet, closeUp;
+    int closeUpCar = 0;
     for (int i = 2; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "--sheet") == 0) {
             sheet = argv[i + 1];
+        }
+        if (strcmp(argv[i], "--car") == 0 && i + 2 < argc) {
+            closeUpCar = atoi(argv[i + 1]) % 30;
+            closeUp = argv[i + 2];
         }
     }
     bool ok = true;
@@ -263,6 +269,19 @@ int main(int argc, char** argv) {
     const std::vector<NamedImage> textures = WorldTextures();
     for (const NamedImage& t : textures) {
         ok &= WriteImage(dir, t.file, t.image);
+    }
+    if (!closeUp.empty()) {
+        // One car from four sides, large.
+        Image out(1280, 800, kWhite);
+        const float d = cars[closeUpCar].shape.size.halfLength * 2.6f + 2;
+        const float turns[4] = {330, 150, 90, 0};
+        for (int k = 0; k < 4; ++k) {
+            std::vector<Instance> scene;
+            AddCar(scene, cars[closeUpCar], tire, tireImg, lightImg, {}, turns[k], k == 1);
+            out.Copy(RenderPreview(scene, {{0, d * 0.3f, d}, {0, 0.8f, 0}, 35}, 640, 400),
+                     (k % 2) * 640, (k / 2) * 400);
+        }
+        WritePng(closeUp, out);
     }
     if (!sheet.empty()) {
         WriteSheet(sheet, cars, world, textures, tire, tireImg, lightImg);
