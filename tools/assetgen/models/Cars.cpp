@@ -325,7 +325,9 @@ Mesh CarBodyMesh(const CarShape& s, const std::string& name, const std::string& 
         }
         const float x = s.TopHalfWidth(s.roof) - 0.08f;
         for (float side : {-1.0f, 1.0f}) {
-            m.Box({side * x - 0.03f, s.roof, z1}, {side * x + 0.03f, s.roof + 0.07f, z0}, trim);
+            // No underside: it would show through the roof from the cockpit.
+            const UvRect faces[6] = {trim, trim, trim, {}, trim, trim};
+            m.Box({side * x - 0.03f, s.roof, z1}, {side * x + 0.03f, s.roof + 0.07f, z0}, faces);
         }
     }
     if (s.kind == CarKind::Offroad) {
