@@ -215,9 +215,14 @@ void WriteSheet(const std::string& path, const std::vector<Car>& cars,
     big.Copy(street(3, {{-4.8f - 18, 3.6f, 40 + 8}, {-4.8f, 1, 40}, 20, 5}, true), 0, sy + th * 2);
     big.Copy(street(3, {{-4.8f + 10, 3, 40}, {-4.8f, 0.5f, 40}, 36, 2}, false), tw * 2,
              sy + th * 2);
-    big.Copy(
-        street(3, {{-4.8f - 1.5f, 1.2f, 40 - 2.7f}, {-4.8f + 30, 1.2f, 40 + 40}, 30, 0.6f}, false),
-        tw * 4, sy + th * 2);
+    {
+        // Garage: the car alone at the origin, turned 330, seen from far off.
+        std::vector<Instance> garage;
+        AddCar(garage, cars[21], tire, tireImg, lightImg, {}, 330, false);
+        View v{{0, 5, 22}, {0, 1.5f, 0}, 13, 4};
+        v.background = Rgb(70, 74, 82);
+        big.Copy(RenderPreview(garage, v, tw * 2, th * 2), tw * 4, sy + th * 2);
+    }
     const std::string stem = path.substr(0, path.size() - 4);
     WritePng(stem + "-cars.png", big.Crop(0, 0, tw * cols, th * 5));
     WritePng(stem + "-world.png", big.Crop(0, th * 5, tw * cols, sy - th * 5));
