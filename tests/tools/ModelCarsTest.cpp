@@ -1,5 +1,5 @@
-// The generated car bodies fit the car table: as long as the table says, the
-// driver's eye under the roof (so the cockpit camera sits inside the car),
+// The generated car bodies fit the car table: as long and wide as the table
+// says, the driver's eye under the roof (so the cockpit camera sits inside the car),
 // wheels inside the body's length.
 #include <gtest/gtest.h>
 
@@ -82,6 +82,7 @@ TEST(ModelCars, BodiesFitTheCarTable) {
         // Facing +z, origin at the car's centre on the road.
         EXPECT_NEAR(b.hi[2], s.halfLength, 0.05f);
         EXPECT_NEAR(b.lo[2], -s.halfLength, 0.05f);
+        EXPECT_GE(b.hi[0], s.halfWidth - 0.01f);
         EXPECT_LE(b.hi[0], s.halfWidth + 0.2f);  // door mirrors stand out a little
         EXPECT_GT(b.lo[1], 0.0f);
         EXPECT_LT(s.wheelFront + s.wheelHeight, s.halfLength + 0.3f);

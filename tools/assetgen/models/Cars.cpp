@@ -146,8 +146,10 @@ CarShape MakeCarShape(int model) {
     s.trim = Rgb(25, 25, 28);
     const float hl = s.size.halfLength;
     const float r = s.size.wheelHeight;
-    s.W = std::min(s.size.halfWidth,
-                   (kTireCentreX + kTireHalfWidth) * s.size.wheelWidthRatio - 0.02f);
+    // The body is as wide as the table says; below the wings it steps in so
+    // that the wheels stand out of it.
+    s.W = s.size.halfWidth;
+    s.sill = std::min(s.W, (kTireCentreX + kTireHalfWidth) * s.size.wheelWidthRatio - 0.02f);
     s.bottom = r * 0.55f;
     // The roof stands over the driver's eye so the cockpit view is from inside.
     const bool tall = s.kind == CarKind::Van || s.kind == CarKind::Bus;
@@ -197,12 +199,17 @@ CarShape MakeCarShape(int model) {
     if (s.kind == CarKind::Bus) {
         s.label = "CITY DELIVERY";
     }
+    float lowestBelt = s.belt;
+    for (const CarStation& st : s.stations) {
+        lowestBelt = std::min(lowestBelt, s.BeltAt(st.top));
+    }
+    s.sillTop = std::min(2 * r + 0.06f, lowestBelt - 0.05f);
     const float rearTop = s.stations.back().top;
     s.lampY = std::clamp(s.belt - 0.12f, s.bottom + 0.12f, rearTop - 0.1f);
     if (s.kind == CarKind::Truck) {
         s.lampY = s.bottom + 0.2f;
     }
-    s.lampX = s.W - 0.2f;
+    s.lampX = s.W * s.stations.back().w - 0.22f;
     return s;
 }
 
@@ -260,28 +267,48 @@ Mesh CarBodyMesh(const CarShape& s, const std::string& name, const std::string& 
         const float ba = s.BeltAt(a.top), bb = s.BeltAt(b.top);
         m.Quad(map.Top({-wa, a.top, a.z}, 0), map.Top({wa, a.top, a.z}, 1),
                map.Top({wb, b.top, b.z}, 1), map.Top({-wb, b.top, b.z}, 0));
-        // Right side, lower then upper.
-        m.Quad(map.Side({Wa, B, a.z}), map.Side({Wb, B, b.z}), map.Side({Wb, bb, b.z}),
+        // Right side: the band the wheels stand out of, the step under the
+        // wing, the wing up to the belt, the glass up to the top.
+        const float Sa = s.sill * a.w, Sb = s.sill * b.w, yS = s.sillTop;
+        m.Quad(map.Side({Sa, B, a.z}), map.Side({Sb, B, b.z}), map.Side({Sb, yS, b.z}),
+               map.Side({Sa, yS, a.z}));
+        m.Quad(map.Side({Wa, yS, a.z}), map.Side({Wb, yS, b.z}), map.Side({Wb, bb, b.z}),
                map.Side({Wa, ba, a.z}));
         m.Quad(map.Side({Wa, ba, a.z}), map.Side({Wb, bb, b.z}), map.Side({wb, b.top, b.z}),
                map.Side({wa, a.top, a.z}));
         // Left side.
-        m.Quad(map.Side({-Wa, B, a.z}), map.Side({-Wa, ba, a.z}), map.Side({-Wb, bb, b.z}),
-               map.Side({-Wb, B, b.z}));
+        m.Quad(map.Side({-Sa, B, a.z}), map.Side({-Sa, yS, a.z}), map.Side({-Sb, yS, b.z}),
+               map.Side({-Sb, B, b.z}));
+        m.Quad(map.Side({-Wa, yS, a.z}), map.Side({-Wa, ba, a.z}), map.Side({-Wb, bb, b.z}),
+               map.Side({-Wb, yS, b.z}));
         m.Quad(map.Side({-Wa, ba, a.z}), map.Side({-wa, a.top, a.z}), map.Side({-wb, b.top, b.z}),
                map.Side({-Wb, bb, b.z}));
+        if (s.W - s.sill > 0.005f) {
+            // Undersides of the wings.
+            const UvRect dark = Px(502, 500, 6, 6, 512, 512);
+            auto D = [&](Vec3 p) { return Vertex{p, dark.U(0.5f), dark.V(0.5f)}; };
+            m.Quad(D({Sb, yS, b.z}), D({Wb, yS, b.z}), D({Wa, yS, a.z}), D({Sa, yS, a.z}));
+            m.Quad(D({-Sa, yS, a.z}), D({-Wa, yS, a.z}), D({-Wb, yS, b.z}), D({-Sb, yS, b.z}));
+        }
     }
+    const float yS = s.sillTop;
     const CarStation& f = st.front();
-    const float Wf = s.W * f.w, wf = s.TopHalfWidth(f.top) * f.w, bf = s.BeltAt(f.top);
-    const Vertex front[6] = {map.Front({-Wf, B, f.z}, f.w),     map.Front({Wf, B, f.z}, f.w),
+    const float Wf = s.W * f.w, Sf = s.sill * f.w, wf = s.TopHalfWidth(f.top) * f.w,
+                bf = s.BeltAt(f.top);
+    m.Quad(map.Front({-Sf, B, f.z}, f.w), map.Front({Sf, B, f.z}, f.w),
+           map.Front({Sf, yS, f.z}, f.w), map.Front({-Sf, yS, f.z}, f.w));
+    const Vertex front[6] = {map.Front({-Wf, yS, f.z}, f.w),    map.Front({Wf, yS, f.z}, f.w),
                              map.Front({Wf, bf, f.z}, f.w),     map.Front({wf, f.top, f.z}, f.w),
                              map.Front({-wf, f.top, f.z}, f.w), map.Front({-Wf, bf, f.z}, f.w)};
     for (int i = 1; i < 5; ++i) {
         m.Tri(front[0], front[i], front[i + 1]);
     }
     const CarStation& r = st.back();
-    const float Wr = s.W * r.w, wr = s.TopHalfWidth(r.top) * r.w, br = s.BeltAt(r.top);
-    const Vertex rear[6] = {map.Rear({Wr, B, r.z}, r.w),     map.Rear({-Wr, B, r.z}, r.w),
+    const float Wr = s.W * r.w, Sr = s.sill * r.w, wr = s.TopHalfWidth(r.top) * r.w,
+                br = s.BeltAt(r.top);
+    m.Quad(map.Rear({Sr, B, r.z}, r.w), map.Rear({-Sr, B, r.z}, r.w), map.Rear({-Sr, yS, r.z}, r.w),
+           map.Rear({Sr, yS, r.z}, r.w));
+    const Vertex rear[6] = {map.Rear({Wr, yS, r.z}, r.w),    map.Rear({-Wr, yS, r.z}, r.w),
                             map.Rear({-Wr, br, r.z}, r.w),   map.Rear({-wr, r.top, r.z}, r.w),
                             map.Rear({wr, r.top, r.z}, r.w), map.Rear({Wr, br, r.z}, r.w)};
     for (int i = 1; i < 5; ++i) {
@@ -387,6 +414,7 @@ Image PaintCarSkin(const CarShape& s) {
     img.SetClip(0, 0, 512, int(kSideH));
     img.FillRect(0, 0, 512, kSideH, VerticalGradient(Y(s.roof), light, Y(s.bottom), dark));
     img.FillRect(0, Y(s.belt) - 3, 512, 4, Lighten(s.paint, 0.45f));  // shoulder highlight
+    img.FillRect(0, Y(s.sillTop), 512, 3, Shade(s.paint, 0.4f));      // under the wings
     img.FillRect(0, Y(s.bottom + 0.12f), 512, Y(s.bottom) - Y(s.bottom + 0.12f) + 2,
                  Shade(s.paint, 0.35f));
     // Glass along the greenhouse, pillars left in paint.
@@ -562,8 +590,10 @@ Image PaintCarSkin(const CarShape& s) {
         img.FillEllipse(FX(side * (s.W - 0.2f)), ly, 12, 5, kWhite);
         // Tail lamps (unlit; the overlay glows over them when braking).
         const float ry = FY(s.lampY);
-        img.FillRoundedRect(256 + FX(side * s.lampX) - 20, ry - 9, 40, 18, 4, Rgb(120, 10, 10));
-        img.FillRoundedRect(256 + FX(side * s.lampX) - 14, ry - 5, 28, 10, 3, Rgb(190, 30, 25));
+        img.FillRoundedRect(256 + FX(side * s.lampX / s.stations.back().w) - 20, ry - 9, 40, 18, 4,
+                            Rgb(120, 10, 10));
+        img.FillRoundedRect(256 + FX(side * s.lampX / s.stations.back().w) - 14, ry - 5, 28, 10, 3,
+                            Rgb(190, 30, 25));
     }
     img.FillRect(456, 496, 56, 16, Rgb(18, 18, 20));
     img.FillRect(458, 498, 16, 14, s.paint);

@@ -49,7 +49,9 @@ struct CarStation {
 struct CarShape {
     CarSize size;
     CarKind kind;
-    float W = 0;       // half width of the body sides
+    float W = 0;     // half width of the body sides
+    float sill = 0;  // half width of the band below the wings, where the wheels show
+    float sillTop = 0;
     float bottom = 0;  // underside above the road
     float belt = 0;    // where the side windows start
     float roof = 0;    // highest point
