@@ -15,7 +15,7 @@
 namespace {
 
 // Bigger than any model the game ships by far; anything larger is not a model.
-constexpr long kMaxFileBytes = 64L * 1024 * 1024;
+constexpr long kMaxFileBytes = 16L * 1024 * 1024;
 
 // Bounded little-endian reader over the file's bytes.
 struct Cursor {

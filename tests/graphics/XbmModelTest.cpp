@@ -465,6 +465,18 @@ TEST_F(XbmModelFiles, LoadChecksTheHeaderAndLogs) {
         }
     }
 
+    // Far bigger than any model: not read at all.
+    {
+        std::vector<uint8_t> huge = good;
+        huge.resize(17u << 20);
+        Write("model.xbm", huge);
+        LogCapture log;
+        me_CXBM m;
+        m.Load("model.xbm");
+        EXPECT_EQ(m.nObject, 0);
+        EXPECT_TRUE(log.Contains("me_CXBM::Bad model file"));
+    }
+
     me_CXBM m;
     Write("model.xbm", wrong);
     m.Load("model.xbm");

@@ -98,17 +98,17 @@ std::vector<P> Profile(CarKind k) {
             return {{1, -0.16f}, {0.94f, 0},     {0.6f, 0.03f}, {0.3f, 1},
                     {-0.84f, 1}, {-0.97f, 0.2f}, {-1, -0.12f}};
         case CarKind::Offroad:
-            return {{1, -0.1f}, {0.97f, 0}, {0.62f, 0.02f}, {0.48f, 1}, {-0.97f, 1}, {-1, -0.05f}};
+            return {{1, -0.1f}, {0.97f, 0},  {0.62f, 0.02f},
+                    {0.48f, 1}, {-0.91f, 1}, {-0.94f, -0.05f}};
         case CarKind::Pickup:
             return {{1, -0.12f}, {0.96f, 0},      {0.62f, 0.02f},  {0.4f, 1},
                     {-0.12f, 1}, {-0.16f, 0.02f}, {-0.2f, -0.03f}, {-1, -0.03f}};
         case CarKind::Van:
             return {{1, -0.18f}, {0.96f, 0}, {0.84f, 0.06f}, {0.55f, 1}, {-0.98f, 1}, {-1, 0.9f}};
         case CarKind::Bus:
-            return {{1, -0.2f}, {0.98f, 0.05f}, {0.93f, 0.8f},
-                    {0.88f, 1}, {-0.98f, 1},    {-1, 0.95f}};
+            return {{1, -0.2f}, {0.98f, 0.05f}, {0.88f, 1}, {-0.98f, 1}, {-1, 0.95f}};
         case CarKind::Truck:
-            return {{1, -0.15f}, {0.985f, 0.02f}, {0.95f, 0.7f}, {0.9f, 1}, {0.46f, 1}};
+            return {{1, -0.15f}, {0.985f, 0.02f}, {0.9f, 1}, {0.46f, 1}};
     }
     return {};
 }
@@ -146,8 +146,10 @@ CarShape MakeCarShape(int model) {
     s.trim = Rgb(25, 25, 28);
     const float hl = s.size.halfLength;
     const float r = s.size.wheelHeight;
-    s.W = std::min(s.size.halfWidth,
-                   (kTireCentreX + kTireHalfWidth) * s.size.wheelWidthRatio - 0.02f);
+    // The body is as wide as the table says; below the wings it steps in so
+    // that the wheels stand out of it.
+    s.W = s.size.halfWidth;
+    s.sill = std::min(s.W, (kTireCentreX + kTireHalfWidth) * s.size.wheelWidthRatio - 0.02f);
     s.bottom = r * 0.55f;
     // The roof stands over the driver's eye so the cockpit view is from inside.
     const bool tall = s.kind == CarKind::Van || s.kind == CarKind::Bus;
@@ -183,32 +185,46 @@ CarShape MakeCarShape(int model) {
         const float top = p.h < 0 ? s.belt + p.h : p.h <= 1 ? Lerp(s.belt, s.roof, p.h) : p.h;
         s.stations.push_back({p.z * hl, std::max(top, s.bottom + 0.12f)});
     }
+    // Round the corners a little in plan.
+    s.stations.front().w = 0.9f;
+    s.stations.back().w = 0.92f;
     if (s.kind == CarKind::Truck) {
         // Cargo box behind the cab, higher than it.
         const float boxTop = s.roof + 0.7f;
         s.stations.push_back({0.44f * hl, boxTop});
         s.stations.push_back({-hl, boxTop});
+        s.stations.back().w = 1;
         s.label = "VELKURANO FREIGHT";
     }
     if (s.kind == CarKind::Bus) {
         s.label = "CITY DELIVERY";
     }
+    float lowestBelt = s.belt;
+    for (const CarStation& st : s.stations) {
+        lowestBelt = std::min(lowestBelt, s.BeltAt(st.top));
+    }
+    s.sillTop = std::min(2 * r + 0.06f, lowestBelt - 0.05f);
     const float rearTop = s.stations.back().top;
     s.lampY = std::clamp(s.belt - 0.12f, s.bottom + 0.12f, rearTop - 0.1f);
     if (s.kind == CarKind::Truck) {
         s.lampY = s.bottom + 0.2f;
     }
-    s.lampX = s.W - 0.2f;
+    s.lampX = s.W * s.stations.back().w - 0.22f;
     return s;
 }
 
 namespace {
 
 // Skin layout (512 x 512).
-const UvRect kSide = Px(0, 0, 512, 160, 512, 512);
-const UvRect kTop = Px(0, 160, 512, 160, 512, 512);
-const UvRect kFront = Px(0, 320, 256, 160, 512, 512);
-const UvRect kRear = Px(256, 320, 256, 160, 512, 512);
+// Right side (front at the left edge), left side (the same mirrored, so that
+// lettering reads the right way on both), top, front and rear faces, and small
+// patches of plain colour in the last rows.
+constexpr float kSideH = 128, kTopY = 256, kTopH = 128, kFaceY = 384, kFaceH = 112;
+const UvRect kSide = Px(0, 0, 512, kSideH, 512, 512);
+const UvRect kSideLeft = Px(0, kSideH, 512, kSideH, 512, 512);
+const UvRect kTop = Px(0, kTopY, 512, kTopH, 512, 512);
+const UvRect kFront = Px(0, kFaceY, 256, kFaceH, 512, 512);
+const UvRect kRear = Px(256, kFaceY, 256, kFaceH, 512, 512);
 
 struct SkinMap {
     const CarShape& s;
@@ -221,12 +237,17 @@ struct SkinMap {
     }
     float SideS(float z) const { return (hl - z) / (2 * hl); }
     float SideT(float y) const { return (Hm - y) / Hm; }
-    Vertex Side(Vec3 p) const { return {p, kSide.U(SideS(p.z)), kSide.V(SideT(p.y))}; }
-    Vertex Top(Vec3 p, float s01) const { return {p, kTop.U(SideS(p.z)), kTop.V(s01)}; }
-    Vertex Front(Vec3 p) const {
-        return {p, kFront.U((p.x / s.W + 1) * 0.5f), kFront.V(SideT(p.y))};
+    Vertex Side(Vec3 p) const {
+        return p.x >= 0 ? Vertex{p, kSide.U(SideS(p.z)), kSide.V(SideT(p.y))}
+                        : Vertex{p, kSideLeft.U(1 - SideS(p.z)), kSideLeft.V(SideT(p.y))};
     }
-    Vertex Rear(Vec3 p) const { return {p, kRear.U((-p.x / s.W + 1) * 0.5f), kRear.V(SideT(p.y))}; }
+    Vertex Top(Vec3 p, float s01) const { return {p, kTop.U(SideS(p.z)), kTop.V(s01)}; }
+    Vertex Front(Vec3 p, float w) const {
+        return {p, kFront.U((p.x / (s.W * w) + 1) * 0.5f), kFront.V(SideT(p.y))};
+    }
+    Vertex Rear(Vec3 p, float w) const {
+        return {p, kRear.U((-p.x / (s.W * w) + 1) * 0.5f), kRear.V(SideT(p.y))};
+    }
 };
 
 }  // namespace
@@ -236,45 +257,114 @@ Mesh CarBodyMesh(const CarShape& s, const std::string& name, const std::string& 
     m.name = name;
     m.textureName = texture;
     const SkinMap map(s);
-    const float W = s.W, B = s.bottom;
+    const float B = s.bottom;
     const auto& st = s.stations;
     for (size_t i = 0; i + 1 < st.size(); ++i) {
         const CarStation& a = st[i];
         const CarStation& b = st[i + 1];
-        const float wa = s.TopHalfWidth(a.top), wb = s.TopHalfWidth(b.top);
+        const float Wa = s.W * a.w, Wb = s.W * b.w;
+        const float wa = s.TopHalfWidth(a.top) * a.w, wb = s.TopHalfWidth(b.top) * b.w;
         const float ba = s.BeltAt(a.top), bb = s.BeltAt(b.top);
         m.Quad(map.Top({-wa, a.top, a.z}, 0), map.Top({wa, a.top, a.z}, 1),
                map.Top({wb, b.top, b.z}, 1), map.Top({-wb, b.top, b.z}, 0));
-        // Right side, lower then upper.
-        m.Quad(map.Side({W, B, a.z}), map.Side({W, B, b.z}), map.Side({W, bb, b.z}),
-               map.Side({W, ba, a.z}));
-        m.Quad(map.Side({W, ba, a.z}), map.Side({W, bb, b.z}), map.Side({wb, b.top, b.z}),
+        // Right side: the band the wheels stand out of, the step under the
+        // wing, the wing up to the belt, the glass up to the top.
+        const float Sa = s.sill * a.w, Sb = s.sill * b.w, yS = s.sillTop;
+        m.Quad(map.Side({Sa, B, a.z}), map.Side({Sb, B, b.z}), map.Side({Sb, yS, b.z}),
+               map.Side({Sa, yS, a.z}));
+        m.Quad(map.Side({Wa, yS, a.z}), map.Side({Wb, yS, b.z}), map.Side({Wb, bb, b.z}),
+               map.Side({Wa, ba, a.z}));
+        m.Quad(map.Side({Wa, ba, a.z}), map.Side({Wb, bb, b.z}), map.Side({wb, b.top, b.z}),
                map.Side({wa, a.top, a.z}));
         // Left side.
-        m.Quad(map.Side({-W, B, a.z}), map.Side({-W, ba, a.z}), map.Side({-W, bb, b.z}),
-               map.Side({-W, B, b.z}));
-        m.Quad(map.Side({-W, ba, a.z}), map.Side({-wa, a.top, a.z}), map.Side({-wb, b.top, b.z}),
-               map.Side({-W, bb, b.z}));
+        m.Quad(map.Side({-Sa, B, a.z}), map.Side({-Sa, yS, a.z}), map.Side({-Sb, yS, b.z}),
+               map.Side({-Sb, B, b.z}));
+        m.Quad(map.Side({-Wa, yS, a.z}), map.Side({-Wa, ba, a.z}), map.Side({-Wb, bb, b.z}),
+               map.Side({-Wb, yS, b.z}));
+        m.Quad(map.Side({-Wa, ba, a.z}), map.Side({-wa, a.top, a.z}), map.Side({-wb, b.top, b.z}),
+               map.Side({-Wb, bb, b.z}));
+        if (s.W - s.sill > 0.005f) {
+            // Undersides of the wings.
+            const UvRect dark = Px(502, 500, 6, 6, 512, 512);
+            auto D = [&](Vec3 p) { return Vertex{p, dark.U(0.5f), dark.V(0.5f)}; };
+            m.Quad(D({Sb, yS, b.z}), D({Wb, yS, b.z}), D({Wa, yS, a.z}), D({Sa, yS, a.z}));
+            m.Quad(D({-Sa, yS, a.z}), D({-Wa, yS, a.z}), D({-Wb, yS, b.z}), D({-Sb, yS, b.z}));
+        }
     }
+    const float yS = s.sillTop;
     const CarStation& f = st.front();
-    const float wf = s.TopHalfWidth(f.top), bf = s.BeltAt(f.top);
-    const Vertex front[6] = {map.Front({-W, B, f.z}),      map.Front({W, B, f.z}),
-                             map.Front({W, bf, f.z}),      map.Front({wf, f.top, f.z}),
-                             map.Front({-wf, f.top, f.z}), map.Front({-W, bf, f.z})};
+    const float Wf = s.W * f.w, Sf = s.sill * f.w, wf = s.TopHalfWidth(f.top) * f.w,
+                bf = s.BeltAt(f.top);
+    m.Quad(map.Front({-Sf, B, f.z}, f.w), map.Front({Sf, B, f.z}, f.w),
+           map.Front({Sf, yS, f.z}, f.w), map.Front({-Sf, yS, f.z}, f.w));
+    const Vertex front[6] = {map.Front({-Wf, yS, f.z}, f.w),    map.Front({Wf, yS, f.z}, f.w),
+                             map.Front({Wf, bf, f.z}, f.w),     map.Front({wf, f.top, f.z}, f.w),
+                             map.Front({-wf, f.top, f.z}, f.w), map.Front({-Wf, bf, f.z}, f.w)};
     for (int i = 1; i < 5; ++i) {
         m.Tri(front[0], front[i], front[i + 1]);
     }
     const CarStation& r = st.back();
-    const float wr = s.TopHalfWidth(r.top), br = s.BeltAt(r.top);
-    const Vertex rear[6] = {map.Rear({W, B, r.z}),      map.Rear({-W, B, r.z}),
-                            map.Rear({-W, br, r.z}),    map.Rear({-wr, r.top, r.z}),
-                            map.Rear({wr, r.top, r.z}), map.Rear({W, br, r.z})};
+    const float Wr = s.W * r.w, Sr = s.sill * r.w, wr = s.TopHalfWidth(r.top) * r.w,
+                br = s.BeltAt(r.top);
+    m.Quad(map.Rear({Sr, B, r.z}, r.w), map.Rear({-Sr, B, r.z}, r.w), map.Rear({-Sr, yS, r.z}, r.w),
+           map.Rear({Sr, yS, r.z}, r.w));
+    const Vertex rear[6] = {map.Rear({Wr, yS, r.z}, r.w),    map.Rear({-Wr, yS, r.z}, r.w),
+                            map.Rear({-Wr, br, r.z}, r.w),   map.Rear({-wr, r.top, r.z}, r.w),
+                            map.Rear({wr, r.top, r.z}, r.w), map.Rear({Wr, br, r.z}, r.w)};
     for (int i = 1; i < 5; ++i) {
         m.Tri(rear[0], rear[i], rear[i + 1]);
     }
+    // Small parts in plain body colour or trim.
+    const UvRect body = Px(462, 500, 10, 10, 512, 512);
+    const UvRect trim = Px(482, 500, 10, 10, 512, 512);
+    if (s.kind != CarKind::Truck && s.kind != CarKind::Bus) {
+        // Door mirrors just behind the windscreen's foot.
+        float zm = st.front().z;
+        for (size_t i = 0; i + 1 < st.size(); ++i) {
+            if (st[i + 1].top > s.belt + 0.1f) {
+                zm = st[i].z - 0.12f;
+                break;
+            }
+        }
+        for (float side : {-1.0f, 1.0f}) {
+            const float x0 = side * s.W, x1 = side * (s.W + 0.16f);
+            m.Box({std::min(x0, x1), s.belt + 0.02f, zm - 0.1f},
+                  {std::max(x0, x1), s.belt + 0.14f, zm}, body);
+        }
+    }
+    if (s.kind == CarKind::Sports || s.kind == CarKind::Coupe) {
+        // Rear wing on two posts.
+        const float z = st.back().z + 0.2f, y = s.TopAt(z);
+        m.Box({-s.W * 0.85f, y + 0.12f, z - 0.18f}, {s.W * 0.85f, y + 0.17f, z + 0.04f}, body);
+        for (float side : {-1.0f, 1.0f}) {
+            m.Box({side * s.W * 0.6f - 0.03f, y - 0.02f, z - 0.08f},
+                  {side * s.W * 0.6f + 0.03f, y + 0.12f, z}, trim);
+        }
+    }
+    if (s.kind == CarKind::Offroad || s.kind == CarKind::Suv) {
+        // Roof rails.
+        float z0 = 0, z1 = 0;
+        for (size_t i = 0; i + 1 < st.size(); ++i) {
+            if (st[i].top >= s.roof - 0.01f && st[i + 1].top >= s.roof - 0.01f) {
+                z0 = st[i].z - 0.1f;
+                z1 = st[i + 1].z + 0.1f;
+            }
+        }
+        const float x = s.TopHalfWidth(s.roof) - 0.08f;
+        for (float side : {-1.0f, 1.0f}) {
+            // No underside: it would show through the roof from the cockpit.
+            const UvRect faces[6] = {trim, trim, trim, {}, trim, trim};
+            m.Box({side * x - 0.03f, s.roof, z1}, {side * x + 0.03f, s.roof + 0.07f, z0}, faces);
+        }
+    }
+    if (s.kind == CarKind::Offroad) {
+        // Spare wheel on the tailgate, within the car's length.
+        const Vec3 c{0, (s.belt + s.bottom) * 0.5f + 0.1f, st.back().z};
+        m.Box({c.x - 0.3f, c.y - 0.3f, -s.size.halfLength}, {c.x + 0.3f, c.y + 0.3f, c.z}, trim);
+    }
     // Underside, dark, for the cameras that look from low down.
-    const UvRect under = Px(500, 482, 8, 8, 512, 512);
-    m.Face({0, B, 0}, {W, 0, 0}, {0, 0, st.front().z}, under);
+    const UvRect under = Px(500, 500, 8, 8, 512, 512);
+    m.Face({0, B, 0}, {s.W, 0, 0}, {0, 0, st.front().z}, under);
     return m;
 }
 
@@ -303,7 +393,7 @@ void SidePoly(Image& img, const SkinMap& map, const std::vector<std::pair<float,
     std::vector<float> xy;
     for (auto [z, y] : zy) {
         xy.push_back(map.SideS(z) * 512);
-        xy.push_back(map.SideT(y) * 160);
+        xy.push_back(map.SideT(y) * kSideH);
     }
     img.FillPolygon(xy, paint);
 }
@@ -315,14 +405,16 @@ Image PaintCarSkin(const CarShape& s) {
     const SkinMap map(s);
     const float hl = s.size.halfLength;
     auto X = [&](float z) { return map.SideS(z) * 512; };
-    auto Y = [&](float y) { return map.SideT(y) * 160; };
+    auto Y = [&](float y) { return map.SideT(y) * kSideH; };
     const Color light = Lighten(s.paint, 0.3f), dark = Shade(s.paint, 0.6f);
     const Color glassTop = Rgb(150, 175, 200), glassBottom = Rgb(25, 32, 45);
     const bool truck = s.kind == CarKind::Truck;
 
     // --- Side: shading, windows, arches, doors.
-    img.FillRect(0, 0, 512, 160, VerticalGradient(Y(s.roof), light, Y(s.bottom), dark));
+    img.SetClip(0, 0, 512, int(kSideH));
+    img.FillRect(0, 0, 512, kSideH, VerticalGradient(Y(s.roof), light, Y(s.bottom), dark));
     img.FillRect(0, Y(s.belt) - 3, 512, 4, Lighten(s.paint, 0.45f));  // shoulder highlight
+    img.FillRect(0, Y(s.sillTop), 512, 3, Shade(s.paint, 0.4f));      // under the wings
     img.FillRect(0, Y(s.bottom + 0.12f), 512, Y(s.bottom) - Y(s.bottom + 0.12f) + 2,
                  Shade(s.paint, 0.35f));
     // Glass along the greenhouse, pillars left in paint.
@@ -385,81 +477,107 @@ Image PaintCarSkin(const CarShape& s) {
                      VerticalGradient(Y(s.roof + 0.7f), Rgb(250, 250, 250), Y(s.bottom),
                                       Rgb(190, 190, 195)));
     }
-    if (!s.label.empty() && BoldFont().loaded()) {
-        const float x0 = truck ? X(0.4f * hl) : X(0.3f * hl);
-        const float x1 = X(-0.95f * hl);
-        const float size = BoldFont().FitSize(s.label, 40, (x1 - x0) * 0.9f);
-        BoldFont().DrawCentered(img, s.label, (x0 + x1) / 2, Y(truck ? s.roof : s.belt - 0.25f),
-                                size, truck ? Rgb(200, 30, 30) : Rgb(30, 80, 160));
-    }
     // Lamps at the ends of the sides.
     img.FillRoundedRect(1, Y(s.belt - 0.05f), 10, 8, 3, Rgb(240, 230, 180));
     img.FillRoundedRect(501, Y(s.lampY + 0.06f), 10, 10, 3, Rgb(170, 20, 20));
     // Wheel arches.
     for (float z : {s.size.wheelFront, -s.size.wheelBack}) {
         const float r = s.size.wheelHeight * 1.12f;
-        img.FillEllipse(X(z), Y(s.size.wheelHeight), r / (2 * hl) * 512, r / map.Hm * 160,
+        img.FillEllipse(X(z), Y(s.size.wheelHeight), r / (2 * hl) * 512, r / map.Hm * kSideH,
                         Rgb(14, 14, 16));
     }
 
-    // --- Top: hood, glass, roof.
+    img.ClearClip();
+    // The left side is the right side seen from the other way.
+    for (int y = 0; y < int(kSideH); ++y) {
+        for (int x = 0; x < 512; ++x) {
+            img.Set(x, int(kSideH) + y, img.Get(511 - x, y));
+        }
+    }
+    if (!s.label.empty() && BoldFont().loaded()) {
+        const float x0 = truck ? X(0.4f * hl) : X(0.3f * hl);
+        const float x1 = X(-0.95f * hl);
+        const float size = BoldFont().FitSize(s.label, 40, (x1 - x0) * 0.9f);
+        for (int side = 0; side < 2; ++side) {
+            const float mid = side == 0 ? (x0 + x1) / 2 : 512 - (x0 + x1) / 2;
+            BoldFont().DrawCentered(img, s.label, mid,
+                                    side * kSideH + Y(truck ? s.roof : s.belt - 0.25f), size,
+                                    truck ? Rgb(200, 30, 30) : Rgb(30, 80, 160));
+        }
+    }
+    // --- Top: hood, glass, roof (u along the car, v across it).
+    const float glassAbove = s.belt + 0.3f * (s.roof - s.belt);
     for (size_t i = 0; i + 1 < s.stations.size(); ++i) {
         const CarStation& a = s.stations[i];
         const CarStation& b = s.stations[i + 1];
         const float x0 = X(a.z), x1 = X(b.z);
-        const bool high = a.top > s.belt + 0.05f && b.top > s.belt + 0.05f;
-        const bool flat = std::fabs(a.top - b.top) < 0.04f;
-        if (high && !flat && !truck) {
-            img.FillRect(x0, 160, x1 - x0, 160, Shade(s.paint, 0.8f));
-            img.FillRect(x0 + 2, 168, x1 - x0 - 4, 144,
-                         LinearGradient(x0, 0, a.top > b.top ? glassBottom : glassTop, x1, 0,
-                                        a.top > b.top ? glassTop : glassBottom));
-        } else if (high && flat) {
-            img.FillRect(x0, 160, x1 - x0, 160,
-                         VerticalGradient(160, Shade(s.paint, 0.85f), 320, Shade(s.paint, 0.85f)));
-            img.FillRect(x0 + 4, 172, x1 - x0 - 8, 136, Lighten(s.paint, 0.2f));
-            if (truck) {
-                img.FillRect(x0, 160, x1 - x0, 160, Rgb(225, 225, 228));
+        const bool glass = std::max(a.top, b.top) > glassAbove &&
+                           std::fabs(a.top - b.top) > 0.12f && !(truck && a.z < 0.9f * hl);
+        const bool roofPart = a.top > glassAbove && b.top > glassAbove && !glass;
+        if (glass) {
+            const bool rising = b.top < a.top;  // towards the back it comes down
+            img.FillRect(x0, kTopY, x1 - x0, kTopH, Shade(s.paint, 0.7f));
+            img.FillRect(x0 + 3, kTopY + 10, x1 - x0 - 6, kTopH - 20,
+                         LinearGradient(x0, 0, rising ? glassTop : glassBottom, x1, 0,
+                                        rising ? glassBottom : glassTop));
+            img.DrawLine(x0 + (x1 - x0) * 0.3f, kTopY + 24, x0 + (x1 - x0) * 0.6f, kTopY + 56, 5,
+                         Rgb(255, 255, 255, 0.35f));
+        } else if (roofPart) {
+            img.FillRect(x0, kTopY, x1 - x0, kTopH,
+                         truck ? Rgb(228, 228, 230) : Lighten(s.paint, 0.22f));
+            if (!truck) {
+                img.StrokeRoundedRect(x0, kTopY, x1 - x0, kTopH, 0, 5, Shade(s.paint, 0.8f));
             }
+        } else if (s.kind == CarKind::Pickup && a.z < 0) {
+            img.FillRect(x0, kTopY, x1 - x0, kTopH, Rgb(45, 45, 48));
+            for (int k = 0; k < 7; ++k) {
+                img.FillRect(x0, kTopY + 12 + k * 16, x1 - x0, 3, Rgb(70, 70, 74));
+            }
+            img.StrokeRoundedRect(x0, kTopY, x1 - x0, kTopH, 0, 8, s.paint);
         } else {
-            img.FillRect(x0, 160, x1 - x0, 160, Lighten(s.paint, 0.12f));
-            img.DrawLine(x0, 240, x1, 240, 1.5f, Shade(s.paint, 0.8f));
+            img.FillRect(x0, kTopY, x1 - x0, kTopH, Lighten(s.paint, 0.05f));
+            img.FillRect(x0, kTopY + 0.3f * kTopH, x1 - x0, 2, Shade(s.paint, 0.85f));
+            img.FillRect(x0, kTopY + 0.7f * kTopH, x1 - x0, 2, Shade(s.paint, 0.85f));
+            if (s.stripe) {
+                img.FillRect(x0, kTopY + 56, x1 - x0, 5, Rgb(250, 250, 250));
+                img.FillRect(x0, kTopY + 67, x1 - x0, 5, Rgb(250, 250, 250));
+            }
         }
-    }
-    if (s.stripe) {
-        img.FillRect(0, 232, 512, 6, Rgb(250, 250, 250));
-        img.FillRect(0, 242, 512, 6, Rgb(250, 250, 250));
+        if (s.stripe && roofPart) {
+            img.FillRect(x0, kTopY + 56, x1 - x0, 5, Rgb(250, 250, 250));
+            img.FillRect(x0, kTopY + 67, x1 - x0, 5, Rgb(250, 250, 250));
+        }
     }
 
     // --- Front and rear faces.
     auto FX = [&](float x) { return (x / s.W + 1) * 0.5f * 256; };
+    auto FY = [&](float y) { return kFaceY + map.SideT(y) * kFaceH; };
     const Color bumper = Shade(s.paint, 0.45f);
     for (int face = 0; face < 2; ++face) {
         const float ox = face == 0 ? 0 : 256;
         const float top = face == 0 ? s.stations.front().top : s.stations.back().top;
-        img.FillRect(ox, 320, 256, 160,
-                     VerticalGradient(320 + Y(top), light, 320 + Y(s.bottom), dark));
-        img.FillRect(ox, 320 + Y(s.bottom + 0.18f), 256, Y(s.bottom) - Y(s.bottom + 0.18f) + 2,
+        img.FillRect(ox, kFaceY, 256, kFaceH, VerticalGradient(FY(top), light, FY(s.bottom), dark));
+        img.FillRect(ox, FY(s.bottom + 0.18f), 256, FY(s.bottom) - FY(s.bottom + 0.18f) + 2,
                      bumper);
         if (top > s.belt + 0.15f && !(truck && face == 1)) {
             // Glass above the belt where the face reaches that high.
             const float w = s.TopHalfWidth(top) - 0.08f;
-            img.FillRect(ox + FX(-w), 320 + Y(top - 0.06f), FX(w) - FX(-w),
-                         Y(s.belt + 0.05f) - Y(top - 0.06f),
-                         VerticalGradient(320 + Y(top), glassTop, 320 + Y(s.belt), glassBottom));
+            img.FillRect(ox + FX(-w), FY(top - 0.06f), FX(w) - FX(-w),
+                         FY(s.belt + 0.05f) - FY(top - 0.06f),
+                         VerticalGradient(FY(top), glassTop, FY(s.belt), glassBottom));
         }
         if (truck && face == 1) {
-            img.FillRect(ox + 4, 320 + Y(top - 0.05f), 248, Y(s.bottom + 0.2f) - Y(top - 0.05f),
+            img.FillRect(ox + 4, FY(top - 0.05f), 248, FY(s.bottom + 0.2f) - FY(top - 0.05f),
                          Rgb(235, 235, 238));
-            img.DrawLine(ox + 128, 320 + Y(top - 0.1f), ox + 128, 320 + Y(s.bottom + 0.25f), 2,
+            img.DrawLine(ox + 128, FY(top - 0.1f), ox + 128, FY(s.bottom + 0.25f), 2,
                          Rgb(120, 120, 125));
         }
         // Number plate.
-        const float py = 320 + Y(s.bottom + 0.25f);
+        const float py = FY(s.bottom + 0.25f);
         img.FillRoundedRect(ox + 128 - 26, py - 7, 52, 14, 2, Rgb(245, 245, 240));
         img.FillRect(ox + 128 - 22, py - 2, 44, 4, Rgb(40, 40, 40));
     }
-    const float ly = 320 + Y(s.belt - 0.12f);
+    const float ly = FY(s.belt - 0.12f);
     // Grille and headlights.
     img.FillRoundedRect(FX(-s.W * 0.45f), ly - 6, FX(s.W * 0.45f) - FX(-s.W * 0.45f), 22, 4,
                         Rgb(20, 20, 24));
@@ -471,11 +589,15 @@ Image PaintCarSkin(const CarShape& s) {
         img.FillEllipse(FX(side * (s.W - 0.2f)), ly, 22, 10, Rgb(250, 248, 225));
         img.FillEllipse(FX(side * (s.W - 0.2f)), ly, 12, 5, kWhite);
         // Tail lamps (unlit; the overlay glows over them when braking).
-        const float ry = 320 + Y(s.lampY);
-        img.FillRoundedRect(256 + FX(side * s.lampX) - 20, ry - 9, 40, 18, 4, Rgb(120, 10, 10));
-        img.FillRoundedRect(256 + FX(side * s.lampX) - 14, ry - 5, 28, 10, 3, Rgb(190, 30, 25));
+        const float ry = FY(s.lampY);
+        img.FillRoundedRect(256 + FX(side * s.lampX / s.stations.back().w) - 20, ry - 9, 40, 18, 4,
+                            Rgb(120, 10, 10));
+        img.FillRoundedRect(256 + FX(side * s.lampX / s.stations.back().w) - 14, ry - 5, 28, 10, 3,
+                            Rgb(190, 30, 25));
     }
-    img.FillRect(500, 482, 12, 12, Rgb(18, 18, 20));
+    img.FillRect(456, 496, 56, 16, Rgb(18, 18, 20));
+    img.FillRect(458, 498, 16, 14, s.paint);
+    img.FillRect(478, 498, 16, 14, Rgb(30, 30, 33));
     return img;
 }
 

@@ -42,13 +42,16 @@ enum class CarKind {
 // One cross-section of a car body from front to back.
 struct CarStation {
     float z, top;
+    float w = 1;  // share of the full half width (corners are cut in)
 };
 
 // The shape that both the body mesh and the skin painter work from.
 struct CarShape {
     CarSize size;
     CarKind kind;
-    float W = 0;       // half width of the body sides
+    float W = 0;     // half width of the body sides
+    float sill = 0;  // half width of the band below the wings, where the wheels show
+    float sillTop = 0;
     float bottom = 0;  // underside above the road
     float belt = 0;    // where the side windows start
     float roof = 0;    // highest point

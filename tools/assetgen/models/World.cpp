@@ -528,9 +528,9 @@ Mesh ParkingMesh(bool on) {
     const UvRect bay = Px(on ? 128 : 0, 0, 128, 224, 256, 256);
     const UvRect post = Px(on ? 128 : 0, 224, 128, 32, 256, 256);
     // Long along x (the renderer turns it along the road).
-    m.Face({0, 0.03f, 0}, {0, 0, -1.3f}, {-3.0f, 0, 0}, bay);
+    m.Face({0, 0.03f, 0}, {0, 0, -1.5f}, {-3.0f, 0, 0}, bay);
     for (float x : {-3.0f, 3.0f}) {
-        for (float z : {-1.3f, 1.3f}) {
+        for (float z : {-1.55f, 1.55f}) {
             m.Box({x - 0.08f, 0, z - 0.08f}, {x + 0.08f, 0.9f, z + 0.08f}, post);
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -214,9 +215,14 @@ void WriteSheet(const std::string& path, const std::vector<Car>& cars,
     big.Copy(street(3, {{-4.8f - 18, 3.6f, 40 + 8}, {-4.8f, 1, 40}, 20, 5}, true), 0, sy + th * 2);
     big.Copy(street(3, {{-4.8f + 10, 3, 40}, {-4.8f, 0.5f, 40}, 36, 2}, false), tw * 2,
              sy + th * 2);
-    big.Copy(
-        street(3, {{-4.8f - 1.5f, 1.2f, 40 - 2.7f}, {-4.8f + 30, 1.2f, 40 + 40}, 30, 0.6f}, false),
-        tw * 4, sy + th * 2);
+    {
+        // Garage: the car alone at the origin, turned 330, seen from far off.
+        std::vector<Instance> garage;
+        AddCar(garage, cars[21], tire, tireImg, lightImg, {}, 330, false);
+        View v{{0, 5, 22}, {0, 1.5f, 0}, 13, 4};
+        v.background = Rgb(70, 74, 82);
+        big.Copy(RenderPreview(garage, v, tw * 2, th * 2), tw * 4, sy + th * 2);
+    }
     const std::string stem = path.substr(0, path.size() - 4);
     WritePng(stem + "-cars.png", big.Crop(0, 0, tw * cols, th * 5));
     WritePng(stem + "-world.png", big.Crop(0, th * 5, tw * cols, sy - th * 5));
@@ -232,10 +238,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    std::string sheet;
+    std::string sheet, closeUp;
+    int closeUpCar = 0;
     for (int i = 2; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "--sheet") == 0) {
             sheet = argv[i + 1];
+        }
+        if (strcmp(argv[i], "--car") == 0 && i + 2 < argc) {
+            closeUpCar = atoi(argv[i + 1]) % 30;
+            closeUp = argv[i + 2];
         }
     }
     bool ok = true;
@@ -263,6 +274,19 @@ int main(int argc, char** argv) {
     const std::vector<NamedImage> textures = WorldTextures();
     for (const NamedImage& t : textures) {
         ok &= WriteImage(dir, t.file, t.image);
+    }
+    if (!closeUp.empty()) {
+        // One car from four sides, large.
+        Image out(1280, 800, kWhite);
+        const float d = cars[closeUpCar].shape.size.halfLength * 2.6f + 2;
+        const float turns[4] = {330, 150, 90, 0};
+        for (int k = 0; k < 4; ++k) {
+            std::vector<Instance> scene;
+            AddCar(scene, cars[closeUpCar], tire, tireImg, lightImg, {}, turns[k], k == 1);
+            out.Copy(RenderPreview(scene, {{0, d * 0.3f, d}, {0, 0.8f, 0}, 35}, 640, 400),
+                     (k % 2) * 640, (k / 2) * 400);
+        }
+        WritePng(closeUp, out);
     }
     if (!sheet.empty()) {
         WriteSheet(sheet, cars, world, textures, tire, tireImg, lightImg);

@@ -1,0 +1,74 @@
+// From the driver's eye of every car, drawn as the cockpit view draws it (face
+// culling on, counter-clockwise fronts), the car's own body hides nothing above
+// the bonnet: the roof and pillars are seen from inside and culled.
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/XbmModel.h"
+#include "engine/system/ResourcePath.h"
+#include "tests/support/HeadlessGL.h"
+#include "tools/assetgen/models/Cars.h"
+
+namespace {
+
+class ModelCockpit : public HeadlessGLTest {
+protected:
+    int Width() const override { return 160; }
+    int Height() const override { return 100; }
+};
+
+TEST_F(ModelCockpit, NothingOfTheCarAboveTheBonnet) {
+    sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
+    for (int i = 0; i < 30; ++i) {
+        char name[32];
+        if (i < 28) {
+            snprintf(name, sizeof name, "car%02d.xbm", i);
+        } else {
+            snprintf(name, sizeof name, "AI_car%02d.xbm", i - 27);
+        }
+        SCOPED_TRACE(name);
+        me_CXBM car;
+        car.Load(name);
+        ASSERT_EQ(car.nObject, 1);
+        const gen::CarSize& s = gen::kCarSizes[i];
+        for (float side : {-0.12f, 0.12f}) {
+            gl.BeginFrame();
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            // The car stands at the origin facing +z; the eye looks ahead.
+            const float ez = gen::EyeZ(s), ex = side * s.pitch;
+            Camera cam;
+            cam.Set(0, 0, Width(), Height(), 45, 1.6f, 0.8f, 220, 0, -6, 0);
+            cam.pos = {ex, s.eyeHeight, ez};
+            cam.lookAt = {ex, s.eyeHeight, ez + 7.5f * s.pitch};
+            cam.up = {0, 1, 0};
+            cam.Apply();
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CCW);
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_BLEND);
+            glColor4f(1, 0, 0, 1);
+            car.BindArrays();
+            car.Draw();
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_DEPTH_TEST);
+            // The upper half (the road ahead and the sky) is clear, but for
+            // the door mirrors at the edges.
+            const std::vector<uint8_t> px = gl.ReadPixels();
+            int covered = 0;
+            for (int y = 0; y < Height() / 2; ++y) {
+                for (int x = Width() / 8; x < Width() - Width() / 8; ++x) {
+                    covered += px[(size_t(y) * Width() + x) * 4] > 0;
+                }
+            }
+            EXPECT_EQ(covered, 0) << "eye side " << side;
+        }
+    }
+    sys::SetBundleDirectory(nullptr);
+}
+
+}  // namespace
