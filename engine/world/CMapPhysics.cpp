@@ -1,14 +1,9 @@
 #include <cmath>
 
 #include "engine/world/CMap.h"
+#include "engine/world/GameMode.h"
 
 namespace {
-
-// Screen modes the step tells apart.
-constexpr int kModeCountdown = 2;
-constexpr int kModeDriving = 3;
-constexpr int kModeMissionSuccess = 5;
-constexpr int kModeOnlineResult = 7;
 
 constexpr float kDegToRad = 0.01745329f;
 // Longest step the motion integrates; fuel is charged for the whole frame.
@@ -41,14 +36,15 @@ float ThrottleFuelFactor(float speed) {
 void CMap::StepPhysics(int gameMode, bool accel, bool brake, float dt, float steer) {
     const float h = dt > kMaxStep ? kMaxStep : dt;
     const float fc = g_fFuelConsume;
-    const bool driving = gameMode == kModeDriving;
-    const bool rollingOut = gameMode == kModeMissionSuccess || gameMode == kModeOnlineResult;
+    const bool driving = gameMode == GameMode::Driving;
+    const bool rollingOut =
+        gameMode == GameMode::MissionSuccess || gameMode == GameMode::OnlineResult;
 
     g_bDrift = false;
     if (driving)
         g_fTravelTime += h;
     player.bBrake = false;
-    const float wheel = (gameMode == kModeCountdown || driving) ? steer : 0.0f;
+    const float wheel = (gameMode == GameMode::Countdown || driving) ? steer : 0.0f;
     bool brakeOn = brake && g_iMissionType != MissionType::BrokenBrake;
     bool engineOn;
 
@@ -67,7 +63,7 @@ void CMap::StepPhysics(int gameMode, bool accel, bool brake, float dt, float ste
             engineOn = false;
             g_fGasLeft -= 0.2f * fc * dt;
         }
-    } else if (gameMode == kModeCountdown) {
+    } else if (gameMode == GameMode::Countdown) {
         // Revving on the line: the car only stays put while the brake is held.
         engineOn = true;
     } else if (rollingOut) {
@@ -190,7 +186,7 @@ void CMap::StepPhysics(int gameMode, bool accel, bool brake, float dt, float ste
         player.m_WheelAngle = 0.0f;
     }
 
-    if (gameMode != kModeCountdown) {
+    if (gameMode != GameMode::Countdown) {
         for (Car& car : cars)
             car.Step(h, player, barricades, cars);
     }

@@ -32,6 +32,25 @@ float SlotOffset(int model) {
     return 0.4f * static_cast<float>(step) * (4.5f - g_CarSpecs[model].halfLength);
 }
 
+// The oncoming road: four pairs driving from the junction after next towards
+// the junction ahead. The lane left free moves away from c before each pair.
+void SpawnOncomingPairs(CMap& map, int t, int c, int topKmh) {
+    for (int j = 0; j < 4; ++j) {
+        if (c == 1) {
+            c = (sys::arc4random() & 1u) ? 2 : 0;
+        } else {
+            c = 1;
+        }
+        const float base = 7.0f + 21.0f * static_cast<float>(j);
+        t = NextMovingModel(t);
+        map.AddTrafficCar(t, map.g_iNxtX, map.g_iNxtY, map.nexRDir, (c + 1) % 3, 4, 1 + j,
+                          base + SlotOffset(t), topKmh);
+        t = NextMovingModel(t);
+        map.AddTrafficCar(t, map.g_iNxtX, map.g_iNxtY, map.nexRDir, (c + 2) % 3, 4, 1 + j,
+                          base + SlotOffset(t), topKmh);
+    }
+}
+
 }  // namespace
 
 void CMap::AddTrafficCar(int model, int cellX, int cellY, const Direction& d, int lane,
@@ -91,21 +110,7 @@ void CMap::SpawnJunctionTraffic() {
         AddTrafficCar(t, g_iDstX, g_iDstY, nextDir, c, 4, 12, 80.0f + SlotOffset(t), 40);
     }
 
-    // Oncoming road, between the junction after next and the junction ahead.
-    for (int j = 0; j < 4; ++j) {
-        if (c == 1) {
-            c = (sys::arc4random() & 1u) ? 2 : 0;
-        } else {
-            c = 1;
-        }
-        const float base = 7.0f + 21.0f * static_cast<float>(j);
-        t = NextMovingModel(t);
-        AddTrafficCar(t, g_iNxtX, g_iNxtY, nexRDir, (c + 1) % 3, 4, 1 + j, base + SlotOffset(t),
-                      32);
-        t = NextMovingModel(t);
-        AddTrafficCar(t, g_iNxtX, g_iNxtY, nexRDir, (c + 2) % 3, 4, 1 + j, base + SlotOffset(t),
-                      32);
-    }
+    SpawnOncomingPairs(*this, t, c, 32);
 }
 
 void CMap::ClearTrafficBeyond(int cellX, int cellY, const Direction& d) {
@@ -146,18 +151,5 @@ void CMap::SpawnStraightTraffic() {
                       38);
     }
 
-    for (int j = 0; j < 4; ++j) {
-        if (c == 1) {
-            c = (sys::arc4random() & 1u) ? 2 : 0;
-        } else {
-            c = 1;
-        }
-        const float base = 7.0f + 21.0f * static_cast<float>(j);
-        t = NextMovingModel(t);
-        AddTrafficCar(t, g_iNxtX, g_iNxtY, nexRDir, (c + 1) % 3, 4, 1 + j, base + SlotOffset(t),
-                      30);
-        t = NextMovingModel(t);
-        AddTrafficCar(t, g_iNxtX, g_iNxtY, nexRDir, (c + 2) % 3, 4, 1 + j, base + SlotOffset(t),
-                      30);
-    }
+    SpawnOncomingPairs(*this, t, c, 30);
 }

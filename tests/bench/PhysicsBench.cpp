@@ -4,11 +4,10 @@
 
 #include "engine/world/CMap.h"
 #include "engine/world/CarSpecs.h"
+#include "engine/world/GameMode.h"
 #include "engine/world/PlayerProfile.h"
 
 namespace {
-
-constexpr int kDriving = 3;
 
 // A round under way with no traffic: the player's car alone.
 std::unique_ptr<CMap> MakePlayerOnlyRound() {
@@ -31,7 +30,7 @@ void BM_StepPhysicsPlayerOnly(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         const float steer = (frame & 64) ? 0.8f : -0.8f;
-        map->StepPhysics(kDriving, true, false, 1.0f / 60.0f, steer);
+        map->StepPhysics(GameMode::Driving, true, false, 1.0f / 60.0f, steer);
         if (map->g_fTravelTime > 170.0f) {
             // Keep the round inside its time and fuel.
             map->g_fTravelTime = 0.0f;

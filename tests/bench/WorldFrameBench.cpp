@@ -8,6 +8,7 @@
 #include "engine/system/Random.h"
 #include "engine/world/CMap.h"
 #include "engine/world/CarSpecs.h"
+#include "engine/world/GameMode.h"
 #include "engine/world/PlayerProfile.h"
 
 // Counts every allocation of the program, so the frame below can show that
@@ -41,7 +42,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-constexpr int kDriving = 3;
 constexpr float kFrame = 1.0f / 60.0f;
 // Frames between two fresh set-ups, so the traffic stays around the car.
 constexpr int kFramesPerScene = 600;
@@ -93,7 +93,7 @@ void BM_WorldFrameFullTraffic(benchmark::State& state) {
     int sceneFrame = 0;
     for (auto _ : state) {
         const long before = g_allocations.load(std::memory_order_relaxed);
-        map->StepPhysics(kDriving, map->g_fSpeed < 14.0f, false, kFrame, 0.0f);
+        map->StepPhysics(GameMode::Driving, map->g_fSpeed < 14.0f, false, kFrame, 0.0f);
         benchmark::DoNotOptimize(map->CheckCrash());
         benchmark::DoNotOptimize(map->CheckLaneCoin());
         if (map->g_iSubMissionLane < 0) {

@@ -2,13 +2,12 @@
 #include "engine/system/Random.h"
 #include "engine/world/CMap.h"
 #include "engine/world/CarSpecs.h"
+#include "engine/world/GameMode.h"
 #include "engine/world/PlayerProfile.h"
 
 // Rounds set up with the world code for the scene tests, the benchmark and
 // the screenshot tool.
 namespace scenesetup {
-
-constexpr int kDrivingMode = 3;
 
 // Car table, a fresh profile owning car 0, and repeatable random draws.
 inline void PrepareWorld(bool rightDriver = false, uint64_t seed = 7) {
@@ -28,7 +27,7 @@ inline void DriveRound(CMap& map, int mission, int car, float seconds) {
     map.StartRound();
     const float dt = 1.0f / 60.0f;
     for (float t = 0.0f; t < seconds; t += dt) {
-        map.StepPhysics(kDrivingMode, true, false, dt, 0.0f);
+        map.StepPhysics(GameMode::Driving, true, false, dt, 0.0f);
         map.UpdateBlockProgress();
     }
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/world/CMap.h"
+#include "engine/world/GameMode.h"
 #include "engine/world/PlayerProfile.h"
 
 // A small test driver for whole rounds: it reads the world the way a player
@@ -40,13 +41,13 @@ struct ScriptedDriver {
         Report report;
         // Countdown: the brake is held while the engine revs.
         for (float t = 0.0f; t <= 2.4f; t += dt) {
-            map.StepPhysics(kCountdown, false, true, dt, 0.0f);
+            map.StepPhysics(GameMode::Countdown, false, true, dt, 0.0f);
         }
         for (float t = 0.0f; t < maxSeconds; t += dt) {
             bool accel = false, brake = false;
             float steer = 0.0f;
             Decide(accel, brake, steer);
-            map.StepPhysics(kDriving, accel, brake, dt, steer);
+            map.StepPhysics(GameMode::Driving, accel, brake, dt, steer);
             report.seconds = map.g_fTravelTime;
             if (map.CheckCrash()) {
                 report.outcome = Outcome::Crashed;
@@ -75,8 +76,6 @@ struct ScriptedDriver {
     }
 
 private:
-    static constexpr int kCountdown = 2;
-    static constexpr int kDriving = 3;
     static constexpr float kRad = 0.01745329f;
 
     struct V {

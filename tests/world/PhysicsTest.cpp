@@ -5,14 +5,10 @@
 
 #include "engine/world/CMap.h"
 #include "engine/world/CarSpecs.h"
+#include "engine/world/GameMode.h"
 #include "engine/world/PlayerProfile.h"
 
 namespace {
-
-constexpr int kCountdown = 2;
-constexpr int kDriving = 3;
-constexpr int kMissionSuccess = 5;
-constexpr int kOnlineResult = 7;
 
 constexpr float kDt = 0.02f;
 // Rolling resistance and drag at 10 m/s: 0.0015·s² + 0.07·s + 0.2.
@@ -72,7 +68,7 @@ protected:
 };
 
 TEST_F(PhysicsTest, CarAtRestWithTheBrakeStaysPutWithBrakeLights) {
-    for (int mode : {kCountdown, kDriving}) {
+    for (int mode : {GameMode::Countdown, GameMode::Driving}) {
         Prepare(MissionType::Speed);
         const float x = map->player.m_x, y = map->player.m_y;
         Run(mode, true, true, 2.0f, 0.5f);
@@ -96,7 +92,7 @@ TEST_F(PhysicsTest, IdleCreepFollowsTheGearUpToTwoMetresPerSecond) {
         const float y0 = map->player.m_y;
         float top = 0.0f;
         for (int i = 0; i < 300; ++i) {
-            map->StepPhysics(kDriving, false, false, kDt, 0.0f);
+            map->StepPhysics(GameMode::Driving, false, false, kDt, 0.0f);
             top = fmaxf(top, map->g_fSpeed);
         }
         const float moved = map->player.m_y - y0;
@@ -124,7 +120,7 @@ TEST_F(PhysicsTest, FuelUseAtRestDependsOnPedals) {
         {false, false, 1.0f}, {false, true, 0.2f}, {true, false, 1.6f}, {true, true, 1.6f}};
     for (const auto& c : cases) {
         Prepare(MissionType::Speed);
-        map->StepPhysics(kDriving, c.accel, c.brake, kDt, 0.0f);
+        map->StepPhysics(GameMode::Driving, c.accel, c.brake, kDt, 0.0f);
         EXPECT_NEAR(500.0f - c.perSecond * kDt, map->g_fGasLeft, 1e-4f) << c.accel << c.brake;
     }
 }
@@ -140,7 +136,7 @@ TEST_F(PhysicsTest, ThrottleFuelUseFallsInStepsWithTheEarlierSpeed) {
             Prepare(MissionType::Speed);
             map->g_fFuelConsume = 2.0f;
             Roll(c.speed);
-            map->StepPhysics(kDriving, true, false, dt, 0.0f);
+            map->StepPhysics(GameMode::Driving, true, false, dt, 0.0f);
             EXPECT_NEAR(500.0f - c.factor * 2.0f * dt, map->g_fGasLeft, 1e-4f)
                 << c.speed << " dt " << dt;
         }
@@ -149,7 +145,7 @@ TEST_F(PhysicsTest, ThrottleFuelUseFallsInStepsWithTheEarlierSpeed) {
     Prepare(MissionType::Speed);
     Roll(12.0f);
     map->g_fSpeedLast = 3.0f;
-    map->StepPhysics(kDriving, true, false, kDt, 0.0f);
+    map->StepPhysics(GameMode::Driving, true, false, kDt, 0.0f);
     EXPECT_NEAR(500.0f - 1.6f * kDt, map->g_fGasLeft, 1e-4f);
 }
 
@@ -158,27 +154,27 @@ TEST_F(PhysicsTest, AfterThreeMinutesTheBrakeIsForcedEvenWithABrokenBrake) {
         Prepare(mission);
         map->g_fTravelTime = 180.0f;
         Roll(10.0f);
-        map->StepPhysics(kDriving, true, false, kDt, 0.0f);
+        map->StepPhysics(GameMode::Driving, true, false, kDt, 0.0f);
         SCOPED_TRACE(testing::Message() << "mission " << mission);
         EXPECT_TRUE(map->player.bBrake);
         EXPECT_NEAR(10.0f - (7.8f + kDragAt10) * kDt, map->g_fSpeed, 1e-3f);
         EXPECT_NEAR(500.0f - 0.2f * kDt, map->g_fGasLeft, 1e-4f);  // idle use only
         EXPECT_NEAR(kDt, map->g_fBrakeTime, 1e-6f);
-        Run(kDriving, true, false, 2.0f);
+        Run(GameMode::Driving, true, false, 2.0f);
         EXPECT_EQ(0.0f, map->g_fSpeed);
     }
     // An empty tank is not charged any further.
     Prepare(MissionType::Speed);
     map->g_fTravelTime = 181.0f;
     map->g_fGasLeft = -0.5f;
-    map->StepPhysics(kDriving, true, false, kDt, 0.0f);
+    map->StepPhysics(GameMode::Driving, true, false, kDt, 0.0f);
     EXPECT_EQ(-0.5f, map->g_fGasLeft);
 }
 
 TEST_F(PhysicsTest, EmptyTankRollsOutUntilTheCarStops) {
     map->g_fGasLeft = -1.0f;
     Roll(10.0f);
-    map->StepPhysics(kDriving, true, false, kDt, 0.0f);
+    map->StepPhysics(GameMode::Driving, true, false, kDt, 0.0f);
     // No engine: 2 m/s² plus drag.
     EXPECT_NEAR(10.0f - (2.0f + kDragAt10) * kDt, map->g_fSpeed, 1e-3f);
     EXPECT_EQ(-1.0f, map->g_fGasLeft);
@@ -186,7 +182,7 @@ TEST_F(PhysicsTest, EmptyTankRollsOutUntilTheCarStops) {
 
     bool stopped = false;
     for (int i = 0; i < 500 && !stopped; ++i) {
-        map->StepPhysics(kDriving, true, false, kDt, 0.0f);
+        map->StepPhysics(GameMode::Driving, true, false, kDt, 0.0f);
         stopped = map->g_fSpeed < 0.1f;
     }
     EXPECT_TRUE(stopped);
@@ -195,7 +191,7 @@ TEST_F(PhysicsTest, EmptyTankRollsOutUntilTheCarStops) {
     Prepare(MissionType::Speed);
     map->g_fGasLeft = -1.0f;
     const float y = map->player.m_y;
-    Run(kDriving, false, false, 1.0f);
+    Run(GameMode::Driving, false, false, 1.0f);
     EXPECT_EQ(y, map->player.m_y);
 }
 
@@ -211,7 +207,7 @@ TEST_F(PhysicsTest, SlipBeyondTheTyresGripIsADriftThatLaysSkidMarks) {
         map->g_fSpeed = 10.0f;
         // Heading +y but running slower than the car's own speed along it.
         map->player.v.Set(0.0f, 10.0f - c.slip);
-        map->StepPhysics(kDriving, false, false, kDt, 0.0f);
+        map->StepPhysics(GameMode::Driving, false, false, kDt, 0.0f);
         SCOPED_TRACE(testing::Message() << "slip " << c.slip);
         EXPECT_EQ(c.drift, map->g_bDrift);
         EXPECT_EQ(c.drift ? 1 : 0, map->driftlist.index);
@@ -230,7 +226,7 @@ TEST_F(PhysicsTest, SharpTurnAtSpeedDriftsAndAGentleOneDoesNot) {
     Roll(20.0f);
     bool drifted = false;
     for (int i = 0; i < 25; ++i) {
-        map->StepPhysics(kDriving, true, false, kDt, 1.0f);
+        map->StepPhysics(GameMode::Driving, true, false, kDt, 1.0f);
         drifted = drifted || map->g_bDrift;
     }
     EXPECT_TRUE(drifted);
@@ -239,7 +235,7 @@ TEST_F(PhysicsTest, SharpTurnAtSpeedDriftsAndAGentleOneDoesNot) {
 
     Prepare(MissionType::Speed);
     Roll(10.0f);
-    Run(kDriving, true, false, 0.5f, 0.02f);
+    Run(GameMode::Driving, true, false, 0.5f, 0.02f);
     EXPECT_FALSE(map->g_bDrift);
     EXPECT_EQ(0.0f, map->g_fDriftDistance);
     EXPECT_EQ(0, map->driftlist.index);
@@ -247,7 +243,7 @@ TEST_F(PhysicsTest, SharpTurnAtSpeedDriftsAndAGentleOneDoesNot) {
 }
 
 TEST_F(PhysicsTest, AfterTheRaceTheCarRollsToAStopWithoutSteeringWhileTrafficDrives) {
-    for (int mode : {kMissionSuccess, kOnlineResult}) {
+    for (int mode : {GameMode::MissionSuccess, GameMode::OnlineResult}) {
         Prepare(MissionType::Speed);
         Direction east;
         east.Set(1);
@@ -279,7 +275,7 @@ TEST_F(PhysicsTest, CountdownRevsTheCarButHoldsItOnTheLine) {
     const float carX = map->cars[0].rec.center.x;
     const float x = map->player.m_x, y = map->player.m_y;
     map->player.m_WheelAngle = 5.0f;
-    Run(kCountdown, false, false, 1.0f, 1.0f);  // engine on without the pedal
+    Run(GameMode::Countdown, false, false, 1.0f, 1.0f);  // engine on without the pedal
     EXPECT_GT(map->g_fSpeed, 1.0f);
     EXPECT_EQ(x, map->player.m_x);
     EXPECT_EQ(y, map->player.m_y);
@@ -290,7 +286,7 @@ TEST_F(PhysicsTest, CountdownRevsTheCarButHoldsItOnTheLine) {
     EXPECT_EQ(500.0f, map->g_fGasLeft);
 
     // The race then starts already rolling.
-    map->StepPhysics(kDriving, false, false, kDt, 0.0f);
+    map->StepPhysics(GameMode::Driving, false, false, kDt, 0.0f);
     EXPECT_GT(map->player.m_y, y);
 }
 
@@ -302,7 +298,7 @@ TEST_F(PhysicsTest, BrokenBrakeMissionIgnoresTheBrakePedal) {
     for (const auto& c : cases) {
         Prepare(c.mission);
         Roll(10.0f);
-        map->StepPhysics(kDriving, false, true, kDt, 0.0f);
+        map->StepPhysics(GameMode::Driving, false, true, kDt, 0.0f);
         SCOPED_TRACE(testing::Message() << "mission " << c.mission);
         EXPECT_EQ(c.braking, map->player.bBrake);
         const float deceleration = (c.braking ? 7.8f : 0.0f) + kDragAt10;
@@ -318,7 +314,7 @@ TEST_F(PhysicsTest, BrakeTimeCountsOnlyAboveThreeMetresPerSecond) {
     for (const auto& c : cases) {
         Prepare(MissionType::VipEscort);
         Roll(c.speed);
-        map->StepPhysics(kDriving, false, true, kDt, 0.0f);
+        map->StepPhysics(GameMode::Driving, false, true, kDt, 0.0f);
         EXPECT_NEAR(c.counted, map->g_fBrakeTime, 1e-6f) << c.speed;
     }
 }
@@ -348,7 +344,7 @@ TEST_F(PhysicsTest, MissionGaugeByMissionType) {
         map->g_fGasInitial = 100.0f;
         map->g_fDriftDistance = 5.0f;
         map->g_fBrakeTime = 4.0f;
-        map->StepPhysics(kMissionSuccess, false, false, kDt, 0.0f);
+        map->StepPhysics(GameMode::MissionSuccess, false, false, kDt, 0.0f);
         EXPECT_NEAR(c.gauge, map->g_fScore, 1e-3f) << "mission " << c.mission;
     }
 }
@@ -360,7 +356,7 @@ TEST_F(PhysicsTest, VipEscortGaugeFallsFasterForAnUncomfortableCar) {
         Prepare(MissionType::VipEscort);
         map->g_fComfortConsume = comfort[k];
         Roll(12.0f);
-        Run(kDriving, false, true, 0.5f);
+        Run(GameMode::Driving, false, true, 0.5f);
         gauge[k] = map->g_fScore;
     }
     EXPECT_GT(gauge[0], gauge[1]);
@@ -385,7 +381,7 @@ TEST_F(PhysicsTest, HeadingWrapsAcrossNorthAndTheChaseCameraFollowsTheShortWay) 
         map->g_iGear = c.gear;
         Roll(10.0f);
         map->poslist.Add(kDt, c.heading);
-        map->StepPhysics(kDriving, false, false, kDt, c.steer);
+        map->StepPhysics(GameMode::Driving, false, false, kDt, c.steer);
         SCOPED_TRACE(testing::Message() << "from " << c.heading << " gear " << c.gear);
         EXPECT_NEAR(c.expected, map->player.m_CarAngle, 1e-3f);
         EXPECT_GE(map->player.m_CarAngle, 0.0f);
@@ -398,13 +394,13 @@ TEST_F(PhysicsTest, HeadingWrapsAcrossNorthAndTheChaseCameraFollowsTheShortWay) 
     map->player.Place(0, 1964.8f, 2830.0f, 359.5f);
     Roll(10.0f);
     map->poslist.Add(kDt, 359.5f);
-    map->StepPhysics(kDriving, false, false, kDt, 0.5f);
+    map->StepPhysics(GameMode::Driving, false, false, kDt, 0.5f);
     EXPECT_NEAR(0.46f, map->poslist.GetPastAngle(0.01f), 1e-2f);
 }
 
 TEST_F(PhysicsTest, BarelyMovingCarDoesNotTurn) {
     Roll(0.25f);
-    map->StepPhysics(kDriving, false, false, kDt, 1.0f);
+    map->StepPhysics(GameMode::Driving, false, false, kDt, 1.0f);
     EXPECT_FLOAT_EQ(180.0f, map->player.m_CarAngle);
     EXPECT_FLOAT_EQ(19.2f, map->player.m_WheelAngle);
 }
@@ -413,7 +409,7 @@ TEST_F(PhysicsTest, MoveUpdatesCentreCellsDistancesAndMissionDistance) {
     map->g_iNoBlockPassed = 2;
     Roll(10.0f);
     const float wheelSpin = map->player.fAngluarVelocity;
-    map->StepPhysics(kDriving, true, false, 0.2f, 0.0f);  // motion limited to 50 ms
+    map->StepPhysics(GameMode::Driving, true, false, 0.2f, 0.0f);  // motion limited to 50 ms
     CMap& m = *map;
     const float speed = m.g_fSpeed;
     EXPECT_NEAR(0.05f, m.g_fTravelTime, 1e-6f);
@@ -440,17 +436,17 @@ TEST_F(PhysicsTest, MoveUpdatesCentreCellsDistancesAndMissionDistance) {
     map->g_iDstY = 20;
     map->g_iCurX = 14;
     Roll(10.0f);
-    map->StepPhysics(kDriving, false, false, kDt, 0.0f);
+    map->StepPhysics(GameMode::Driving, false, false, kDt, 0.0f);
     EXPECT_NEAR(130.0f - (2100.0f - map->player.m_x), map->player.fMissionDistance, 1e-3f);
     EXPECT_EQ(14, map->player.g_iCX);
 }
 
 TEST_F(PhysicsTest, TopSpeedIsKept) {
     Roll(15.0f);
-    map->StepPhysics(kDriving, false, true, kDt, 0.0f);
+    map->StepPhysics(GameMode::Driving, false, true, kDt, 0.0f);
     const float top = map->g_fSpeedMax;
     EXPECT_GT(top, 14.0f);
-    Run(kDriving, false, true, 0.5f);
+    Run(GameMode::Driving, false, true, 0.5f);
     EXPECT_EQ(top, map->g_fSpeedMax);
 }
 
@@ -459,10 +455,10 @@ TEST_F(PhysicsTest, OpponentIsDeadReckonedOnlyWhileRacingOnline) {
         bool online;
         int mode;
         bool moves;
-    } cases[] = {{true, kDriving, true},
-                 {false, kDriving, false},
-                 {true, kOnlineResult, false},
-                 {true, kCountdown, false}};
+    } cases[] = {{true, GameMode::Driving, true},
+                 {false, GameMode::Driving, false},
+                 {true, GameMode::OnlineResult, false},
+                 {true, GameMode::Countdown, false}};
     for (const auto& c : cases) {
         Prepare(MissionType::Speed);
         map->g_bOnlineMode = c.online;
@@ -493,7 +489,7 @@ TEST_F(PhysicsTest, DriftCheckpointAppearsAfterFortyMetresOfDriftInTheFinalBlock
         map->checkpoint.bVisible = false;
         map->g_iNoBlockPassed = c.blocksPassed;
         map->g_fDriftDistance = c.drift;
-        map->StepPhysics(kDriving, false, false, kDt, 0.0f);
+        map->StepPhysics(GameMode::Driving, false, false, kDt, 0.0f);
         EXPECT_EQ(c.shown, map->checkpoint.bVisible)
             << c.mission << " " << c.blocksPassed << " " << c.drift;
     }
