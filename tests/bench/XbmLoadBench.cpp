@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/MapRenderer.h"
 #include "engine/graphics/XbmModel.h"
 #include "engine/system/ResourcePath.h"
 
 namespace {
 
+// The renderer's 80 models: car bodies and brake lights of the 28 player
+// cars and the two traffic-only models, then the road and figure pieces.
 std::vector<std::string> RendererModels() {
     std::vector<std::string> names;
     char buf[32];
@@ -22,30 +25,10 @@ std::vector<std::string> RendererModels() {
             names.push_back(buf);
         }
     }
-    for (const char* n : {"AI_car01.xbm",
-                          "AI_car02.xbm",
-                          "light_AI01.xbm",
-                          "light_AI02.xbm",
-                          "road_road.xbm",
-                          "road_barricade.xbm",
-                          "check.xbm",
-                          "sky.xbm",
-                          "road_traffic_off.xbm",
-                          "road_traffic_on.xbm",
-                          "tiretrack.xbm",
-                          "tire.xbm",
-                          "driver.xbm",
-                          "drivers.xbm",
-                          "police.xbm",
-                          "polices.xbm",
-                          "parking_off.xbm",
-                          "parking_on.xbm",
-                          "driver2.xbm",
-                          "driver2s.xbm",
-                          "vip.xbm",
-                          "vips.xbm",
-                          "road_block.xbm",
-                          "road_fence.xbm"}) {
+    for (const char* n : {"AI_car01.xbm", "AI_car02.xbm", "light_AI01.xbm", "light_AI02.xbm"}) {
+        names.push_back(n);
+    }
+    for (const char* n : kRoadModelFiles) {
         names.push_back(n);
     }
     return names;
