@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain and test frameworks
-  build-essential cmake g++ clang git pkg-config
+  build-essential cmake g++ clang libclang-rt-14-dev git pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, GL ES 1.1 through Mesa/EGL (llvmpipe without a GPU)
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
