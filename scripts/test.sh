@@ -1,13 +1,30 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh Debian 12 machine, builds, and runs every test.
+# Sets everything up on a fresh Debian 12 machine, builds, and runs every test:
+# once in an optimised build, then again with the address and undefined-
+# behaviour sanitizers (SANITIZE=0 skips that second pass).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=$(nproc)
+# Tests never touch the user's real audio device.
+export SDL_AUDIODRIVER=dummy
+
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
-# Tests never touch the user's real data or audio device.
-export SDL_AUDIODRIVER=dummy
+
+if [ "${SANITIZE:-1}" != 0 ]; then
+  SAN_DIR="$BUILD_DIR-sanitize"
+  SAN_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+  cmake -S . -B "$SAN_DIR" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS="$SAN_FLAGS" \
+    -DCMAKE_CXX_FLAGS="$SAN_FLAGS" -DCMAKE_EXE_LINKER_FLAGS="$SAN_FLAGS" >/dev/null
+  cmake --build "$SAN_DIR" -j "$JOBS"
+  echo "== tests with sanitizers"
+  # The GL driver keeps its allocations for the life of the process.
+  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$SAN_DIR" --output-on-failure -j "$JOBS" "$@"
+fi
+
+echo "== tests"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"

@@ -422,7 +422,9 @@ protected:
         std::string path = std::string(dir) + "/" + name;
         FILE* f = fopen(path.c_str(), "wb");
         EXPECT_NE(f, nullptr);
-        fwrite(data.data(), 1, data.size(), f);
+        if (!data.empty()) {
+            fwrite(data.data(), 1, data.size(), f);
+        }
         fclose(f);
         return path;
     }
