@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/graphics/Camera.h"
@@ -58,6 +59,12 @@ enum RoadTexture : int32_t {
 
 extern const char* const kRoadModelFiles[kRoadModelSlots];
 extern const char* const kRoadTextureFiles[kRoadTextureSlots];
+
+// File name of car slot `slot` with the given prefix and extension: two-digit
+// numbers for the player's cars ("car07.xbm"), the two traffic-only models
+// after them with their own prefix ("AI_car01.xbm").
+void CarFileName(char* out, size_t size, int slot, const char* prefix, const char* aiPrefix,
+                 const char* ext);
 
 // The cells drawn around the car: i0..i1 by j0..j1, bounds included.
 struct BlockWindow {

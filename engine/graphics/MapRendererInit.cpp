@@ -33,10 +33,6 @@ const char* const kRoadTextureFiles[kRoadTextureSlots] = {
     "parking_box.png",      "road_block_1.png",    "road_block_2.png",
 };
 
-namespace {
-
-// File name of car slot `slot` with the given prefix and extension: two-digit
-// numbers for the player's cars, the two traffic-only models after them.
 void CarFileName(char* out, size_t size, int slot, const char* prefix, const char* aiPrefix,
                  const char* ext) {
     if (slot < 28) {
@@ -45,8 +41,6 @@ void CarFileName(char* out, size_t size, int slot, const char* prefix, const cha
         snprintf(out, size, "%s%02d.%s", aiPrefix, slot - 27, ext);
     }
 }
-
-}  // namespace
 
 MapRenderer::MapRenderer() : scrWidth(0), scrHeight(0), vec(0.0f, 0.0f), drawCalls(0) {
     for (me_STexture& t : carTextures) {

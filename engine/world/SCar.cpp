@@ -33,21 +33,11 @@ void SCar::Place(int type, float x, float y, float heading) {
     g_iCY = GridCell(y);
     m_CarAngle = heading;
 
-    const CarSpec& spec = g_CarSpecs[type];
-    fWheelHeight = spec.wheelHeight;
-    fWheelFront = spec.wheelFront;
-    fWheelBack = spec.wheelBack;
-    fWheelWidthRatio = spec.wheelWidthRatio;
-    fAngluarDistance = 0.0f;
-    fAngluarVelocity = 50.0f / spec.wheelHeight;
-    m_pitch = spec.pitch;
-    m_WheelFactor = spec.wheelFactor;
-    m_type = type;
-    m_iTex = spec.texture;
+    // The model's own values: texture, eye, steering, pivot and wheels.
+    SetType(type);
     bBrake = false;
-    m_eye = spec.eye;
-    m_eyeheight = spec.eyeHeight;
 
+    const CarSpec& spec = g_CarSpecs[type];
     const float hl = spec.halfLength;
     const float hw = spec.halfWidth;
     circleOrg[0].Set(0.0f, 0.0f, sqrtf(hl * hl + hw * hw));

@@ -19,14 +19,12 @@ namespace {
 std::vector<std::string> RendererModels() {
     std::vector<std::string> names;
     char buf[32];
-    for (const char* prefix : {"car", "light"}) {
-        for (int i = 0; i < 28; ++i) {
-            snprintf(buf, sizeof buf, "%s%02d.xbm", prefix, i);
+    const char* const prefixes[2][2] = {{"car", "AI_car"}, {"light", "light_AI"}};
+    for (const auto& prefix : prefixes) {
+        for (int i = 0; i < kCarModelSlots; ++i) {
+            CarFileName(buf, sizeof buf, i, prefix[0], prefix[1], "xbm");
             names.push_back(buf);
         }
-    }
-    for (const char* n : {"AI_car01.xbm", "AI_car02.xbm", "light_AI01.xbm", "light_AI02.xbm"}) {
-        names.push_back(n);
     }
     for (const char* n : kRoadModelFiles) {
         names.push_back(n);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/graphics/Camera.h"
+#include "engine/graphics/MapRenderer.h"
 #include "engine/graphics/XbmModel.h"
 #include "engine/system/ResourcePath.h"
 #include "tests/support/HeadlessGL.h"
@@ -24,11 +25,7 @@ TEST_F(ModelCockpit, NothingOfTheCarAboveTheBonnet) {
     sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
     for (int i = 0; i < 30; ++i) {
         char name[32];
-        if (i < 28) {
-            snprintf(name, sizeof name, "car%02d.xbm", i);
-        } else {
-            snprintf(name, sizeof name, "AI_car%02d.xbm", i - 27);
-        }
+        CarFileName(name, sizeof name, i, "car", "AI_car", "xbm");
         SCOPED_TRACE(name);
         me_CXBM car;
         car.Load(name);
