@@ -6,17 +6,12 @@
 #include <vector>
 
 #include "engine/graphics/ImageDecoder.h"
+#include "engine/graphics/MapRenderer.h"
 #include "engine/graphics/XbmModel.h"
 #include "engine/system/ResourcePath.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
-
-std::string Numbered(const char* prefix, int n, const char* ext) {
-    char buf[64];
-    snprintf(buf, sizeof buf, "%s%02d.%s", prefix, n, ext);
-    return buf;
-}
 
 class XbmBundle : public ::testing::Test {
 protected:
@@ -25,36 +20,18 @@ protected:
 };
 
 TEST_F(XbmBundle, EveryModelLoadsWithObjects) {
+    // The renderer's files: car bodies and brake lights, then road pieces.
     std::vector<std::string> names;
-    for (int i = 0; i < 28; ++i) {
-        names.push_back(Numbered("car", i, "xbm"));
-        names.push_back(Numbered("light", i, "xbm"));
+    char file[32];
+    const char* const prefixes[2][2] = {{"car", "AI_car"}, {"light", "light_AI"}};
+    for (const auto& prefix : prefixes) {
+        for (int i = 0; i < kCarModelSlots; ++i) {
+            CarFileName(file, sizeof file, i, prefix[0], prefix[1], "xbm");
+            names.push_back(file);
+        }
     }
-    for (const char* n : {"AI_car01.xbm",
-                          "AI_car02.xbm",
-                          "light_AI01.xbm",
-                          "light_AI02.xbm",
-                          "road_road.xbm",
-                          "road_barricade.xbm",
-                          "check.xbm",
-                          "sky.xbm",
-                          "road_traffic_off.xbm",
-                          "road_traffic_on.xbm",
-                          "tiretrack.xbm",
-                          "tire.xbm",
-                          "driver.xbm",
-                          "drivers.xbm",
-                          "police.xbm",
-                          "polices.xbm",
-                          "parking_off.xbm",
-                          "parking_on.xbm",
-                          "driver2.xbm",
-                          "driver2s.xbm",
-                          "vip.xbm",
-                          "vips.xbm",
-                          "road_block.xbm",
-                          "road_fence.xbm"}) {
-        names.push_back(n);
+    for (const char* road : kRoadModelFiles) {
+        names.push_back(road);
     }
     ASSERT_EQ(names.size(), 80u);
     LogCapture log;
@@ -76,11 +53,11 @@ TEST_F(XbmBundle, EveryModelTextureDecodes) {
         int width, height;
     };
     std::vector<Tex> textures;
-    for (int i = 0; i < 28; ++i) {
-        textures.push_back({Numbered("car", i, "png"), 512, 512});
+    for (int i = 0; i < kCarModelSlots; ++i) {
+        char name[32];
+        CarFileName(name, sizeof name, i, "car", "AI_car", "png");
+        textures.push_back({name, 512, 512});
     }
-    textures.push_back({"AI_car01.png", 512, 512});
-    textures.push_back({"AI_car02.png", 512, 512});
     const Tex world[] = {
         {"road_road.jpg", 1024, 512},
         {"road_barricade.png", 256, 256},

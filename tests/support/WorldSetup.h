@@ -2,9 +2,22 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/system/Random.h"
 #include "engine/world/CMap.h"
 #include "engine/world/CarSpecs.h"
 #include "engine/world/PlayerProfile.h"
+
+// Keeps the process-wide profile and random source as a test found them.
+struct ScopedWorldState {
+    PlayerProfile savedProfile = g_Profile;
+    ScopedWorldState() = default;
+    ScopedWorldState(const ScopedWorldState&) = delete;
+    ScopedWorldState& operator=(const ScopedWorldState&) = delete;
+    ~ScopedWorldState() {
+        g_Profile = savedProfile;
+        sys::UnseedRandom();
+    }
+};
 
 // Puts a world in the state of a round just started, before its first block
 // is entered, without going through the round start: the unit tests of the

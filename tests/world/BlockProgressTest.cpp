@@ -18,12 +18,7 @@ struct BlockProgress : ::testing::Test {
         g_Profile.bRightDriver = true;
         sys::SeedRandom(7);
     }
-    // The profile is process-wide: leave it as it was found.
-    PlayerProfile savedProfile = g_Profile;
-    void TearDown() override {
-        g_Profile = savedProfile;
-        sys::UnseedRandom();
-    }
+    ScopedWorldState restoreWorld;
 
     // The round start's placement of the set around the start junction.
     void PlaceStartBarricades() {

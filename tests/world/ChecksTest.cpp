@@ -26,12 +26,7 @@ struct Checks : ::testing::Test {
         // On the start road, 60 m past the start junction, in lane 1.
         MoveCar(*map, kX + 4.8f, kY + 60.0f, 180.0f);
     }
-    // The profile is process-wide: leave it as it was found.
-    PlayerProfile savedProfile = g_Profile;
-    void TearDown() override {
-        g_Profile = savedProfile;
-        sys::UnseedRandom();
-    }
+    ScopedWorldState restoreWorld;
 
     void HideAllObjects() {
         for (GObject& b : map->barricades) {

@@ -7,6 +7,7 @@
 #include "engine/world/CarSpecs.h"
 #include "engine/world/PlayerProfile.h"
 #include "tests/support/ScriptedDriver.h"
+#include "tests/support/WorldSetup.h"
 
 namespace {
 
@@ -17,12 +18,8 @@ const char* kNames[MissionType::Count] = {"SPEED",   "HIGHWAY",      "DRIFT", "F
                                           "PARKING", "BROKEN BRAKE", "TRUCK", "LANE"};
 
 struct RoundPlaythrough : ::testing::Test {
-    PlayerProfile saved = g_Profile;
+    ScopedWorldState restoreWorld;
     void SetUp() override { g_CarSpecs.Init(); }
-    void TearDown() override {
-        g_Profile = saved;
-        sys::UnseedRandom();
-    }
 
     // Mission select, then Race: the world is reset for the car view first.
     std::unique_ptr<CMap> StartRound(int mission, bool rightDriver, uint64_t seed) {

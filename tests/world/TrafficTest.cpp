@@ -24,12 +24,7 @@ struct Traffic : ::testing::Test {
         }
         sys::SeedRandom(3);
     }
-    // The profile is process-wide: leave it as it was found.
-    PlayerProfile savedProfile = g_Profile;
-    void TearDown() override {
-        g_Profile = savedProfile;
-        sys::UnseedRandom();
-    }
+    ScopedWorldState restoreWorld;
 
     // Puts the player's car far away from every traffic car.
     void ParkPlayerFarAway() { map->player.Place(0, -5000.0f, -5000.0f, 0.0f); }
