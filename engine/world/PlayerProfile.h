@@ -57,6 +57,11 @@ struct PlayerProfile {
     // Not played yet: no money, distance, experience, level, turns or lane
     // missions, and no car but car 0.
     bool IsEmpty() const;
+
+    // Fill g_Profile from the platform's defaults, and store it there. Both
+    // do nothing when the platform has no defaults.
+    static void Load();
+    static void Save();
 };
 
 extern PlayerProfile g_Profile;
