@@ -1,0 +1,89 @@
+#include "platform/LocalServices.h"
+
+#include "engine/system/Log.h"
+#include "platform/velkuranoViewController.h"
+
+namespace {
+
+class LocalAds final : public AdService {
+public:
+    void initAds() override { sys::Log("ads: no ad service yet; the game runs without ads"); }
+    void showInterstitial(bool afterOnline) override {
+        sys::Log("ads: no interstitial to show (%s)", afterOnline ? "online" : "offline");
+    }
+    void showVideo() override { sys::Log("ads: no rewarded video to show"); }
+    // The poll asks three times a second; only a change is worth a line.
+    void showAd() override { SetBanner(true); }
+    void hideAd() override { SetBanner(false); }
+
+private:
+    void SetBanner(bool shown) {
+        if (m_bKnown && m_bShown == shown) {
+            return;
+        }
+        m_bKnown = true;
+        m_bShown = shown;
+        sys::Log("ads: banner %s (no ad service yet)", shown ? "shown" : "hidden");
+    }
+    bool m_bKnown = false;
+    bool m_bShown = false;
+};
+
+class LocalGameNetwork final : public GameNetworkService {
+public:
+    bool isSignedIn() override { return false; }
+    void startUserInitiatedSignIn() override {
+        sys::Log("game network: sign-in is not available yet");
+    }
+    void showLeaderboards() override { sys::Log("game network: no leaderboards view yet"); }
+    void showAchievements() override { sys::Log("game network: no achievements view yet"); }
+    void SetAuthenticationObserver(std::function<void()>) override {}
+    void authenticationChanged() override {}
+};
+
+class LocalOnlineMatch final : public OnlineMatchService {
+public:
+    explicit LocalOnlineMatch(velkuranoViewController& controller) : m_controller(controller) {}
+
+    void setGameState(int state) override { m_controller.mygame.gameState = state; }
+    void leaveRoom() override {
+        CGame& game = m_controller.mygame;
+        game.g_bAutoMatching = false;
+        m_controller.mMultiPlayer = false;
+        m_controller._room.reset();
+        m_controller._roomWait.reset();
+        game.gameState = 0;
+    }
+    void startQuickOnlineGame(int channel) override {
+        sys::Log("online match: not available yet (channel %d)", channel);
+    }
+    void dialogChannel() override { sys::Log("online match: no channel dialog yet"); }
+    void sendMove() override {}
+    void sendPing() override {}
+    void onDisconnected() override { leaveRoom(); }
+    void sendGameOver(bool finished) override {
+        sys::Log("online match: no opponent to tell the round is %s", finished ? "won" : "lost");
+    }
+    void sendRequestRematch() override { sys::Log("online match: no opponent for a rematch"); }
+
+private:
+    velkuranoViewController& m_controller;
+};
+
+class LocalHostedServices final : public HostedServices {
+public:
+    void createFireBase() override {
+        sys::Log("services: no database or remote configuration yet; playing offline");
+    }
+};
+
+}  // namespace
+
+PlatformServices MakeLocalServices(velkuranoViewController& controller) {
+    PlatformServices services;
+    services.ads = std::make_unique<LocalAds>();
+    services.gameNetwork = std::make_unique<LocalGameNetwork>();
+    services.online = std::make_unique<LocalOnlineMatch>(controller);
+    services.hosted = std::make_unique<LocalHostedServices>();
+    return services;
+}
