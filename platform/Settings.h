@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+
+// What the program is started with: the settings file in the user's config
+// directory, then the command line, which wins. Player data never lives
+// here, and these never reach the profile store or its cloud mirror.
+struct Settings {
+    int width = 1334;
+    int height = 750;
+    bool headless = false;
+    std::string scriptPath;
+    std::string screenshotPath;
+    // Frames to run before quitting; 0 runs until the player quits.
+    int frames = 0;
+    std::string dataDir;
+    std::string serverAddress;
+    // Never logged or shown.
+    std::string serverPassword;
+    std::string alias;
+    // "en_GB"; empty takes the environment's.
+    std::string locale;
+    bool help = false;
+};
+
+// $XDG_CONFIG_HOME/velkurano (or ~/.config/velkurano) and its settings file.
+std::string DefaultConfigDir();
+std::string SettingsFilePath();
+// $XDG_DATA_HOME/velkurano (or ~/.local/share/velkurano).
+std::string DefaultDataDir();
+
+// "key = value" lines; '#' starts a comment. False with a message on a line
+// that cannot be used; a missing file is no error.
+bool LoadSettingsFile(const std::string& path, Settings* settings, std::string* error);
+// The command line over what the file gave. False with a message on a bad
+// option.
+bool ParseCommandLine(int argc, const char* const* argv, Settings* settings, std::string* error);
+// The server password from VELKURANO_SERVER_PASSWORD, when set, over the file's.
+void ApplyEnvironment(Settings* settings);
+
+// "1334x750" into its two numbers; sizes outside 320..8192 are refused.
+bool ParseWindowSize(const std::string& text, int* width, int* height);
+
+// --help: options, files and the key table.
+std::string UsageText(const char* program);

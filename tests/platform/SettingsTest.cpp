@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Settings.h"
+
+namespace {
+
+bool Parse(std::initializer_list<const char*> args, Settings* s, std::string* error) {
+    std::vector<const char*> argv = {"velkurano"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), s, error);
+}
+
+std::string WriteFile(const char* text) {
+    char path[] = "/tmp/velkurano-settings-XXXXXX";
+    const int fd = mkstemp(path);
+    FILE* f = fdopen(fd, "w");
+    fputs(text, f);
+    fclose(f);
+    return path;
+}
+
+}  // namespace
+
+TEST(Settings, DefaultsAndEveryOption) {
+    Settings s;
+    std::string error;
+    EXPECT_EQ(1334, s.width);
+    EXPECT_EQ(750, s.height);
+    ASSERT_TRUE(Parse({"--size", "2436x1125", "--headless", "--script", "in.txt", "--screenshot",
+                       "out.png", "--frames", "120", "--data-dir", "/tmp/d", "--locale", "ja_JP",
+                       "--alias", "Ann", "--server", "redis://127.0.0.1:6390"},
+                      &s, &error))
+        << error;
+    EXPECT_EQ(2436, s.width);
+    EXPECT_EQ(1125, s.height);
+    EXPECT_TRUE(s.headless);
+    EXPECT_EQ("in.txt", s.scriptPath);
+    EXPECT_EQ("out.png", s.screenshotPath);
+    EXPECT_EQ(120, s.frames);
+    EXPECT_EQ("/tmp/d", s.dataDir);
+    EXPECT_EQ("ja_JP", s.locale);
+    EXPECT_EQ("Ann", s.alias);
+    EXPECT_EQ("redis://127.0.0.1:6390", s.serverAddress);
+}
+
+TEST(Settings, BadOptionsAreRefusedWithAMessage) {
+    const std::initializer_list<const char*> bad[] = {
+        {"--size", "1334"},  {"--size", "100x100"}, {"--size", "1334x750x2"},
+        {"--frames", "-1"},  {"--frames", "ten"},   {"--script"},
+        {"--fullscreen"},    {"--server-password", "x"},
+    };
+    for (const auto& args : bad) {
+        Settings s;
+        std::string error;
+        EXPECT_FALSE(Parse(args, &s, &error)) << *args.begin();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(Settings, FileThenFlagsThenEnvironment) {
+    const std::string path = WriteFile(
+        "# my settings\n"
+        "size = 960x640\n"
+        "alias = Bo  # trailing comment\n"
+        "server-password = from-file\n"
+        "\n"
+        "locale=en_GB\n");
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(LoadSettingsFile(path, &s, &error)) << error;
+    EXPECT_EQ(960, s.width);
+    EXPECT_EQ("Bo", s.alias);
+    EXPECT_EQ("en_GB", s.locale);
+    ASSERT_TRUE(Parse({"--size", "1024x768"}, &s, &error));
+    EXPECT_EQ(1024, s.width);
+    EXPECT_EQ("from-file", s.serverPassword);
+    setenv("VELKURANO_SERVER_PASSWORD", "from-env", 1);
+    ApplyEnvironment(&s);
+    unsetenv("VELKURANO_SERVER_PASSWORD");
+    EXPECT_EQ("from-env", s.serverPassword);
+    remove(path.c_str());
+
+    const std::string broken = WriteFile("size = 960x640\nvolume = 11\n");
+    Settings t;
+    EXPECT_FALSE(LoadSettingsFile(broken, &t, &error));
+    EXPECT_NE(std::string::npos, error.find(":2:"));
+    remove(broken.c_str());
+    EXPECT_TRUE(LoadSettingsFile("/nonexistent/settings.conf", &t, &error));
+}
+
+TEST(Settings, XdgDirectoriesAndHelp) {
+    setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+    const char* home = getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", "/home/p", 1);
+    EXPECT_EQ("/xdg/data/velkurano", DefaultDataDir());
+    EXPECT_EQ("/home/p/.config/velkurano/settings.conf", SettingsFilePath());
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", savedHome.c_str(), 1);
+    const std::string help = UsageText("velkurano");
+    for (const char* part : {"--size WxH", "--headless", "--data-dir", "Ctrl+Q", "accelerate",
+                             "settings.conf"}) {
+        EXPECT_NE(std::string::npos, help.find(part)) << part;
+    }
+}
