@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,28 @@ TEST(SqliteKeyValueStore, AFileThatIsNoStoreIsRefused) {
     EXPECT_FALSE(store.Open(dir.File("no/such/dir/d.sqlite3")));
 }
 
+// The saving side of the test below, run in a process of its own (started
+// through exec, so no thread of this process is copied half-way): saves two
+// profiles in turn until it is killed.
+TEST(SqliteKeyValueStore, DISABLED_SaveLoopChild) {
+    const char* path = getenv("VELKURANO_SAVE_LOOP_STORE");
+    const char* readyFd = getenv("VELKURANO_SAVE_LOOP_READY");
+    if (path == nullptr || readyFd == nullptr) {
+        GTEST_SKIP();
+    }
+    SqliteKeyValueStore store;
+    if (!store.Open(path)) {
+        _exit(2);
+    }
+    SetStandardUserDefaults(&store);
+    const PlayerProfile profiles[2] = {DistinctProfile(1), DistinctProfile(2)};
+    (void)!write(atoi(readyFd), "r", 1);
+    for (int i = 0;; ++i) {
+        g_Profile = profiles[(i + 1) % 2];
+        PlayerProfile::Save();
+    }
+}
+
 // A saving process killed at any moment leaves the profile it had before the
 // save or the one it was saving, never a mix.
 TEST(SqliteKeyValueStore, AKilledSaveLeavesTheOldOrTheNewProfile) {
@@ -103,26 +126,27 @@ TEST(SqliteKeyValueStore, AKilledSaveLeavesTheOldOrTheNewProfile) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            SqliteKeyValueStore store;
-            if (!store.Open(path)) {
-                _exit(2);
-            }
-            SetStandardUserDefaults(&store);
-            (void)!write(ready[1], "r", 1);
-            for (int i = 0;; ++i) {
-                g_Profile = (i % 2) ? profileA : profileB;
-                PlayerProfile::Save();
-            }
+            close(ready[0]);
+            setenv("VELKURANO_SAVE_LOOP_STORE", path.c_str(), 1);
+            setenv("VELKURANO_SAVE_LOOP_READY", std::to_string(ready[1]).c_str(), 1);
+            execl("/proc/self/exe", "platform_tests",
+                  "--gtest_filter=SqliteKeyValueStore.DISABLED_SaveLoopChild",
+                  "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+            _exit(3);
         }
         close(ready[1]);
-        char byte;
-        ASSERT_EQ(1, read(ready[0], &byte, 1));
+        pollfd wait{ready[0], POLLIN, 0};
+        const bool started = poll(&wait, 1, 20000) == 1;
+        char byte = 0;
+        const bool gotReady = started && read(ready[0], &byte, 1) == 1;
         close(ready[0]);
-        usleep(std::uniform_int_distribution<int>(0, 15000)(random));
+        if (gotReady) {
+            usleep(std::uniform_int_distribution<int>(0, 15000)(random));
+        }
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(gotReady) << "the saving process did not start";
 
         SqliteKeyValueStore store;
         ASSERT_TRUE(store.Open(path));

@@ -10,6 +10,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/RunLoop.h"
 #include "platform/velkuranoViewController.h"
+#include "tests/support/GameSetup.h"
 #include "tests/support/ProfileStoreSetup.h"
 
 // Services that write every call into one list, with the screen mode at the
@@ -106,6 +107,7 @@ struct FixedTilt final : TiltSource {
 // services, memory defaults and its own run loop; nothing is started until
 // the test calls awakeFromNib.
 struct ShellSetup {
+    GameTestEnvironment env;
     ScopedProfileStores stores;
     ShellEvents events;
     RunLoop loop;
@@ -115,7 +117,6 @@ struct ShellSetup {
 
     explicit ShellSetup(int width = 1334, int height = 750, bool withCloud = false)
         : stores(withCloud) {
-        sys::UseVirtualClock(700000000.0);
         controller = std::make_unique<velkuranoViewController>();
         velkuranoViewController& c = *controller;
         c.view = &view;
@@ -136,7 +137,6 @@ struct ShellSetup {
     ~ShellSetup() {
         controller.reset();
         loop.Reset();
-        sys::UseRealClock();
     }
     ShellSetup(const ShellSetup&) = delete;
     ShellSetup& operator=(const ShellSetup&) = delete;
