@@ -10,6 +10,7 @@
 #include "engine/system/ResourcePath.h"
 #include "engine/world/PlayerProfile.h"
 #include "platform/Device.h"
+#include "platform/GameHost.h"
 #include "platform/SoundSystem.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/WorldSetup.h"
@@ -81,4 +82,40 @@ struct DirectGame {
         game->RunFrame();
     }
     SpriteButton& Button(int index) { return g_SpriteButtons.buttons[index]; }
+};
+
+// The real game run by the host on a headless surface, on the test clock.
+struct HostedGame {
+    GameTestEnvironment env;
+    GameHost host;
+
+    bool Open(int width, int height) {
+        GameHostOptions options;
+        options.width = width;
+        options.height = height;
+        return host.Open(options);
+    }
+    CGame& Game() { return host.Game(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            host.StepFrame();
+        }
+    }
+    // Runs a script to its end and one frame more.
+    void Play(const InputScript& script) {
+        host.PlayScript(&script);
+        while (!host.ScriptFinished()) {
+            host.StepFrame();
+        }
+        host.StepFrame();
+    }
+    // A one-finger tap at a control's centre, in pixels, as a script would.
+    void Tap(int index) {
+        const SpriteButton& b = g_SpriteButtons.buttons[index];
+        const double scale = host.View().getFramebufferWidth() / 800.0;
+        TouchSet touch;
+        touch.add(b.fX * scale, b.fY * scale);
+        host.Touches(ScriptEvent::Kind::TouchBegan, touch);
+        host.Touches(ScriptEvent::Kind::TouchEnded, touch);
+    }
 };
