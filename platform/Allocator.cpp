@@ -2,8 +2,6 @@
 
 #include <malloc.h>
 
-#include "engine/system/Log.h"
-
 namespace sys {
 
 namespace {
@@ -12,13 +10,9 @@ constexpr int kTrimThreshold = 256 << 20;
 }  // namespace
 
 void TuneAllocator() {
-    static const bool tuned = [] {
-        if (mallopt(M_TRIM_THRESHOLD, kTrimThreshold) != 1) {
-            Log("The allocator's trim threshold cannot be set");
-            return false;
-        }
-        return true;
-    }();
+    // An allocator that does not take the setting (a sanitizer's) only costs
+    // speed, so a refusal is not reported.
+    static const bool tuned = mallopt(M_TRIM_THRESHOLD, kTrimThreshold) == 1;
     (void)tuned;
 }
 

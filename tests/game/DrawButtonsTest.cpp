@@ -15,19 +15,49 @@ std::atomic<long> g_newCount{0};
 
 }  // namespace
 
-void* operator new(size_t size) {
+// Every plain form is replaced, so that allocations and frees always pair up
+// (the sanitizers check that); the compiler cannot see that they do.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+void* CountedAlloc(size_t size) {
     if (g_countNew.load(std::memory_order_relaxed)) {
         g_newCount.fetch_add(1, std::memory_order_relaxed);
     }
-    if (void* p = malloc(size ? size : 1)) {
+    return malloc(size ? size : 1);
+}
+}  // namespace
+
+void* operator new(size_t size) {
+    if (void* p = CountedAlloc(size)) {
         return p;
     }
     throw std::bad_alloc();
 }
+void* operator new[](size_t size) {
+    return operator new(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return CountedAlloc(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return CountedAlloc(size);
+}
 void operator delete(void* p) noexcept {
     free(p);
 }
+void operator delete[](void* p) noexcept {
+    free(p);
+}
 void operator delete(void* p, size_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     free(p);
 }
 
