@@ -18,3 +18,16 @@ inline void SetFaultsPerFrame(benchmark::State& state, long faultsBefore) {
     state.counters["faults/frame"] =
         static_cast<double>(MinorFaults() - faultsBefore) / static_cast<double>(state.iterations());
 }
+
+// Times `frame` after the warm-up and reports its page faults per frame.
+template <class Frame>
+void TimeFrames(benchmark::State& state, Frame frame) {
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        frame();
+    }
+    const long faults = MinorFaults();
+    for (auto _ : state) {
+        frame();
+    }
+    SetFaultsPerFrame(state, faults);
+}

@@ -42,14 +42,7 @@ void BM_RunFrameMainMenu(benchmark::State& state) {
         game.RunFrame();
         glFinish();
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        frame();
-    }
-    const long faults = MinorFaults();
-    for (auto _ : state) {
-        frame();
-    }
-    SetFaultsPerFrame(state, faults);
+    TimeFrames(state, frame);
 }
 BENCHMARK(BM_RunFrameMainMenu)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

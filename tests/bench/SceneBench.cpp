@@ -72,7 +72,8 @@ void RunFrames(benchmark::State& state, int cameraMode, bool mirrors, bool strin
     for (const Car& car : f.map.cars) {
         visible += car.bVisible ? 1 : 0;
     }
-    long long draws = 0;
+    // The scene is still: every frame makes the same draws.
+    int draws = 0;
     auto frame = [&] {
         f.view.setFramebuffer();
         glEnable(GL_TEXTURE_2D);
@@ -87,21 +88,12 @@ void RunFrames(benchmark::State& state, int cameraMode, bool mirrors, bool strin
         }
         // Waits for the frame, as presenting it would.
         glFinish();
-        draws += f.renderer.drawCalls;
+        draws = f.renderer.drawCalls;
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        frame();
-    }
-    draws = 0;
-    const long faults = MinorFaults();
-    for (auto _ : state) {
-        frame();
-    }
-    SetFaultsPerFrame(state, faults);
+    TimeFrames(state, frame);
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draws/frame"] =
-        static_cast<double>(draws) / static_cast<double>(state.iterations());
+    state.counters["draws/frame"] = draws;
     state.counters["traffic"] = visible;
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }

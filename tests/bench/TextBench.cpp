@@ -45,14 +45,7 @@ void BM_FrameOfTenCachedStrings(benchmark::State& state) {
         }
         glFinish();
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        frame();
-    }
-    const long faults = MinorFaults();
-    for (auto _ : state) {
-        frame();
-    }
-    SetFaultsPerFrame(state, faults);
+    TimeFrames(state, frame);
 }
 BENCHMARK(BM_FrameOfTenCachedStrings)->Unit(benchmark::kMillisecond)->UseRealTime();
 

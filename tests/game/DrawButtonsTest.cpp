@@ -63,14 +63,10 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
 
 namespace {
 
-class DrawButtonsTest : public ::testing::Test {
+class DrawButtonsTest : public DirectGameTest {
 protected:
-    DirectGame g;
-    CGame* game = nullptr;
-
     void SetUp() override {
-        ASSERT_TRUE(g.Start(1334, 750));
-        game = g.game.get();
+        DirectGameTest::SetUp();
         game->Setup2D();
     }
     // Brightest channel at a logical position.

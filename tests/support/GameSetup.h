@@ -1,4 +1,5 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <memory>
@@ -82,6 +83,28 @@ struct DirectGame {
         game->RunFrame();
     }
     SpriteButton& Button(int index) { return g_SpriteButtons.buttons[index]; }
+};
+
+// A fixture with a game started directly at the phone's 1334 x 750; a test
+// may change the profile in BeforeStart.
+class DirectGameTest : public ::testing::Test {
+protected:
+    DirectGame g;
+    CGame* game = nullptr;
+
+    virtual void BeforeStart() {}
+    void SetUp() override {
+        BeforeStart();
+        ASSERT_TRUE(g.Start(1334, 750));
+        game = g.game.get();
+    }
+    SpriteButton& B(int index) { return g_SpriteButtons.buttons[index]; }
+    // A one-finger tap at a control's centre.
+    void Tap(int index) {
+        const SpriteButton& b = B(index);
+        g_SpriteButtons.TouchBegan(b.fX, b.fY);
+        g_SpriteButtons.TouchEnded(b.fX, b.fY);
+    }
 };
 
 // The real game run by the host on a headless surface, on the test clock.
