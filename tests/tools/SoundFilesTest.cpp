@@ -44,8 +44,8 @@ TEST_F(SoundFiles, EverySoundDecodesAndIsMasteredLoud) {
     const Case cases[] = {
         {"click1.wav", nullptr, 0}, {"start2.mp3", nullptr, 0}, {"Crash2.wav", nullptr, 0},
         {"horn.wav", nullptr, 0},   {"clap.wav", nullptr, 0},   {"submission2.wav", nullptr, 0},
-        {"brake.wav", nullptr, 0},  {"newlife", "mp3", 705600}, {"driftlow", "mp3", 88200},
-        {"engine", "wav", 43776},   {"Blinker", "mp3", 37044},
+        {"brake.wav", nullptr, 0},  {"newlife", "mp3", 2822400}, {"driftlow", "mp3", 88200},
+        {"engine", "wav", 154368},   {"Blinker", "mp3", 37044},
     };
     for (const Case& c : cases) {
         const char* path = GetResourcePath(c.name, c.type);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/assetgen/sounds/Measure.h"
+
 namespace snd {
 
 void Svf::Step(float in, float f, float q, float* lo, float* bp, float* hp) {
@@ -62,6 +64,52 @@ void Master(Buffer& b, float peak, float drive) {
     const float g = peak / std::max(m2, 1e-6f);
     for (float& v : b)
         v *= g;
+}
+
+namespace {
+
+// Unity below the knee, then bends smoothly towards the ceiling without
+// reaching it.
+void SoftLimit(Buffer& b, float ceiling) {
+    const float knee = 0.6f * ceiling, room = ceiling - knee;
+    for (float& v : b) {
+        const float a = std::fabs(v);
+        if (a > knee)
+            v = std::copysign(knee + room * std::tanh((a - knee) / room), v);
+    }
+}
+
+}  // namespace
+
+void MasterLoudness(Buffer& b, double targetDb, float ceiling) {
+    // The limiter lowers the level a little, so converge in a few passes.
+    for (int pass = 0; pass < 8; ++pass) {
+        const double now = LoudestAWeighted(b);
+        if (std::fabs(now - targetDb) < 0.02)
+            break;
+        const float g = static_cast<float>(std::pow(10.0, (targetDb - now) / 20.0));
+        for (float& v : b)
+            v *= g;
+        SoftLimit(b, ceiling);
+    }
+}
+
+void RemoveDc(Buffer& b, bool loop) {
+    if (!loop) {
+        // One-pole high pass: y = x - x1 + r * y1.
+        const float r = std::exp(-2.0f * kPi * 20.0f / kRate);
+        float x1 = 0, y1 = 0;
+        for (float& v : b) {
+            const float y = v - x1 + r * y1;
+            x1 = v;
+            y1 = y;
+            v = y;
+        }
+        return;
+    }
+    const float mean = static_cast<float>(DcOffset(b));
+    for (float& v : b)
+        v -= mean;
 }
 
 void FadeEnds(Buffer& b, float inSeconds, float outSeconds) {
