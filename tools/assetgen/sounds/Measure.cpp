@@ -11,8 +11,9 @@ namespace snd {
 
 namespace {
 
-// First-order section (a*s + b) / (s + w) through the bilinear transform with
-// the corner pre-warped, so each corner lands on its analogue frequency.
+// First-order section (a*s + b) / (s + w) through the bilinear transform.
+// The transform squeezes the frequency axis towards Nyquist, so the corner is
+// placed where the digital section's gain equals the analogue one at matchHz.
 struct Section {
     double b0 = 1, b1 = 0, a1 = 0;
     double x1 = 0, y1 = 0;
@@ -24,9 +25,9 @@ struct Section {
     }
 };
 
-Section FirstOrder(bool highPass, double cornerHz) {
+Section FirstOrder(bool highPass, double cornerHz, double matchHz) {
     const double k = 2.0 * kRate;
-    const double w = k * std::tan(M_PI * cornerHz / kRate);
+    const double w = k * std::tan(M_PI * matchHz / kRate) * cornerHz / matchHz;
     const double a = highPass ? 1.0 : 0.0, b = highPass ? 0.0 : w;
     Section s;
     s.b0 = (a * k + b) / (k + w);
@@ -36,11 +37,11 @@ Section FirstOrder(bool highPass, double cornerHz) {
 }
 
 // The standard A-weighting corners: two at 20.6 Hz, one each at 107.7 and
-// 737.9 Hz (high pass), two at 12.2 kHz (low pass).
+// 737.9 Hz (high pass), two at 12.2 kHz (low pass, matched at 10 kHz).
 std::vector<Section> AWeightingSections() {
-    return {FirstOrder(true, 20.598997),  FirstOrder(true, 20.598997), FirstOrder(true, 107.65265),
-            FirstOrder(true, 737.86223),  FirstOrder(false, 12194.217),
-            FirstOrder(false, 12194.217)};
+    return {FirstOrder(true, 20.598997, 20.598997),   FirstOrder(true, 20.598997, 20.598997),
+            FirstOrder(true, 107.65265, 107.65265),   FirstOrder(true, 737.86223, 737.86223),
+            FirstOrder(false, 12194.217, 10000.0),    FirstOrder(false, 12194.217, 10000.0)};
 }
 
 double GainAt(const std::vector<Section>& sections, double hz) {

@@ -13,12 +13,12 @@ namespace {
 // it means: the crash leads, the countdown sits just under it, the horn and
 // the rewards follow, the dead brake pedal is a dull knock and the click stays
 // in the background.
-constexpr double kCrashDb = -6.0;
+constexpr double kCrashDb = -6.5;
 constexpr double kStartDb = -7.0;
-constexpr double kHornDb = -9.0;
+constexpr double kHornDb = -10.0;
 constexpr double kClapDb = -11.0;
 constexpr double kRewardDb = -11.0;
-constexpr double kBrakeDb = -13.0;
+constexpr double kBrakeDb = -15.0;
 constexpr double kClickDb = -18.0;
 
 // Peak ceilings: WAVs play as written; MP3 decoding overshoots a little.
@@ -46,10 +46,16 @@ Buffer CyclicFilter(const Buffer& in, F&& step) {
 }
 
 // Effects end here: mastered to their loudness, then the DC offset the
-// limiter's asymmetry leaves is taken out and the last moments fade to zero.
+// limiter's asymmetry leaves is taken out (which can lift a peak a little
+// past the ceiling again) and the last moments fade to zero.
 void FinishEffect(Buffer& b, double targetDb, float ceiling) {
     MasterLoudness(b, targetDb, ceiling);
     RemoveDc(b, false);
+    const float peak = Peak(b);
+    if (peak > ceiling) {
+        for (float& v : b)
+            v *= ceiling / peak;
+    }
     FadeEnds(b, 0.0f, 0.003f);
 }
 
@@ -501,7 +507,7 @@ Buffer MakeMusicLoop() {
                     std::min(1.0f, t / 0.08f) * (t > tEnd ? std::exp(-(t - tEnd) / 0.08f) : 1.0f);
                 pb[i] = lo * e;
             }
-            Mix(high, pb, barStart, middleSection ? 0.2f : 0.13f, true);
+            Mix(high, pb, barStart, middleSection ? 0.1f : 0.065f, true);
         }
         // Arpeggio: plucked sixteenths over the chord, quieter under the tune
         // and resting in the middle section.
@@ -534,7 +540,7 @@ Buffer MakeMusicLoop() {
                 int len = 1;
                 while (idx + len < 8 && line[idx + len] == 0)
                     ++len;
-                Mix(high, lead(MidiHz(note), 0.5f * len - 0.04f, 0.6f), barStart + q * kBeat, 0.3f,
+                Mix(high, lead(MidiHz(note), 0.5f * len - 0.04f, 0.6f), barStart + q * kBeat, 0.36f,
                     true);
             }
         } else if (middleSection) {
@@ -544,7 +550,7 @@ Buffer MakeMusicLoop() {
                     continue;
                 const int len = (h == 0 && middleTune[bar % 8][1] == 0) ? 2 : 1;
                 Mix(high, lead(MidiHz(note), 1.0f * len - 0.05f, 1.2f), barStart + h * 2 * kBeat,
-                    0.26f, true);
+                    0.32f, true);
             }
         }
         // Drums: four-on-the-floor kick (half time in the middle section),
@@ -593,8 +599,8 @@ Buffer MakeMusicLoop() {
     Buffer mix(n);
     for (int i = 0; i < n; ++i)
         mix[i] = low[i] + high[i];
-    // Light saturation only: enough to round the kick's peaks.
-    Master(mix, 0.95f, 1.1f);
+    // Light saturation: rounds the kick without flattening the mix.
+    Master(mix, 0.95f, 1.3f);
     RemoveDc(mix, true);
     return mix;
 }

@@ -82,29 +82,40 @@ void SoftLimit(Buffer& b, float ceiling) {
 }  // namespace
 
 void MasterLoudness(Buffer& b, double targetDb, float ceiling) {
-    // The limiter lowers the level a little, so converge in a few passes.
-    for (int pass = 0; pass < 8; ++pass) {
-        const double now = LoudestAWeighted(b);
-        if (std::fabs(now - targetDb) < 0.02)
-            break;
-        const float g = static_cast<float>(std::pow(10.0, (targetDb - now) / 20.0));
-        for (float& v : b)
+    // The limiter only lowers the level, so the plain gain that meets the
+    // target is the least needed; search above it, limiting a fresh copy of
+    // the sound each time. A target out of reach stops at 12 dB more.
+    const double plainDb = targetDb - LoudestAWeighted(b);
+    auto attempt = [&b, ceiling](double gainDb) {
+        Buffer out = b;
+        const float g = static_cast<float>(std::pow(10.0, gainDb / 20.0));
+        for (float& v : out)
             v *= g;
-        SoftLimit(b, ceiling);
+        SoftLimit(out, ceiling);
+        return out;
+    };
+    double lo = plainDb, hi = plainDb + 12.0;
+    for (int i = 0; i < 20; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (LoudestAWeighted(attempt(mid)) < targetDb ? lo : hi) = mid;
     }
+    b = attempt(hi);
 }
 
 void RemoveDc(Buffer& b, bool loop) {
     if (!loop) {
-        // One-pole high pass: y = x - x1 + r * y1.
-        const float r = std::exp(-2.0f * kPi * 20.0f / kRate);
-        float x1 = 0, y1 = 0;
-        for (float& v : b) {
-            const float y = v - x1 + r * y1;
-            x1 = v;
-            y1 = y;
-            v = y;
-        }
+        // Subtract the slow drift, found by a 10 Hz low pass run forwards and
+        // backwards: no phase shift, so limited peaks are not pushed out again.
+        const float a = 1.0f - std::exp(-2.0f * kPi * 10.0f / kRate);
+        Buffer drift(b.size());
+        float y = 0;
+        for (size_t i = 0; i < b.size(); ++i)
+            drift[i] = y += a * (b[i] - y);
+        y = 0;
+        for (size_t i = b.size(); i-- > 0;)
+            drift[i] = y += a * (drift[i] - y);
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] -= drift[i];
         return;
     }
     const float mean = static_cast<float>(DcOffset(b));

@@ -60,7 +60,7 @@ void Master(Buffer& b, float peak, float drive);
 void MasterLoudness(Buffer& b, double targetDb, float ceiling);
 
 // Removes the DC offset: a loop loses its mean (a constant keeps the seam), a
-// one-shot goes through a 20 Hz high pass so its silent ends stay at zero.
+// one-shot its slow drift (below about 10 Hz), so its silent ends stay at zero.
 void RemoveDc(Buffer& b, bool loop);
 
 // Short fades at both ends so a one-shot starts and stops without a click.
