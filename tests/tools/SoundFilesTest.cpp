@@ -68,11 +68,10 @@ struct SoundCase {
 };
 // File names as the game asks for them, capitals included.
 const SoundCase kSounds[] = {
-    {"click1.wav", nullptr, 0},     {"start2.mp3", nullptr, 0},
-    {"Crash2.wav", nullptr, 0},     {"horn.wav", nullptr, 0},
-    {"clap.wav", nullptr, 0},       {"submission2.wav", nullptr, 0},
-    {"brake.wav", nullptr, 0},      {"newlife", "mp3", kMusicLoop},
-    {"driftlow", "mp3", 88200},     {"engine", "wav", 201 * 768},  // whole firing periods
+    {"click1.wav", nullptr, 0},   {"start2.mp3", nullptr, 0},     {"Crash2.wav", nullptr, 0},
+    {"horn.wav", nullptr, 0},     {"clap.wav", nullptr, 0},       {"submission2.wav", nullptr, 0},
+    {"brake.wav", nullptr, 0},    {"newlife", "mp3", kMusicLoop}, {"driftlow", "mp3", 88200},
+    {"engine", "wav", 201 * 768},  // whole firing periods
     {"Blinker", "mp3", 37044},
 };
 
@@ -189,8 +188,8 @@ TEST_F(SoundFiles, MusicStreamLoopsWithoutAGap) {
     long found = -1;
     for (long p = 0; p < n && found < 0; ++p) {
         int k = 0;
-        while (k < kProbe &&
-               std::abs(tap.samples[first + k] - ref[static_cast<size_t>((p + k) % n)]) <= kTolerance)
+        while (k < kProbe && std::abs(tap.samples[first + k] -
+                                      ref[static_cast<size_t>((p + k) % n)]) <= kTolerance)
             ++k;
         if (k == kProbe)
             found = p;
@@ -237,8 +236,7 @@ TEST_F(SoundFiles, CountdownBeepsWhenTheNumbersShow) {
     auto pitch = [&b](double at) {
         std::vector<double> p;
         snd::AddFramePower(b, static_cast<long>(at * kRate), 4096, false, &p);
-        return static_cast<double>(std::max_element(p.begin(), p.end()) - p.begin()) * kRate /
-               4096;
+        return static_cast<double>(std::max_element(p.begin(), p.end()) - p.begin()) * kRate / 4096;
     };
     EXPECT_GT(pitch(2.45), 1.5 * pitch(0.61));
 }

@@ -39,9 +39,9 @@ Section FirstOrder(bool highPass, double cornerHz, double matchHz) {
 // The standard A-weighting corners: two at 20.6 Hz, one each at 107.7 and
 // 737.9 Hz (high pass), two at 12.2 kHz (low pass, matched at 10 kHz).
 std::vector<Section> AWeightingSections() {
-    return {FirstOrder(true, 20.598997, 20.598997),   FirstOrder(true, 20.598997, 20.598997),
-            FirstOrder(true, 107.65265, 107.65265),   FirstOrder(true, 737.86223, 737.86223),
-            FirstOrder(false, 12194.217, 10000.0),    FirstOrder(false, 12194.217, 10000.0)};
+    return {FirstOrder(true, 20.598997, 20.598997), FirstOrder(true, 20.598997, 20.598997),
+            FirstOrder(true, 107.65265, 107.65265), FirstOrder(true, 737.86223, 737.86223),
+            FirstOrder(false, 12194.217, 10000.0),  FirstOrder(false, 12194.217, 10000.0)};
 }
 
 double GainAt(const std::vector<Section>& sections, double hz) {

@@ -36,33 +36,34 @@ gen::Color Heat(double t) {
 }
 
 int HzRow(double hz) {
-    return static_cast<int>(std::lround((1.0 - std::log(hz / kLoHz) / std::log(kHiHz / kLoHz)) *
-                                        kSpecH));
+    return static_cast<int>(
+        std::lround((1.0 - std::log(hz / kLoHz) / std::log(kHiHz / kLoHz)) * kSpecH));
 }
 
 void DrawSpectrogram(gen::Image& img, int x0, int y0, const snd::Buffer& b) {
     // Short sounds get short frames, or one frame would smear the whole sound.
-    int kSize = 2048;
-    while (kSize > 256 && static_cast<int>(b.size()) < kSize * 8)
-        kSize /= 2;
+    int size = 2048;
+    while (size > 256 && static_cast<int>(b.size()) < size * 8)
+        size /= 2;
     const int cols = kPanelW;
     const double hop = static_cast<double>(b.size()) / cols;
-    std::vector<double> p, db(kSize / 2 + 1);
-    const double ref = (kSize / 4.0) * (kSize / 4.0);
+    std::vector<double> p, db(size / 2 + 1);
+    const double ref = (size / 4.0) * (size / 4.0);
     for (int c = 0; c < cols; ++c) {
         const long centre = static_cast<long>((c + 0.5) * hop);
         p.assign(db.size(), 0.0);
-        snd::AddFramePower(b, centre - kSize / 2, kSize, false, &p);
+        snd::AddFramePower(b, centre - size / 2, size, false, &p);
         for (size_t k = 0; k < db.size(); ++k)
             db[k] = 10.0 * std::log10(std::max(p[k] / ref, 1e-20));
         for (int r = 0; r < kSpecH; ++r) {
-            const double hzTop = kLoHz * std::pow(kHiHz / kLoHz, 1.0 - static_cast<double>(r) / kSpecH);
+            const double hzTop =
+                kLoHz * std::pow(kHiHz / kLoHz, 1.0 - static_cast<double>(r) / kSpecH);
             const double hzBot =
                 kLoHz * std::pow(kHiHz / kLoHz, 1.0 - static_cast<double>(r + 1) / kSpecH);
-            int k0 = static_cast<int>(hzBot * kSize / snd::kRate);
-            int k1 = static_cast<int>(std::ceil(hzTop * kSize / snd::kRate));
-            k0 = std::clamp(k0, 0, kSize / 2);
-            k1 = std::clamp(std::max(k1, k0), 0, kSize / 2);
+            int k0 = static_cast<int>(hzBot * size / snd::kRate);
+            int k1 = static_cast<int>(std::ceil(hzTop * size / snd::kRate));
+            k0 = std::clamp(k0, 0, size / 2);
+            k1 = std::clamp(std::max(k1, k0), 0, size / 2);
             double best = kFloorDb;
             for (int k = k0; k <= k1; ++k)
                 best = std::max(best, db[static_cast<size_t>(k)]);
@@ -98,6 +99,22 @@ void DrawWave(gen::Image& img, int x0, int y0, const snd::Buffer& b) {
         const float mid = kWaveH / 2.0f, half = kWaveH / 2.0f - 1;
         img.FillRect(x0 + c, y0 + mid - hi * half, 1, std::max(1.0f, (hi - lo) * half),
                      gen::Rgb(120, 200, 255));
+    }
+    // Time ticks, a dozen at most, so onsets can be read off.
+    const double seconds = static_cast<double>(b.size()) / snd::kRate;
+    double step = 0.01;
+    for (double s : {0.05, 0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0}) {
+        if (seconds / step > 12)
+            step = s;
+    }
+    const gen::Font& font = gen::RegularFont();
+    for (int k = 1; k * step < seconds; ++k) {
+        const float x = x0 + static_cast<float>(k * step / seconds * kPanelW);
+        img.FillRect(x, y0 + kWaveH - 6, 1, 6, gen::kWhite);
+        char text[16];
+        std::snprintf(text, sizeof text, "%g", k * step);
+        if (font.loaded())
+            font.Draw(img, text, x + 3, y0 + kWaveH - 2, 11, gen::Rgb(230, 230, 230));
     }
 }
 
@@ -143,9 +160,9 @@ int main(int argc, char** argv) {
         entries.push_back(std::move(e));
     }
 
-    const int rows = (static_cast<int>(entries.size()) + kColumns - 1) / kColumns;
-    gen::Image sheet(kColumns * (kPanelW + 2 * kGap), rows * kPanelH + kGap,
-                     gen::Rgb(40, 44, 52));
+    const int columns = std::min(kColumns, static_cast<int>(entries.size()));
+    const int rows = (static_cast<int>(entries.size()) + columns - 1) / columns;
+    gen::Image sheet(columns * (kPanelW + 2 * kGap), rows * kPanelH + kGap, gen::Rgb(40, 44, 52));
     const gen::Font& bold = gen::BoldFont();
     std::printf("%-16s %7s %8s %9s %7s %8s %9s\n", "sound", "seconds", "peak dB", "A-loud dB",
                 "DC %", "<250 Hz", "250-2k Hz");
@@ -154,8 +171,8 @@ int main(int argc, char** argv) {
         const Figures f = Measure(e);
         std::printf("%-16s %7.3f %8.2f %9.2f %7.3f %7.1f%% %8.1f%%\n", e.label.c_str(), f.seconds,
                     f.peakDb, f.loudness, f.dc, f.low, f.mid);
-        const int x0 = kGap + static_cast<int>(i % kColumns) * (kPanelW + 2 * kGap);
-        const int y0 = kGap + static_cast<int>(i / kColumns) * kPanelH;
+        const int x0 = kGap + static_cast<int>(i % columns) * (kPanelW + 2 * kGap);
+        const int y0 = kGap + static_cast<int>(i / columns) * kPanelH;
         char line[256];
         std::snprintf(line, sizeof line,
                       "%s%s   %.2f s   peak %.1f dB   loudest 50 ms %.1f dB(A)   DC %.2f%%   "

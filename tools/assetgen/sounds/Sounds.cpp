@@ -120,17 +120,29 @@ Buffer MakeStart() {
 
 Buffer MakeCrash() {
     Buffer b(Samples(1.3));
+    // Crunch: panels buckling in irregular bursts, dense at the impact and
+    // thinning out, each a few milliseconds of grinding.
+    Buffer crumple(b.size());
+    Noise rc(97);
+    for (int k = 0; k < 60; ++k) {
+        const float u = rc.Next() * 0.5f + 0.5f;
+        const float at = 0.5f * u * u;  // bunched towards the impact
+        const float decay = 0.006f + 0.012f * (rc.Next() * 0.5f + 0.5f);
+        Buffer burst(Samples(decay * 6));
+        for (size_t i = 0; i < burst.size(); ++i)
+            burst[i] = std::exp(-static_cast<float>(i) / kRate / decay);
+        Mix(crumple, burst, Samples(at), (0.5f + 0.5f * (rc.Next() * 0.5f + 0.5f)) * (1.0f - at));
+    }
     Noise n(23);
     Svf body, rumbleF;
     for (size_t i = 0; i < b.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
         // Body hit: a short falling thump under the crunch.
         const float thump = std::sin(2 * kPi * (95 * t - 40 * t * t)) * std::exp(-t / 0.07f);
-        // Crunch: panels buckling, band-limited noise in bursts that thin out.
-        const float grain = 0.55f + 0.45f * std::sin(2 * kPi * 23 * t + 4 * std::sin(2 * kPi * 7 * t));
         float bp = 0;
         body.Step(n.Next(), 800 + 900 * std::exp(-t / 0.25f), 0.9f, nullptr, &bp, nullptr);
-        const float crunch = bp * grain * (std::exp(-t / 0.22f) + 0.15f * std::exp(-t / 0.6f));
+        const float bed = std::exp(-t / 0.22f) * 0.5f + 0.1f * std::exp(-t / 0.6f);
+        const float crunch = bp * (bed + std::min(1.5f, crumple[i]));
         // Metal: inharmonic partials from a few hits, damped quickly.
         float metal = 0;
         const float hits[3] = {0.0f, 0.07f, 0.19f};
@@ -145,7 +157,7 @@ Buffer MakeCrash() {
         }
         float lo = 0;
         rumbleF.Step(n.Next(), 160, 0.8f, &lo, nullptr, nullptr);
-        b[i] = 0.35f * thump + 2.2f * crunch + 0.3f * metal + 0.25f * lo * std::exp(-t / 0.3f);
+        b[i] = 0.8f * thump + 2.2f * crunch + 0.3f * metal + 0.25f * lo * std::exp(-t / 0.3f);
     }
     // Glass and debris: short bright pings scattered over the first second.
     Noise r(99);
@@ -233,11 +245,11 @@ Buffer MakeBrake() {
         float hz, amp, decay;
     };
     // Modes of a hollow pressed-steel body, inharmonic.
-    const Mode modes[] = {{168, 1.0f, 0.055f},
-                          {251, 0.8f, 0.045f},
-                          {392, 0.6f, 0.032f},
-                          {571, 0.35f, 0.022f},
-                          {843, 0.12f, 0.014f}};
+    const Mode modes[] = {{168, 1.0f, 0.042f},
+                          {251, 0.8f, 0.036f},
+                          {392, 0.6f, 0.028f},
+                          {571, 0.35f, 0.02f},
+                          {843, 0.12f, 0.012f}};
     // The pedal hits the stop, bounces once.
     const float hits[2][2] = {{0.0f, 1.0f}, {0.052f, 0.4f}};
     Noise n(51);
@@ -265,7 +277,7 @@ Buffer MakeBrake() {
                 ticks += std::exp(-th / 0.004f);
         }
         const float air = std::min(1.0f, t / 0.01f) * std::exp(-t / 0.045f);
-        b[i] = body + 0.35f * rattle * ticks + 0.06f * hiss * air;
+        b[i] = body + 0.6f * rattle * ticks + 0.12f * hiss * air;
     }
     FadeEnds(b, 0.0005f, 0.04f);
     FinishEffect(b, kBrakeDb, kWavCeiling);
@@ -425,7 +437,8 @@ Buffer MakeMusicLoop() {
         Buffer lb(Samples(seconds + 0.25f));
         for (size_t i = 0; i < lb.size(); ++i) {
             const float t = static_cast<float>(i) / kRate;
-            const float vib = 1.0f + 0.004f * std::sin(2 * kPi * 5.5f * t) * std::min(1.0f, t / 0.3f);
+            const float vib =
+                1.0f + 0.004f * std::sin(2 * kPi * 5.5f * t) * std::min(1.0f, t / 0.3f);
             const float ph = hz * vib * t;
             const float tri = 1.0f - 4.0f * std::fabs(ph - std::floor(ph) - 0.5f);
             const float release = t > seconds ? std::exp(-(t - seconds) / 0.06f) : 1.0f;
