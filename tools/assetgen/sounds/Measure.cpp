@@ -160,16 +160,6 @@ double BandShare(const std::vector<double>& spectrum, int size, double loHz, dou
     return total > 0 ? band / total : 0.0;
 }
 
-double AudibleSeconds(const Buffer& b, double thresholdDb) {
-    const float limit = Peak(b) * static_cast<float>(std::pow(10.0, -thresholdDb / 20.0));
-    size_t last = 0;
-    for (size_t i = 0; i < b.size(); ++i) {
-        if (std::fabs(b[i]) > limit)
-            last = i;
-    }
-    return static_cast<double>(last + 1) / kRate;
-}
-
 bool ReadWav(const std::string& path, Buffer* b) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)

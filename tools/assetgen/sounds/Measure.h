@@ -33,10 +33,6 @@ std::vector<double> PowerSpectrum(const Buffer& b, int size = 4096, bool loop = 
 // Share (0..1) of the spectrum's energy from loHz up to hiHz, DC left out.
 double BandShare(const std::vector<double>& spectrum, int size, double loHz, double hiHz);
 
-// Length in seconds from the start to the last sample louder than
-// `thresholdDb` below the peak.
-double AudibleSeconds(const Buffer& b, double thresholdDb);
-
 // 16-bit PCM mono WAV at kRate into b. False when the file is not one.
 bool ReadWav(const std::string& path, Buffer* b);
 

@@ -409,7 +409,7 @@ Buffer MakeMusicLoop() {
     constexpr int kBeat = 22050;
     constexpr int kBars = 32;
     const int n = kBeat * 4 * kBars;
-    Buffer low(n), high(n);  // kick and bass; everything above them
+    Buffer mix(n);
     Noise nz(91);
 
     // Chords: C, G, Am, F two bars each in the outer sections, one bar each
@@ -421,7 +421,7 @@ Buffer MakeMusicLoop() {
         const int inSection = bar % 8;
         return bar / 8 == 2 ? middle[inSection] : inSection / 2;
     };
-    // The tune, a quarter note per entry (-1 rests, 0 holds the last note):
+    // The tune, a quarter note per entry (0 holds the note before it):
     // two bars for each chord of the outer sections...
     const int tune[4][8] = {{76, 79, 84, 83, 81, 79, 76, 0},
                             {74, 79, 83, 86, 84, 83, 79, 0},
@@ -435,12 +435,15 @@ Buffer MakeMusicLoop() {
     auto saw = [](float ph) { return 2.0f * (ph - std::floor(ph + 0.5f)); };
     auto lead = [&](float hz, float seconds, float decay) {
         Buffer lb(Samples(seconds + 0.25f));
+        float ph = 0;
         for (size_t i = 0; i < lb.size(); ++i) {
             const float t = static_cast<float>(i) / kRate;
+            // A slight vibrato that comes in as the note is held.
             const float vib =
                 1.0f + 0.004f * std::sin(2 * kPi * 5.5f * t) * std::min(1.0f, t / 0.3f);
-            const float ph = hz * vib * t;
-            const float tri = 1.0f - 4.0f * std::fabs(ph - std::floor(ph) - 0.5f);
+            ph += hz * vib / kRate;
+            ph -= std::floor(ph);
+            const float tri = 1.0f - 4.0f * std::fabs(ph - 0.5f);
             const float release = t > seconds ? std::exp(-(t - seconds) / 0.06f) : 1.0f;
             lb[i] = (0.6f * std::sin(2 * kPi * ph) + 0.4f * tri + 0.12f * std::sin(4 * kPi * ph)) *
                     Env(t, 0.01f, decay) * release;
@@ -456,7 +459,7 @@ Buffer MakeMusicLoop() {
             f.Step(nz.Next(), 6000, 0.6f, nullptr, nullptr, &hp);
             cb[i] = hp * Env(t, 0.001f, 0.35f);
         }
-        Mix(high, cb, at, gain, true);
+        Mix(mix, cb, at, gain, true);
     };
     auto snare = [&](float gain, int at) {
         Buffer sn(Samples(0.22));
@@ -467,7 +470,7 @@ Buffer MakeMusicLoop() {
             f.Step(nz.Next(), 2200, 0.6f, nullptr, &bp, nullptr);
             sn[i] = (0.8f * bp + 0.4f * std::sin(2 * kPi * 190 * t)) * Env(t, 0.001f, 0.07f);
         }
-        Mix(high, sn, at, gain, true);
+        Mix(mix, sn, at, gain, true);
     };
     auto tom = [&](float hz, float gain, int at) {
         Buffer tb(Samples(0.25));
@@ -475,7 +478,7 @@ Buffer MakeMusicLoop() {
             const float t = static_cast<float>(i) / kRate;
             tb[i] = std::sin(2 * kPi * hz * t * (1.0f - 0.15f * t)) * Env(t, 0.001f, 0.09f);
         }
-        Mix(high, tb, at, gain, true);
+        Mix(mix, tb, at, gain, true);
     };
 
     for (int bar = 0; bar < kBars; ++bar) {
@@ -498,7 +501,7 @@ Buffer MakeMusicLoop() {
                 f.Step(saw(hz * t), 300 + 1600 * std::exp(-t / 0.05f), 0.5f, &lo, nullptr, nullptr);
                 nb[i] = lo * Env(t, 0.004f, middleSection ? 0.3f : 0.16f);
             }
-            Mix(low, nb, barStart + e * kBeat / 2, 0.34f, true);
+            Mix(mix, nb, barStart + e * kBeat / 2, 0.34f, true);
         }
         // Pad: the chord held over the bar, detuned saws through a low pass,
         // fuller in the middle section.
@@ -520,7 +523,7 @@ Buffer MakeMusicLoop() {
                     std::min(1.0f, t / 0.08f) * (t > tEnd ? std::exp(-(t - tEnd) / 0.08f) : 1.0f);
                 pb[i] = lo * e;
             }
-            Mix(high, pb, barStart, middleSection ? 0.1f : 0.065f, true);
+            Mix(mix, pb, barStart, middleSection ? 0.1f : 0.065f, true);
         }
         // Arpeggio: plucked sixteenths over the chord, quieter under the tune
         // and resting in the middle section.
@@ -537,7 +540,7 @@ Buffer MakeMusicLoop() {
                     const float sq = (ph - std::floor(ph)) < 0.5f ? 1.0f : -1.0f;
                     lb[i] = (0.35f * sq + 0.65f * std::sin(2 * kPi * ph)) * Env(t, 0.002f, 0.07f);
                 }
-                Mix(high, lb, barStart + s * kBeat / 4, section == 0 ? 0.2f : 0.12f, true);
+                Mix(mix, lb, barStart + s * kBeat / 4, section == 0 ? 0.2f : 0.12f, true);
             }
         }
         // The tune.
@@ -547,13 +550,13 @@ Buffer MakeMusicLoop() {
                 line = lastTune;
             for (int q = 0; q < 4; ++q) {
                 const int idx = (bar % 2) * 4 + q;
-                int note = line[idx];
+                const int note = line[idx];
                 if (note <= 0)
                     continue;
                 int len = 1;
                 while (idx + len < 8 && line[idx + len] == 0)
                     ++len;
-                Mix(high, lead(MidiHz(note), 0.5f * len - 0.04f, 0.6f), barStart + q * kBeat, 0.36f,
+                Mix(mix, lead(MidiHz(note), 0.5f * len - 0.04f, 0.6f), barStart + q * kBeat, 0.36f,
                     true);
             }
         } else if (middleSection) {
@@ -562,7 +565,7 @@ Buffer MakeMusicLoop() {
                 if (note <= 0)
                     continue;
                 const int len = (h == 0 && middleTune[bar % 8][1] == 0) ? 2 : 1;
-                Mix(high, lead(MidiHz(note), 1.0f * len - 0.05f, 1.2f), barStart + h * 2 * kBeat,
+                Mix(mix, lead(MidiHz(note), 1.0f * len - 0.05f, 1.2f), barStart + h * 2 * kBeat,
                     0.32f, true);
             }
         }
@@ -581,7 +584,7 @@ Buffer MakeMusicLoop() {
                     kick[i] = std::sin(2 * kPi * (50 * t + 2.7f * (1 - std::exp(-t / 0.03f)))) *
                               Env(t, 0.001f, 0.12f);
                 }
-                Mix(low, kick, at, 0.6f, true);
+                Mix(mix, kick, at, 0.6f, true);
             }
             if (fillBar && beat == 3) {
                 // Fills: snare sixteenths building up, or toms falling in the
@@ -605,13 +608,10 @@ Buffer MakeMusicLoop() {
                     f.Step(nz.Next(), 8000, 0.7f, nullptr, nullptr, &hp);
                     hat[i] = hp * Env(t, 0.0005f, h == 1 ? 0.03f : 0.015f);
                 }
-                Mix(high, hat, at + h * kBeat / 2, 0.2f, true);
+                Mix(mix, hat, at + h * kBeat / 2, 0.2f, true);
             }
         }
     }
-    Buffer mix(n);
-    for (int i = 0; i < n; ++i)
-        mix[i] = low[i] + high[i];
     // Light saturation: rounds the kick without flattening the mix.
     Master(mix, 0.95f, 1.3f);
     RemoveDc(mix, true);
