@@ -77,6 +77,21 @@ Buffer Bell(float hz, float seconds, float decay) {
     return b;
 }
 
+enum class Pass { Band, High };
+
+// Noise through a filter under a percussive envelope: drums and cymbals.
+Buffer NoiseHit(Noise& nz, float seconds, float hz, float q, Pass pass, float decay) {
+    Buffer b(Samples(seconds));
+    Svf f;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        float bp = 0, hp = 0;
+        f.Step(nz.Next(), hz, q, nullptr, &bp, &hp);
+        b[i] = (pass == Pass::Band ? bp : hp) * Env(t, 0.001f, decay);
+    }
+    return b;
+}
+
 Buffer Beep(float hz, float seconds) {
     Buffer b(Samples(seconds));
     for (size_t i = 0; i < b.size(); ++i) {
@@ -451,24 +466,13 @@ Buffer MakeMusicLoop() {
         return lb;
     };
     auto cymbal = [&](float gain, int at) {
-        Buffer cb(Samples(1.2));
-        Svf f;
-        for (size_t i = 0; i < cb.size(); ++i) {
-            const float t = static_cast<float>(i) / kRate;
-            float hp = 0;
-            f.Step(nz.Next(), 6000, 0.6f, nullptr, nullptr, &hp);
-            cb[i] = hp * Env(t, 0.001f, 0.35f);
-        }
-        Mix(mix, cb, at, gain, true);
+        Mix(mix, NoiseHit(nz, 1.2f, 6000, 0.6f, Pass::High, 0.35f), at, gain, true);
     };
     auto snare = [&](float gain, int at) {
-        Buffer sn(Samples(0.22));
-        Svf f;
+        Buffer sn = NoiseHit(nz, 0.22f, 2200, 0.6f, Pass::Band, 0.07f);
         for (size_t i = 0; i < sn.size(); ++i) {
             const float t = static_cast<float>(i) / kRate;
-            float bp = 0;
-            f.Step(nz.Next(), 2200, 0.6f, nullptr, &bp, nullptr);
-            sn[i] = (0.8f * bp + 0.4f * std::sin(2 * kPi * 190 * t)) * Env(t, 0.001f, 0.07f);
+            sn[i] = 0.8f * sn[i] + 0.4f * std::sin(2 * kPi * 190 * t) * Env(t, 0.001f, 0.07f);
         }
         Mix(mix, sn, at, gain, true);
     };
@@ -600,14 +604,8 @@ Buffer MakeMusicLoop() {
             if (beat % 2 == 1)
                 snare(0.5f, at);
             for (int h = 0; h < 2; ++h) {
-                Buffer hat(Samples(0.06));
-                Svf f;
-                for (size_t i = 0; i < hat.size(); ++i) {
-                    const float t = static_cast<float>(i) / kRate;
-                    float hp = 0;
-                    f.Step(nz.Next(), 8000, 0.7f, nullptr, nullptr, &hp);
-                    hat[i] = hp * Env(t, 0.0005f, h == 1 ? 0.03f : 0.015f);
-                }
+                const Buffer hat =
+                    NoiseHit(nz, 0.06f, 8000, 0.7f, Pass::High, h == 1 ? 0.03f : 0.015f);
                 Mix(mix, hat, at + h * kBeat / 2, 0.2f, true);
             }
         }
