@@ -1,10 +1,11 @@
 #include "platform/CloudKeyValueStore.h"
 
+#include <set>
+
 #include "engine/system/Log.h"
 
 DatabaseCloudStore::DatabaseCloudStore(db::Database& database, std::string storeId)
-    : ref_(database.Reference("Profiles").Child(storeId)),
-      pending_(std::make_shared<std::map<std::string, int>>()) {
+    : ref_(database.Reference("Profiles").Child(storeId)) {
     ref_.ObserveValue([this](const db::DbSnapshot& snapshot) { OnValue(snapshot.value); });
 }
 
@@ -22,20 +23,24 @@ void DatabaseCloudStore::SetObject(const std::string& key, const db::DbValue& va
     } else {
         values_[key] = value;
     }
-    ++(*pending_)[key];
-    ref_.Child(key).SetValue(value, [pending = pending_, key](const db::MaybeError& error) {
-        if (--(*pending)[key] <= 0) {
-            pending->erase(key);
-        }
+    ref_.Child(key).SetValue(value, [key](const db::MaybeError& error) {
         if (error) {
             sys::Log("cloud store: saving \"%s\" failed: %s", key.c_str(), error->message.c_str());
         }
     });
 }
 
+namespace {
+
+db::DbValue Lookup(const std::map<std::string, db::DbValue>& values, const std::string& key) {
+    auto it = values.find(key);
+    return it == values.end() ? db::DbValue() : it->second;
+}
+
+}  // namespace
+
 db::DbValue DatabaseCloudStore::ObjectForKey(const std::string& key) const {
-    auto it = values_.find(key);
-    return it == values_.end() ? db::DbValue() : it->second;
+    return Lookup(values_, key);
 }
 
 bool DatabaseCloudStore::Synchronize() {
@@ -46,32 +51,38 @@ void DatabaseCloudStore::SetChangeCallback(ChangeCallback callback) {
     callback_ = std::move(callback);
 }
 
+// A key changed from outside when the server's copy moved to a value this
+// device does not hold; the server catching up with this device's own
+// writes is not a change.
 void DatabaseCloudStore::OnValue(const db::DbValue& value) {
-    std::vector<std::string> changed;
     std::map<std::string, db::DbValue> now;
     for (const auto& [key, child] : value.children()) {
         if (!child.IsNode()) {
             now[key] = child;
         }
     }
+    std::set<std::string> keys;
     for (const auto& [key, child] : now) {
-        if (pending_->count(key)) {
+        keys.insert(key);
+    }
+    for (const auto& [key, child] : server_) {
+        keys.insert(key);
+    }
+    std::vector<std::string> changed;
+    for (const std::string& key : keys) {
+        db::DbValue was = Lookup(server_, key);
+        db::DbValue is = Lookup(now, key);
+        if (was == is || is == Lookup(values_, key)) {
             continue;
         }
-        auto it = values_.find(key);
-        if (it == values_.end() || it->second != child) {
-            values_[key] = child;
-            changed.push_back(key);
-        }
-    }
-    for (auto it = values_.begin(); it != values_.end();) {
-        if (!now.count(it->first) && !pending_->count(it->first)) {
-            changed.push_back(it->first);
-            it = values_.erase(it);
+        changed.push_back(key);
+        if (is.IsNull()) {
+            values_.erase(key);
         } else {
-            ++it;
+            values_[key] = is;
         }
     }
+    server_ = std::move(now);
     int reason = synced_ ? ServerChange : InitialSync;
     synced_ = true;
     if (!changed.empty() && callback_) {

@@ -42,9 +42,9 @@ private:
     void OnValue(const db::DbValue& value);
 
     db::DatabaseReference ref_;
+    // This device's view, and the server's as last reported.
     std::map<std::string, db::DbValue> values_;
-    // Own writes not yet acknowledged: their echoes are not outside changes.
-    std::shared_ptr<std::map<std::string, int>> pending_;
+    std::map<std::string, db::DbValue> server_;
     ChangeCallback callback_;
     bool synced_ = false;
 };

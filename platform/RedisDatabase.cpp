@@ -221,7 +221,9 @@ private:
         reply = Command(cmd_.get(), {"FUNCTION", "LOAD", "REPLACE",
                                      redis::LibrarySource(settings_.openLayout)});
         if (IsError(reply.get())) {
-            lastError_ = "the server lacks the game's functions and refused to load them";
+            lastError_ = Text(reply.get()).substr(0, 6) == "NOAUTH"
+                             ? "the server wants a password"
+                             : "the server lacks the game's functions and refused to load them";
             return false;
         }
         return true;
