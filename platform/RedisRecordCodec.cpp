@@ -168,7 +168,7 @@ bool IndexMemberKey(std::string_view member, std::string* key) {
             return false;
         }
         *key = std::to_string(int64_t(offset) - 2147483648LL);
-        return true;
+        return IndexMember(*key) == member;  // only the canonical spelling
     }
     if (member.size() > 1 && member[0] == 'S' && IsValidKey(member.substr(1)) &&
         !IsIntegerLikeKey(member.substr(1))) {
