@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 #include "engine/game/CGame.h"
 #include "engine/graphics/TextureCache.h"
 #include "engine/system/Clock.h"
