@@ -99,9 +99,8 @@ SystemSoundID LoadSystemSound(const char* fileName) {
         sys::Log("sound: no room for effect %s", fileName);
         return 0;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path);
+    Mix_Chunk* chunk = LoadSoundChunk(path);
     if (chunk == nullptr) {
-        sys::Log("sound: cannot decode %s: %s", path, Mix_GetError());
         return 0;
     }
     g_effects[g_effectCount++] = chunk;

@@ -351,6 +351,22 @@ TEST_F(SoundTest, BadHeadersGiveNullPlayersAndALogLineForEveryKindOfSound) {
     EXPECT_NE(g_MusicPlayer, nullptr);
 }
 
+TEST_F(SoundTest, FileWithAGoodHeaderThatDoesNotDecodeIsLoggedAndLeftNull) {
+    std::string junk = Mp3(0x90, 600);
+    for (size_t i = 4; i < junk.size(); ++i) {
+        junk[i] = char(i * 37);
+    }
+    std::ofstream(dir / "junk.mp3", std::ios::binary) << junk;
+    LogCapture log;
+    LoadMusic("junk", "mp3");
+    LoadEngineSound("junk", "mp3");
+    EXPECT_EQ(g_EnginePlayer, nullptr);
+    EXPECT_EQ(LoadSystemSound("junk.mp3"), 0u);
+    EXPECT_TRUE(log.Contains("junk.mp3"));
+    PlayMusic();
+    PlayEngineSound();
+}
+
 TEST_F(SoundTest, BundleSoundsDecode) {
     // The bundle is generated with the build: a missing file is a fault.
     sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
