@@ -33,12 +33,42 @@ const char* Reason() {
     return reason ? reason : "corrupt data";
 }
 
+// This decoder copies a Huffman table's symbols without checking that their
+// count (the sum of its 16 code-length counts) fits its 256 places, writing
+// the rest over its own state. Every FF C4 pair in the file is read as a table
+// segment here, even inside other segments, so no table can reach it unchecked.
+bool JpegTablesFit(const unsigned char* data, int size) {
+    for (int at = 0; at + 4 <= size; ++at) {
+        if (data[at] != 0xff || data[at + 1] != 0xc4) {
+            continue;
+        }
+        const int length = data[at + 2] << 8 | data[at + 3];
+        const int end = at + 2 + length < size ? at + 2 + length : size;
+        int p = at + 4;
+        while (p + 17 <= end) {
+            int symbols = 0;
+            for (int i = 1; i <= 16; ++i) {
+                symbols += data[p + i];
+            }
+            if (symbols > 256) {
+                return false;
+            }
+            p += 17 + symbols;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // The format's own routines are called directly: the generic entry points try
 // PNG first and leave its "bad png sig" as the reason a JPEG failed.
 bool ReadImageSize(ImageFormat format, const unsigned char* data, int size, int* width, int* height,
                    const char** reason) {
+    if (format == ImageFormat::Jpeg && !JpegTablesFit(data, size)) {
+        *reason = "Huffman table too large";
+        return false;
+    }
     stbi__g_failure_reason = nullptr;
     stbi__context s;
     stbi__start_mem(&s, data, size);
@@ -54,6 +84,10 @@ bool ReadImageSize(ImageFormat format, const unsigned char* data, int size, int*
 
 unsigned char* DecodeImagePixels(ImageFormat format, const unsigned char* data, int size, int width,
                                  int height, const char** reason) {
+    if (format == ImageFormat::Jpeg && !JpegTablesFit(data, size)) {
+        *reason = "Huffman table too large";
+        return nullptr;
+    }
     stbi__g_failure_reason = nullptr;
     stbi__context s;
     stbi__start_mem(&s, data, size);

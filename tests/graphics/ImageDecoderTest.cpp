@@ -187,16 +187,24 @@ TEST(ImageDecoder, DamagedFilesAreReportedWithTheirOwnFormatsReason) {
     const std::string png = Png(8, 8);
     std::string badPngData = png;
     badPngData.resize(png.size() - 30);
+    // A Huffman table of 16 x 255 symbols, where at most 256 fit.
+    std::string bigTable = jpeg;
+    const size_t dht = bigTable.find("\xff\xc4");
+    ASSERT_NE(dht, std::string::npos);
+    bigTable.replace(dht + 5, 16, std::string(16, '\xff'));
     struct Case {
         const char* name;
         std::string bytes;
         const char* format;
+        const char* reason;  // null: any
     };
     const Case cases[] = {
-        {"cut.jpg", jpeg.substr(0, 200), "JPEG"},
-        {"head.jpg", jpeg.substr(0, 20), "JPEG"},
-        {"cut.png", badPngData, "PNG"},
-        {"head.png", png.substr(0, 12), "PNG"},
+        {"cut.jpg", jpeg.substr(0, 200), "JPEG", nullptr},
+        {"head.jpg", jpeg.substr(0, 20), "JPEG", nullptr},
+        // Refused before the decoder, which would write the table past its end.
+        {"table.jpg", bigTable, "JPEG", "Huffman table too large"},
+        {"cut.png", badPngData, "PNG", nullptr},
+        {"head.png", png.substr(0, 12), "PNG", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +220,9 @@ TEST(ImageDecoder, DamagedFilesAreReportedWithTheirOwnFormatsReason) {
         // The reason is the tried format's own, never another format's complaint.
         EXPECT_EQ(line.find(strcmp(c.format, "JPEG") == 0 ? "png" : "SOF"), std::string::npos)
             << line;
+        if (c.reason) {
+            EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        }
     }
 }
 
