@@ -16,7 +16,10 @@ void RunFile(const std::filesystem::path& path, int* count) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // libFuzzer never passes a null pointer, not even for no bytes.
+    static const uint8_t none = 0;
+    LLVMFuzzerTestOneInput(bytes.empty() ? &none : reinterpret_cast<const uint8_t*>(bytes.data()),
+                           bytes.size());
     ++*count;
 }
 
@@ -36,8 +39,9 @@ int main(int argc, char** argv) {
             RunFile(arg, &count);
         }
     }
-    // Cut-off and empty inputs too.
-    LLVMFuzzerTestOneInput(nullptr, 0);
+    // And the empty input.
+    static const uint8_t none = 0;
+    LLVMFuzzerTestOneInput(&none, 0);
     printf("%d inputs\n", count);
     return count > 0 ? 0 : 1;
 }
