@@ -3,7 +3,8 @@
 # undefined-behaviour sanitizers), one target after the other. Not part of CI.
 #   scripts/fuzz.sh [seconds per target] [target ...]   (default 60 s, all targets)
 # Targets: xbm (model reader), strings (string table), image (PNG and JPEG
-# decoder with its size checks), sound (sound file header check).
+# decoder with its size checks), sound (sound file header check), db (records
+# read from the database server, through scripts/fuzz-db.sh).
 # Seeds are the bundle's files of each kind when a build has made them; inputs
 # that crash are written to build-fuzz/<target>/.
 set -euo pipefail
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(xbm strings image sound)
+[ ${#targets[@]} -gt 0 ] || targets=(xbm strings image sound db)
 
 out=build-fuzz
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
@@ -29,7 +30,8 @@ for target in "${targets[@]}"; do
            seeds="*.png *.jpg"; max_len=262144 ;;
     sound) src=(tests/fuzz/SoundHeaderFuzz.cpp platform/SoundFileCheck.cpp)
            seeds="*.wav *.mp3"; max_len=8200 ;;
-    *) echo "unknown fuzz target: $target (xbm, strings, image, sound)" >&2; exit 2 ;;
+    db) bash scripts/fuzz-db.sh "$seconds"; continue ;;
+    *) echo "unknown fuzz target: $target (xbm, strings, image, sound, db)" >&2; exit 2 ;;
   esac
   dir="$out/$target"
   mkdir -p "$dir/corpus"
