@@ -27,6 +27,13 @@ int32_t LoadCounter(const KeyValueStore& store, const std::string& key) {
     return LoadClamped(store, key, 0, kMaxProfileCounter);
 }
 
+db::DbValue ToCloudValue(const StoredValue& value) {
+    if (const int64_t* number = std::get_if<int64_t>(&value)) {
+        return db::DbValue::Integer(*number);
+    }
+    return db::DbValue::String(std::get<std::string>(value));
+}
+
 bool IsMirrored(const std::string& key) {
     for (const char* prefix : kCloudSkippedPrefixes) {
         if (key.compare(0, strlen(prefix), prefix) == 0) {
@@ -47,7 +54,7 @@ void MirrorToCloud(const KeyValueStore& defaults) {
     }
     for (const auto& [key, value] : defaults.dictionaryRepresentation()) {
         if (IsMirrored(key)) {
-            cloud->setObject(value, key);
+            cloud->SetObject(key, ToCloudValue(value));
         }
     }
 }
@@ -209,8 +216,8 @@ bool AdoptCloudProfile(const CloudStoreChange& change) {
     if (!g_Profile.IsEmpty()) {
         return false;
     }
-    if (!change.bHasReason || (change.reason != CloudChangeReason::ServerChange &&
-                               change.reason != CloudChangeReason::InitialSync)) {
+    if (!change.bHasReason || (change.reason != CloudKeyValueStore::ServerChange &&
+                               change.reason != CloudKeyValueStore::InitialSync)) {
         return false;
     }
     KeyValueStore* defaults = StandardUserDefaults();
@@ -220,9 +227,11 @@ bool AdoptCloudProfile(const CloudStoreChange& change) {
     }
     defaults->BeginWrites();
     for (const std::string& key : change.changedKeys) {
-        StoredValue value;
-        if (cloud->objectForKey(key, &value)) {
-            defaults->setObject(value, key);
+        const db::DbValue value = cloud->ObjectForKey(key);
+        if (value.IsInteger()) {
+            defaults->setObject(StoredValue(value.AsInteger()), key);
+        } else if (value.IsString()) {
+            defaults->setObject(StoredValue(value.AsString()), key);
         }
     }
     if (!defaults->CommitWrites()) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/CloudKeyValueStore.h"
+#include "platform/DefaultCloudStore.h"
 
 // Ranges the game keeps the profile in; loading clamps stored values to them.
 constexpr int kMaxDriverLevel = 9;

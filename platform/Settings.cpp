@@ -123,13 +123,6 @@ bool LoadSettingsFile(const std::string& path, Settings* settings, std::string* 
     return true;
 }
 
-void ApplyEnvironment(Settings* settings) {
-    const char* password = getenv("VELKURANO_SERVER_PASSWORD");
-    if (password != nullptr && password[0] != '\0') {
-        settings->serverPassword = password;
-    }
-}
-
 bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::string* error) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -184,8 +177,8 @@ std::string UsageText(const char* program) {
         "  --help             this text\n\n" +
         "Settings file: " + SettingsFilePath() + "\n" +
         "  lines of key = value with the keys size, server, server-password, alias,\n"
-        "  locale, data-dir; the command line wins. The server password may also come\n"
-        "  from VELKURANO_SERVER_PASSWORD.\n\n" +
+        "  locale, data-dir; the command line wins. Without server-password the\n"
+        "  password comes from VELKURANO_REDIS_PASSWORD.\n\n" +
         "Keys:\n" + KeyTableText();
     return text;
 }

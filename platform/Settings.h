@@ -34,8 +34,6 @@ bool LoadSettingsFile(const std::string& path, Settings* settings, std::string* 
 // The command line over what the file gave. False with a message on a bad
 // option.
 bool ParseCommandLine(int argc, const char* const* argv, Settings* settings, std::string* error);
-// The server password from VELKURANO_SERVER_PASSWORD, when set, over the file's.
-void ApplyEnvironment(Settings* settings);
 
 // "1334x750" into its two numbers; sizes outside 320..8192 are refused.
 bool ParseWindowSize(const std::string& text, int* width, int* height);

@@ -91,12 +91,15 @@ bool velkuranoViewController::awakeFromNib() {
     mygame.Init();
 
     if (CloudKeyValueStore* cloud = DefaultCloudStore()) {
-        // The store reports on its own thread; adoption runs on the main one.
-        RunLoop* loop = runLoop;
-        cloud->SetChangeObserver([this, loop](const CloudStoreChange& change) {
-            loop->Queue().Post([this, change] { storeChanged(change); });
+        // The store reports on the main thread, through the main queue.
+        cloud->SetChangeCallback([this](int reason, const std::vector<std::string>& keys) {
+            CloudStoreChange change;
+            change.bHasReason = true;
+            change.reason = reason;
+            change.changedKeys = keys;
+            storeChanged(change);
         });
-        cloud->synchronize();
+        cloud->Synchronize();
     }
 
     initAds();

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/game/CGame.h"
-#include "platform/CloudKeyValueStore.h"
+#include "platform/DefaultCloudStore.h"
 #include "platform/GLSurface.h"
 #include "platform/LocaleDefaults.h"
 #include "platform/MotionManager.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include "engine/world/PlayerProfile.h"
 #include "platform/velkuranoAppDelegate.h"
@@ -195,19 +194,14 @@ TEST(ApplicationShell, LifecycleOfTheDelegate) {
     shell.controller = std::move(app.viewController);
 }
 
-TEST(ApplicationShell, CloudChangesAreAdoptedOnTheMainThread) {
+TEST(ApplicationShell, CloudChangesReachTheProfileThroughTheController) {
     ShellSetup shell(1334, 750, /*withCloud=*/true);
     ASSERT_TRUE(shell.Start());
     EXPECT_EQ(1, shell.stores.cloud.synchronizeCount);
-    ASSERT_TRUE(shell.stores.cloud.observer);
-    shell.stores.cloud.values["iCoin"] = int64_t{999};
-    CloudStoreChange change;
-    change.bHasReason = true;
-    change.reason = CloudChangeReason::ServerChange;
-    change.changedKeys = {"iCoin"};
-    std::thread notifier([&] { shell.stores.cloud.observer(change); });
-    notifier.join();
-    EXPECT_EQ(0, g_Profile.iCoin);  // not before the main loop runs the queue
-    shell.loop.Queue().Drain();
+    ASSERT_TRUE(shell.stores.cloud.callback);
+    shell.stores.cloud.values["iCoin"] = db::DbValue::Integer(999);
+    shell.stores.cloud.callback(CloudKeyValueStore::QuotaViolation, {"iCoin"});
+    EXPECT_EQ(0, g_Profile.iCoin);
+    shell.stores.cloud.callback(CloudKeyValueStore::InitialSync, {"iCoin"});
     EXPECT_EQ(999, g_Profile.iCoin);
 }

@@ -177,7 +177,7 @@ TEST(ProfileStorage, MirrorCopiesEveryVisibleKeyButTheSkippedPrefixes) {
     }
     g_Profile = DistinctProfile(2);
     PlayerProfile::Save();
-    const StoredDictionary& cloud = stores.cloud.values;
+    const auto& cloud = stores.cloud.values;
     EXPECT_EQ(static_cast<size_t>(kProfileKeyCount + 3), cloud.size());
     for (const char* key : {"Com.mine", "webLower", "someOtherKey", "iCoin", "bAchievement31"}) {
         EXPECT_TRUE(cloud.count(key)) << key;
@@ -185,18 +185,18 @@ TEST(ProfileStorage, MirrorCopiesEveryVisibleKeyButTheSkippedPrefixes) {
     for (const char* key : {"com.example.flag", "Web.cache", "google.id", "/google/x"}) {
         EXPECT_FALSE(cloud.count(key)) << key;
     }
-    EXPECT_EQ(StoredValue(int64_t{g_Profile.iCoin}), cloud.at("iCoin"));
+    EXPECT_EQ(db::DbValue::Integer(g_Profile.iCoin), cloud.at("iCoin"));
     EXPECT_EQ(0, stores.cloud.synchronizeCount);
 }
 
 TEST(ProfileStorage, AnUnplayedProfileIsNotMirrored) {
     ScopedProfileStores stores(/*withCloud=*/true);
-    stores.cloud.values["iCoin"] = int64_t{900};
+    stores.cloud.values["iCoin"] = db::DbValue::Integer(900);
     g_Profile.iRating = 40;  // ratings, records and damage alone leave it unplayed
     g_Profile.iCarDamage[0] = 300;
     PlayerProfile::Save();
     EXPECT_EQ(1u, stores.cloud.values.size());
-    EXPECT_EQ(StoredValue(int64_t{900}), stores.cloud.values["iCoin"]);
+    EXPECT_EQ(db::DbValue::Integer(900), stores.cloud.values["iCoin"]);
     EXPECT_EQ(40, stores.defaults.integerForKey("iRating"));
 }
 
@@ -220,18 +220,18 @@ TEST(ProfileStorage, CloudCopyIsAdoptedOnlyIntoAnEmptyProfileForSyncReasons) {
         bool adopted;
     };
     const Case cases[] = {
-        {false, true, CloudChangeReason::ServerChange, true},
-        {false, true, CloudChangeReason::InitialSync, true},
-        {false, true, CloudChangeReason::QuotaViolation, false},
-        {false, true, CloudChangeReason::AccountChange, false},
+        {false, true, CloudKeyValueStore::ServerChange, true},
+        {false, true, CloudKeyValueStore::InitialSync, true},
+        {false, true, CloudKeyValueStore::QuotaViolation, false},
+        {false, true, CloudKeyValueStore::AccountChange, false},
         {false, false, 0, false},
-        {true, true, CloudChangeReason::ServerChange, false},
+        {true, true, CloudKeyValueStore::ServerChange, false},
     };
     for (const Case& c : cases) {
         ScopedProfileStores stores(/*withCloud=*/true);
-        stores.cloud.values["iCoin"] = int64_t{4200};
-        stores.cloud.values["bHasCar3"] = int64_t{1};
-        stores.cloud.values["iTravelDistance"] = int64_t{5000};
+        stores.cloud.values["iCoin"] = db::DbValue::Integer(4200);
+        stores.cloud.values["bHasCar3"] = db::DbValue::Integer(1);
+        stores.cloud.values["iTravelDistance"] = db::DbValue::String("5000");
         // Records, damage and rating alone do not count as played.
         g_Profile.iRecord[2] = 900;
         g_Profile.iCarDamage[1] = 50;

@@ -61,7 +61,7 @@ TEST(Settings, BadOptionsAreRefusedWithAMessage) {
     }
 }
 
-TEST(Settings, FileThenFlagsThenEnvironment) {
+TEST(Settings, FileThenFlags) {
     const std::string path = WriteFile(
         "# my settings\n"
         "size = 960x640\n"
@@ -78,10 +78,6 @@ TEST(Settings, FileThenFlagsThenEnvironment) {
     ASSERT_TRUE(Parse({"--size", "1024x768"}, &s, &error));
     EXPECT_EQ(1024, s.width);
     EXPECT_EQ("from-file", s.serverPassword);
-    setenv("VELKURANO_SERVER_PASSWORD", "from-env", 1);
-    ApplyEnvironment(&s);
-    unsetenv("VELKURANO_SERVER_PASSWORD");
-    EXPECT_EQ("from-env", s.serverPassword);
     remove(path.c_str());
 
     const std::string broken = WriteFile("size = 960x640\nvolume = 11\n");

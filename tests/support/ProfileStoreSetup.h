@@ -4,29 +4,28 @@
 #include <vector>
 
 #include "engine/world/PlayerProfile.h"
-#include "platform/CloudKeyValueStore.h"
+#include "platform/DefaultCloudStore.h"
 #include "platform/MemoryKeyValueStore.h"
 
 // A cloud store in memory that records what was mirrored into it.
 class MemoryCloudStore final : public CloudKeyValueStore {
 public:
-    StoredDictionary values;
+    std::map<std::string, db::DbValue> values;
     int synchronizeCount = 0;
-    ChangeObserver observer;
+    ChangeCallback callback;
 
-    bool objectForKey(const std::string& key, StoredValue* value) const override {
-        auto found = values.find(key);
-        if (found == values.end()) {
-            return false;
-        }
-        *value = found->second;
-        return true;
-    }
-    void setObject(const StoredValue& value, const std::string& key) override {
+    void SetObject(const std::string& key, const db::DbValue& value) override {
         values[key] = value;
     }
-    void synchronize() override { ++synchronizeCount; }
-    void SetChangeObserver(ChangeObserver o) override { observer = std::move(o); }
+    db::DbValue ObjectForKey(const std::string& key) const override {
+        auto found = values.find(key);
+        return found == values.end() ? db::DbValue() : found->second;
+    }
+    bool Synchronize() override {
+        ++synchronizeCount;
+        return true;
+    }
+    void SetChangeCallback(ChangeCallback c) override { callback = std::move(c); }
 };
 
 // Memory defaults (and optionally a cloud store) installed as the process's
