@@ -64,12 +64,38 @@ bool GameHost::Open(const GameHostOptions& hostOptions) {
     game->Init();
     // The first screens draw in 2D before any of them sets it up.
     game->Setup2D();
+    activeView = view.get();
+    activeGame = game.get();
     return true;
+}
+
+void GameHost::OpenShell(const GameHostOptions& hostOptions, EAGLView* shellView, CGame* shellGame,
+                         std::function<void()> frame) {
+    Close();
+    options = hostOptions;
+    if (options.fixedStep > 0.0) {
+        sys::UseVirtualClock(sys::AbsoluteTime());
+    }
+    openTime = sys::AbsoluteTime();
+    frameCount = 0;
+    steps = 0;
+    activeView = shellView;
+    activeGame = shellGame;
+    shellFrame = std::move(frame);
 }
 
 void GameHost::Close() {
     script = nullptr;
     mouseDown = false;
+    activeView = nullptr;
+    activeGame = nullptr;
+    if (shellFrame) {
+        shellFrame = nullptr;
+        if (options.fixedStep > 0.0) {
+            sys::UseRealClock();
+        }
+        return;
+    }
     if (!surface) {
         return;
     }
@@ -105,7 +131,7 @@ double GameHost::Time() const {
 }
 
 void GameHost::StepFrame() {
-    if (!game) {
+    if (!activeGame) {
         return;
     }
     if (options.fixedStep > 0.0) {
@@ -113,6 +139,12 @@ void GameHost::StepFrame() {
         ++steps;
     }
     RunDueEvents(false);
+    if (shellFrame) {
+        shellFrame();
+        ++frameCount;
+        RunDueEvents(true);
+        return;
+    }
     view->setFramebuffer();
     game->RunFrame();
     ++frameCount;
@@ -165,21 +197,21 @@ void GameHost::RunDueEvents(bool shots) {
 }
 
 void GameHost::Touches(ScriptEvent::Kind phase, const TouchSet& touches) {
-    if (!view) {
+    if (!activeView) {
         return;
     }
     switch (phase) {
         case ScriptEvent::Kind::TouchBegan:
-            view->touchesBegan(touches);
+            activeView->touchesBegan(touches);
             break;
         case ScriptEvent::Kind::TouchMoved:
-            view->touchesMoved(touches);
+            activeView->touchesMoved(touches);
             break;
         case ScriptEvent::Kind::TouchEnded:
-            view->touchesEnded(touches);
+            activeView->touchesEnded(touches);
             break;
         case ScriptEvent::Kind::TouchCancelled:
-            view->touchesCancelled(touches);
+            activeView->touchesCancelled(touches);
             break;
         default:
             break;
@@ -198,10 +230,11 @@ void GameHost::SetKeyHook(KeyHook hook, void* user) {
 }
 
 bool GameHost::Screenshot(const char* path) {
-    if (!view || !view->hasFramebuffer()) {
+    if (!activeView || !activeView->hasFramebuffer()) {
         return false;
     }
-    if (!WriteScreenshot(path, 0, 0, view->getFramebufferWidth(), view->getFramebufferHeight())) {
+    if (!WriteScreenshot(path, 0, 0, activeView->getFramebufferWidth(),
+                         activeView->getFramebufferHeight())) {
         sys::Log("Screenshot %s could not be written", path);
         return false;
     }
@@ -214,6 +247,9 @@ bool GameHost::PumpWindowEvents() {
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (eventHook && eventHook(event)) {
+            continue;
+        }
         TouchSet touch;
         switch (event.type) {
             case SDL_QUIT:

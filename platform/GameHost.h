@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/EAGLView.h"
@@ -8,6 +9,7 @@
 #include "platform/WindowSurface.h"
 
 struct CGame;
+union SDL_Event;
 
 struct GameHostOptions {
     // Drawable size in pixels; the longer side becomes the game's width.
@@ -38,8 +40,13 @@ public:
     // Makes the surface and starts the game (it ends in the main menu).
     // False, with a log line, when there is no GL surface.
     bool Open(const GameHostOptions& options);
+    // Drives a game that the application owns, with its own surface and
+    // view: the host keeps the clock and replays scripts, and `frame` runs
+    // one display refresh (the application's timers, queue and frame).
+    void OpenShell(const GameHostOptions& options, EAGLView* view, CGame* game,
+                   std::function<void()> frame);
     void Close();
-    bool IsOpen() const { return game != nullptr; }
+    bool IsOpen() const { return activeGame != nullptr; }
 
     // One display refresh; under a virtual clock it first advances by a step.
     // Script events that are due run before it, screenshots after it.
@@ -64,9 +71,11 @@ public:
     // Window only: mouse buttons are one finger, the window's close or Escape
     // ends the run (false); keys go to the key hook.
     bool PumpWindowEvents();
+    // Window only: sees each event first and takes it by returning true.
+    void SetEventHook(std::function<bool(const SDL_Event&)> hook) { eventHook = std::move(hook); }
 
-    CGame& Game() { return *game; }
-    EAGLView& View() { return *view; }
+    CGame& Game() { return *activeGame; }
+    EAGLView& View() { return *activeView; }
 
 private:
     void RunDueEvents(bool shots);
@@ -77,6 +86,10 @@ private:
     GLSurface* surface = nullptr;
     std::unique_ptr<EAGLView> view;
     std::unique_ptr<CGame> game;
+    // The view and game in use: the host's own, or the application's.
+    EAGLView* activeView = nullptr;
+    CGame* activeGame = nullptr;
+    std::function<void()> shellFrame;
     double openTime = 0.0;
     int frameCount = 0;
     int64_t steps = 0;
@@ -86,4 +99,5 @@ private:
     KeyHook keyHook = nullptr;
     void* keyHookUser = nullptr;
     bool mouseDown = false;
+    std::function<bool(const SDL_Event&)> eventHook;
 };

@@ -178,6 +178,9 @@ void velkuranoViewController::drawFrame() {
     if (view != nullptr) {
         view->setFramebuffer();
     }
+    if (beforeFrame) {
+        beforeFrame();
+    }
     mygame.RunFrame();
     const int32_t info = mygame.g_iInfoToSend;
     if (info >= 1) {
@@ -189,6 +192,9 @@ void velkuranoViewController::drawFrame() {
         } else if (info == 3 && mygame.gameState != kOnlineStateRematchAsked) {
             sendRequestRematch();
         }
+    }
+    if (afterFrame) {
+        afterFrame();
     }
     if (view != nullptr) {
         view->presentFramebuffer();

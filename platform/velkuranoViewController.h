@@ -84,6 +84,9 @@ public:
     LocaleInfo locale;
     TiltSource* tiltSource = nullptr;
     RunLoop* runLoop = &RunLoop::Main();
+    // Around each game frame, for input that holds virtual fingers.
+    std::function<void()> beforeFrame;
+    std::function<void()> afterFrame;
 
     velkuranoViewController();
     ~velkuranoViewController();

@@ -1,0 +1,284 @@
+#include "platform/Application.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "engine/system/Clock.h"
+#include "engine/system/Log.h"
+#include "platform/Device.h"
+#include "platform/EAGLView.h"
+#include "platform/GameHost.h"
+#include "platform/HeadlessSurface.h"
+#include "platform/InputFingers.h"
+#include "platform/InputScript.h"
+#include "platform/InputTilt.h"
+#include "platform/LocalServices.h"
+#include "platform/SoundSystem.h"
+#include "platform/SqliteKeyValueStore.h"
+#include "platform/WindowSurface.h"
+#include "platform/velkuranoAppDelegate.h"
+
+namespace {
+
+constexpr double kHeadlessStep = 1.0 / 60.0;
+constexpr float kFrameStep = 1.0f / 60.0f;
+constexpr const char* kDefaultsFile = "defaults.sqlite3";
+
+volatile std::sig_atomic_t g_quitSignal = 0;
+
+void OnQuitSignal(int) {
+    g_quitSignal = 1;
+}
+
+// The window or the off-screen drawable, with its GL ES 1 context.
+std::unique_ptr<GLSurface> MakeSurface(const Settings& settings) {
+    if (settings.headless) {
+        auto surface = std::make_unique<HeadlessSurface>();
+        if (!surface->Create(settings.width, settings.height)) {
+            return nullptr;
+        }
+        return surface;
+    }
+    auto surface = std::make_unique<WindowSurface>();
+    if (!surface->Create("velkurano", settings.width, settings.height)) {
+        return nullptr;
+    }
+    return surface;
+}
+
+bool OpenDefaults(const Settings& settings, SqliteKeyValueStore* store) {
+    const std::string dir = settings.dataDir.empty() ? DefaultDataDir() : settings.dataDir;
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        sys::Log("profile: cannot make the data directory %s: %s", dir.c_str(),
+                 error.message().c_str());
+        return false;
+    }
+    return store->Open(dir + "/" + kDefaultsFile);
+}
+
+// Keys, controller and window events of the desktop, turned into what the
+// game and the application delegate expect.
+class DesktopInput {
+public:
+    DesktopInput(velkuranoAppDelegate& app, InputFingers& fingers, InputTilt& tilt)
+        : m_app(app), m_fingers(fingers), m_tilt(tilt) {}
+
+    bool quit = false;
+
+    void Key(SDL_Keycode key, bool down) {
+        const InputAction action = ActionForKey(key);
+        if (action == InputAction::TiltLeft) {
+            m_bTiltLeft = down;
+        } else if (action == InputAction::TiltRight) {
+            m_bTiltRight = down;
+        } else if (down) {
+            m_fingers.Press(action);
+        } else {
+            m_fingers.Release(action);
+        }
+        m_tilt.SetKeys(m_bTiltLeft, m_bTiltRight);
+    }
+
+    // True when the event was ours.
+    bool Event(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT: quit = true; return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == kQuitKey &&
+                (e.key.keysym.mod & KMOD_CTRL) != 0) {
+                quit = true;
+            } else if (!e.key.repeat) {
+                Key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+            }
+            return true;
+        case SDL_WINDOWEVENT: WindowEvent(e.window.event); return false;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameControllerOpen(e.cdevice.which) == nullptr) {
+                sys::Log("input: game controller %d: %s", e.cdevice.which, SDL_GetError());
+            }
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const InputAction action =
+                ActionForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+                m_fingers.Press(action);
+            } else {
+                m_fingers.Release(action);
+            }
+            return true;
+        }
+        case SDL_CONTROLLERAXISMOTION: Axis(e.caxis.axis, e.caxis.value / 32767.0f); return true;
+        default: return false;
+        }
+    }
+
+private:
+    void WindowEvent(uint8_t event) {
+        velkuranoViewController& c = *m_app.viewController;
+        // Only hiding the window makes the application inactive; losing the
+        // focus does not.
+        if ((event == SDL_WINDOWEVENT_MINIMIZED || event == SDL_WINDOWEVENT_HIDDEN) &&
+            c.isAnimating()) {
+            m_fingers.ReleaseAll();
+            m_app.applicationWillResignActive();
+        } else if ((event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_SHOWN ||
+                    event == SDL_WINDOWEVENT_EXPOSED) &&
+                   !c.isAnimating()) {
+            m_app.applicationDidBecomeActive();
+        }
+    }
+
+    void Axis(uint8_t axis, float value) {
+        switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: m_fingers.SetStickSteer(value); break;
+        case SDL_CONTROLLER_AXIS_RIGHTX: m_tilt.SetStick(value); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: m_accel = value; break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: m_brake = value; break;
+        default: return;
+        }
+        m_fingers.SetTriggers(m_accel, m_brake);
+    }
+
+    velkuranoAppDelegate& m_app;
+    InputFingers& m_fingers;
+    InputTilt& m_tilt;
+    bool m_bTiltLeft = false;
+    bool m_bTiltRight = false;
+    float m_accel = 0.0f;
+    float m_brake = 0.0f;
+};
+
+// The headless run ends with its script, one second after the last event.
+int FramesForScript(const InputScript& script) {
+    return static_cast<int>((script.EndTime() + 1.0) / kHeadlessStep) + 1;
+}
+
+}  // namespace
+
+int RunApplication(const Settings& settings) {
+    InputScript script;
+    if (!settings.scriptPath.empty() && !script.Load(settings.scriptPath.c_str())) {
+        return 1;
+    }
+    if (settings.headless) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    std::signal(SIGTERM, OnQuitSignal);
+    std::signal(SIGINT, OnQuitSignal);
+
+    SqliteKeyValueStore defaults;
+    if (OpenDefaults(settings, &defaults)) {
+        SetStandardUserDefaults(&defaults);
+    } else {
+        sys::Log("profile: no store; this session's progress will not be kept");
+    }
+
+    // The window (or drawable) and the GL view, as the interface file makes them.
+    std::unique_ptr<GLSurface> surface = MakeSurface(settings);
+    EAGLView view(surface ? surface->Scale() : 1.0f);
+
+    velkuranoAppDelegate app;
+    app.viewController = std::make_unique<velkuranoViewController>();
+    velkuranoViewController& controller = *app.viewController;
+    if (!settings.headless && surface) {
+        app.window = static_cast<WindowSurface*>(surface.get())->Window();
+    }
+    InputTilt tilt;
+    InputFingers fingers(&controller.mygame,
+                         FingerSink{
+                             [](float x, float y) { g_SpriteButtons.TouchBegan(x, y); },
+                             [](float x, float y) { g_SpriteButtons.TouchMoved(x, y); },
+                             [](float x, float y) { g_SpriteButtons.TouchEnded(x, y); },
+                         });
+    DesktopInput input(app, fingers, tilt);
+
+    controller.view = &view;
+    controller.makeContext = [&surface] { return std::move(surface); };
+    controller.services = MakeLocalServices(controller);
+    controller.tiltSource = &tilt;
+    controller.locale =
+        settings.locale.empty() ? LocaleFromEnvironment() : LocaleFromName(settings.locale);
+    controller.beforeFrame = [&fingers] { fingers.BeforeFrame(kFrameStep); };
+    controller.afterFrame = [&fingers] { fingers.AfterFrame(); };
+
+    RunLoop& loop = *controller.runLoop;
+    GameHostOptions hostOptions;
+    hostOptions.width = settings.width;
+    hostOptions.height = settings.height;
+    hostOptions.headless = settings.headless;
+    hostOptions.fixedStep = settings.headless ? kHeadlessStep : 0.0;
+    GameHost host;
+    host.OpenShell(hostOptions, &view, &controller.mygame, [&loop] {
+        loop.RunDueTimers(sys::MonotonicTime());
+        loop.Queue().Drain();
+        loop.FireDisplayLinks();
+    });
+    host.SetKeyHook(
+        [](const char* name, bool down, void* user) {
+            static_cast<DesktopInput*>(user)->Key(SDL_GetKeyFromName(name), down);
+        },
+        &input);
+    host.SetEventHook([&input](const SDL_Event& e) { return input.Event(e); });
+
+    if (surface) {
+        // Control layouts depend on it from the game's initialisation on.
+        const int w = surface->DrawableWidth();
+        const int h = surface->DrawableHeight();
+        sys::SetDeviceIsPad(sys::IsPadShape(std::max(w, h), std::min(w, h)));
+    }
+    OpenAudio();
+    if (!controller.awakeFromNib()) {
+        host.Close();
+        app.viewController.reset();
+        ShutdownSound();
+        SetStandardUserDefaults(nullptr);
+        return 1;
+    }
+    // The first screens draw in 2D before any of them sets it up.
+    controller.mygame.Setup2D();
+    if (!settings.headless) {
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    app.didFinishLaunching();
+    controller.viewWillAppear();
+    app.applicationDidBecomeActive();
+
+    if (!settings.scriptPath.empty()) {
+        host.PlayScript(&script);
+    }
+    int frames = settings.frames;
+    if (frames == 0 && settings.headless) {
+        frames = settings.scriptPath.empty() ? 1 : FramesForScript(script);
+    }
+    while (!input.quit && g_quitSignal == 0 && (frames == 0 || host.FrameCount() < frames)) {
+        host.PumpWindowEvents();
+        host.StepFrame();
+        if (!settings.headless && !controller.isAnimating()) {
+            // Nothing to draw while minimised: the poll still runs.
+            SDL_Delay(10);
+        }
+    }
+    app.applicationWillTerminate();
+
+    int status = 0;
+    if (!settings.screenshotPath.empty() && host.FrameCount() > 0 &&
+        !host.Screenshot(settings.screenshotPath.c_str())) {
+        status = 1;
+    }
+    host.Close();
+    app.viewController.reset();
+    ShutdownSound();
+    SetStandardUserDefaults(nullptr);
+    defaults.Close();
+    return status;
+}
