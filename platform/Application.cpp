@@ -235,8 +235,8 @@ int RunApplication(const Settings& settings) {
         const int w = surface->DrawableWidth();
         const int h = surface->DrawableHeight();
         sys::SetDeviceIsPad(sys::IsPadShape(std::max(w, h), std::min(w, h)));
+        OpenAudio();
     }
-    OpenAudio();
     if (!controller.awakeFromNib()) {
         host.Close();
         app.viewController.reset();
