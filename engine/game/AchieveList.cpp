@@ -63,36 +63,36 @@ AchieveList::AchieveList() {
 int32_t AchievementStat(int type) {
     const PlayerProfile& p = g_Profile;
     switch (type) {
-    case 0:
-        return p.iTravelDistance;
-    case 1:
-        return p.iDriftDistance;
-    case 2:
-        return p.iMissionsClearCount;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        return p.iMissionClear[type - 3];
-    case 9:
-        return p.iSubMission;
-    case 10:
-        return p.iPerfectTurn;
-    case 11:
-        // Metres per second × 1000 shown as km/h.
-        return static_cast<int32_t>(static_cast<double>(p.iMaxSpeed) * 0.0036);
-    case 12:
-        // The level as shown, 1..10.
-        return p.iDriverLevel < INT32_MAX ? p.iDriverLevel + 1 : INT32_MAX;
-    case 13:
-        return p.iWin;
-    case 14:
-    case 15:
-    case 16:
-        return p.iMissionClear[type - 14 + 6];
-    default:
-        return 0;
+        case 0:
+            return p.iTravelDistance;
+        case 1:
+            return p.iDriftDistance;
+        case 2:
+            return p.iMissionsClearCount;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            return p.iMissionClear[type - 3];
+        case 9:
+            return p.iSubMission;
+        case 10:
+            return p.iPerfectTurn;
+        case 11:
+            // Metres per second × 1000 shown as km/h.
+            return static_cast<int32_t>(static_cast<double>(p.iMaxSpeed) * 0.0036);
+        case 12:
+            // The level as shown, 1..10.
+            return p.iDriverLevel < INT32_MAX ? p.iDriverLevel + 1 : INT32_MAX;
+        case 13:
+            return p.iWin;
+        case 14:
+        case 15:
+        case 16:
+            return p.iMissionClear[type - 14 + 6];
+        default:
+            return 0;
     }
 }

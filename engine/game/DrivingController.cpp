@@ -89,7 +89,8 @@ void GradeFinishedTurn(CGame& g) {
     const bool right = g_Profile.bRightDriver;
     if (map.g_iRelDirCur == Turn::Back) {
         e += 7;
-    } else if ((map.g_iRelDirCur == Turn::Right && right) || (map.g_iRelDirCur == Turn::Left && !right)) {
+    } else if ((map.g_iRelDirCur == Turn::Right && right) ||
+               (map.g_iRelDirCur == Turn::Left && !right)) {
         // The tight turn, across no oncoming lanes.
         e += 1;
     }

@@ -30,7 +30,8 @@ int DriverLevelForExp(int32_t exp) {
 }
 
 int RatingStake(int32_t ownRating, int32_t opponentRating) {
-    const double gap = (static_cast<double>(opponentRating) - static_cast<double>(ownRating)) / 2000.0;
+    const double gap =
+        (static_cast<double>(opponentRating) - static_cast<double>(ownRating)) / 2000.0;
     const double e = std::trunc(200.0 / (std::pow(10.0, gap) + 1.0) + 0.5);
     if (e < 1.0) {
         return 1;

@@ -97,18 +97,19 @@ void CGame::FinishOnlineRound(int reason) {
     if (g_bVideoAvailable) {
         const float travel = map.g_fTravelDistance;
         // A negative or absurd distance offers nothing rather than wrapping.
-        const uint32_t d =
-            travel >= 1.0f && travel < 1.0e9f ? static_cast<uint32_t>(travel) : 0u;
+        const uint32_t d = travel >= 1.0f && travel < 1.0e9f ? static_cast<uint32_t>(travel) : 0u;
         if (sys::arc4random_uniform(d * 3 / 2 + 200) < d) {
             adBalloon.bRewardMode = sys::arc4random_uniform(3) == 1;
             adBalloon.bCashItem = sys::arc4random_uniform(4) == 1;
             int amount;
             if (adBalloon.bRewardMode) {
-                amount = adBalloon.bCashItem ? 10 + static_cast<int>(sys::arc4random_uniform(11))
-                                             : 700 + 50 * static_cast<int>(sys::arc4random_uniform(11));
+                amount = adBalloon.bCashItem
+                             ? 10 + static_cast<int>(sys::arc4random_uniform(11))
+                             : 700 + 50 * static_cast<int>(sys::arc4random_uniform(11));
             } else {
-                amount = adBalloon.bCashItem ? 1 + static_cast<int>(sys::arc4random_uniform(2))
-                                             : 50 + 10 * static_cast<int>(sys::arc4random_uniform(5));
+                amount = adBalloon.bCashItem
+                             ? 1 + static_cast<int>(sys::arc4random_uniform(2))
+                             : 50 + 10 * static_cast<int>(sys::arc4random_uniform(5));
             }
             adBalloon.iAmount = amount;
             adBalloon.bLive = true;

@@ -31,9 +31,8 @@ void CGame::AddRoundStatistics(int reason) {
             int32_t upgrade = p.iUpgrade[c][kAbilityDurability];
             upgrade = upgrade < 0 ? 0 : (upgrade > kUpgradeCap ? kUpgradeCap : upgrade);
             const int durability = g_CarSpecs[c].abilities[kAbilityDurability];
-            const int32_t d = static_cast<int32_t>(map.g_fSpeed * 3000.0f /
-                                                       static_cast<float>(durability + upgrade + 10) +
-                                                   300.0f);
+            const int32_t d = static_cast<int32_t>(
+                map.g_fSpeed * 3000.0f / static_cast<float>(durability + upgrade + 10) + 300.0f);
             AddSaturated(damage, d > kCrashDamageFloor ? d : kCrashDamageFloor);
         }
         if (damage > kDamageCap) {
