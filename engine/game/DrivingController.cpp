@@ -91,7 +91,7 @@ void GradeFinishedTurn(CGame& g) {
         e += 7;
     } else if ((map.g_iRelDirCur == Turn::Right && right) ||
                (map.g_iRelDirCur == Turn::Left && !right)) {
-        // The tight turn, across no oncoming lanes.
+        // The wide turn, across the oncoming lanes.
         e += 1;
     }
     if (e < 2) {
