@@ -35,16 +35,6 @@ void PlayUnlessMuted(SystemSoundID sound) {
     }
 }
 
-bool ConsumeClick(int index) {
-    SpriteButton& b = g_SpriteButtons.buttons[index];
-    if (!b.bClicked) {
-        return false;
-    }
-    b.bClicked = false;
-    PlayUnlessMuted(g_Resources.sndClick);
-    return true;
-}
-
 void BlinkerOff(CMap& map) {
     map.g_iBlinker = 0;
     // The hazard lights keep the same loop ticking.
@@ -199,11 +189,11 @@ void CGame::UpdateDrivingControls(float dt) {
         PlayUnlessMuted(g_Resources.sndHorn);
     }
 
-    if (ConsumeClick(g_spCameraIdx)) {
+    if (g_SpriteButtons.ConsumeClick(g_spCameraIdx)) {
         g_iCameraMode = g_iCameraMode > 3 ? 2 : g_iCameraMode + 1;
     }
 
-    if (ConsumeClick(g_spEmergencyIdx)) {
+    if (g_SpriteButtons.ConsumeClick(g_spEmergencyIdx)) {
         map.g_bEmergency = !map.g_bEmergency;
         if (map.g_bEmergency) {
             if (!Muted()) {
@@ -215,14 +205,14 @@ void CGame::UpdateDrivingControls(float dt) {
     }
 
     // A blinker button switches any blinker off, and its own side on from off.
-    if (ConsumeClick(g_spBlinkerLeftIdx)) {
+    if (g_SpriteButtons.ConsumeClick(g_spBlinkerLeftIdx)) {
         if (map.g_iBlinker != 0) {
             BlinkerOff(map);
         } else {
             BlinkerOn(map, -1);
         }
     }
-    if (ConsumeClick(g_spBlinkerRightIdx)) {
+    if (g_SpriteButtons.ConsumeClick(g_spBlinkerRightIdx)) {
         if (map.g_iBlinker != 0) {
             BlinkerOff(map);
         } else {
@@ -316,20 +306,20 @@ void CGame::UpdateDriving(float dt) {
     UpdateDrivingControls(dt);
 
     if ((g_iGameMode == GameMode::Countdown || g_iGameMode == GameMode::Driving) &&
-        ConsumeClick(g_spMenuIdx) && !map.g_bOnlineMode) {
+        g_SpriteButtons.ConsumeClick(g_spMenuIdx) && !map.g_bOnlineMode) {
         SetGameMode(GameMode::Paused);
         return;
     }
 
     // The mirrors are only seen from the cockpit.
     const bool cockpit = g_iCameraMode == 4;
-    if (ConsumeClick(g_spMirrorBackIdx) && cockpit) {
+    if (g_SpriteButtons.ConsumeClick(g_spMirrorBackIdx) && cockpit) {
         map.g_bMirrorBack = !map.g_bMirrorBack;
     }
-    if (ConsumeClick(g_spMirrorLeftIdx) && cockpit) {
+    if (g_SpriteButtons.ConsumeClick(g_spMirrorLeftIdx) && cockpit) {
         map.g_bMirrorLeft = !map.g_bMirrorLeft;
     }
-    if (ConsumeClick(g_spMirrorRightIdx) && cockpit) {
+    if (g_SpriteButtons.ConsumeClick(g_spMirrorRightIdx) && cockpit) {
         map.g_bMirrorRight = !map.g_bMirrorRight;
     }
 
