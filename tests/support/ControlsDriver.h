@@ -105,7 +105,8 @@ private:
             if (i == index || !o.bActive || o.iType == 0) {
                 continue;
             }
-            if (fabsf(x - o.fX) <= o.fHalfWidth + 64.0f && fabsf(y - o.fY) <= o.fHalfHeight + 64.0f) {
+            if (fabsf(x - o.fX) <= o.fHalfWidth + 64.0f &&
+                fabsf(y - o.fY) <= o.fHalfHeight + 64.0f) {
                 return true;
             }
         }
@@ -205,8 +206,9 @@ private:
             // The tilt reads the wheel in steps of 10 beyond a dead band of 20:
             // hold the device in the middle of the step wanted.
             const int n = static_cast<int>(roundf((c + (c > 0.0f ? 20.0f : -20.0f)) / 10.0f));
-            game.g_fAccelerometer =
-                c == 0.0f || (n < 3 && n > -3) ? 0.0f : (static_cast<float>(n) + (n > 0 ? 0.5f : -0.5f)) / 50.0f;
+            game.g_fAccelerometer = c == 0.0f || (n < 3 && n > -3)
+                                        ? 0.0f
+                                        : (static_cast<float>(n) + (n > 0 ? 0.5f : -0.5f)) / 50.0f;
             return;
         }
         if (!gripArcFound) {
@@ -248,7 +250,7 @@ private:
             return;
         }
         signalledKey = key;
-        const int side = turn == Turn::Right ? 1
+        const int side = turn == Turn::Right  ? 1
                          : turn == Turn::Left ? -1
                                               : (g_Profile.bRightDriver ? 1 : -1);
         if (map.g_iBlinker == side) {
