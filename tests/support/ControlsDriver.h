@@ -13,12 +13,29 @@
 // turn ahead. Touches go to the control table between frames, as the GL view
 // delivers them; the game's own frame does the rest.
 struct ControlsDriver {
+    enum class Finger { Down, Move, Up };
+    // Where the touches go, in logical units; by default straight into the
+    // control table.
+    using TouchSink = void (*)(Finger phase, float x, float y, void* user);
+
     CGame& game;
     ScriptedDriver brain;
     // Steer by the device tilt instead of the wheel.
     bool useTilt = false;
+    TouchSink sink = &ToControlTable;
+    void* sinkUser = nullptr;
 
     ControlsDriver(CGame& g, ScriptedDriver::Plan plan) : game(g), brain(g.map, plan) {}
+
+    static void ToControlTable(Finger phase, float x, float y, void*) {
+        if (phase == Finger::Down) {
+            g_SpriteButtons.TouchBegan(x, y);
+        } else if (phase == Finger::Move) {
+            g_SpriteButtons.TouchMoved(x, y);
+        } else {
+            g_SpriteButtons.TouchEnded(x, y);
+        }
+    }
 
     // The touches for the coming frame; call before each frame while the
     // round's driving controls are up.
@@ -26,7 +43,7 @@ struct ControlsDriver {
         CMap& map = game.map;
         if (leverHeld) {
             // The lever was moved in the last frame: let go of it.
-            g_SpriteButtons.TouchEnded(leverX, leverY);
+            Touch(Finger::Up, leverX, leverY);
             leverHeld = false;
         }
         if (game.g_iGameMode != GameMode::Driving) {
@@ -76,6 +93,8 @@ private:
     int signalledKey = -1;
     static constexpr float kWheelRadius = 60.0f;
 
+    void Touch(Finger phase, float x, float y) { sink(phase, x, y, sinkUser); }
+
     SpriteButton& Control(int index) { return g_SpriteButtons.buttons[index]; }
 
     // A point inside the control's own box that no other active control
@@ -117,10 +136,10 @@ private:
         float x, y;
         FreePoint(index, x, y);
         if (want && !held) {
-            g_SpriteButtons.TouchBegan(x, y);
+            Touch(Finger::Down, x, y);
             held = true;
         } else if (!want && held) {
-            g_SpriteButtons.TouchEnded(x, y);
+            Touch(Finger::Up, x, y);
             held = false;
         }
     }
@@ -128,8 +147,8 @@ private:
     void Tap(int index) {
         float x, y;
         FreePoint(index, x, y);
-        g_SpriteButtons.TouchBegan(x, y);
-        g_SpriteButtons.TouchEnded(x, y);
+        Touch(Finger::Down, x, y);
+        Touch(Finger::Up, x, y);
     }
 
     void MoveLever(int gear) {
@@ -138,7 +157,7 @@ private:
         static const float kOffsets[4] = {-52.0f, -20.0f, 24.0f, 52.0f};
         leverX = lever.fX;
         leverY = lever.fY + kOffsets[gear < 0 ? 0 : (gear > 3 ? 3 : gear)];
-        g_SpriteButtons.TouchBegan(leverX, leverY);
+        Touch(Finger::Down, leverX, leverY);
         leverHeld = true;
         ++leverMoves;
     }
@@ -180,13 +199,13 @@ private:
         fingerBearing = bearing;
         float x, y;
         WheelPoint(x, y);
-        g_SpriteButtons.TouchBegan(x, y);
+        Touch(Finger::Down, x, y);
         wheelHeld = true;
     }
     void LetGoOfWheel() {
         float x, y;
         WheelPoint(x, y);
-        g_SpriteButtons.TouchEnded(x, y);
+        Touch(Finger::Up, x, y);
         wheelHeld = false;
     }
 
@@ -234,7 +253,7 @@ private:
             fingerBearing += step;
             float x, y;
             WheelPoint(x, y);
-            g_SpriteButtons.TouchMoved(x, y);
+            Touch(Finger::Move, x, y);
         }
     }
 
