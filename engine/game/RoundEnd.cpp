@@ -1,4 +1,3 @@
-#include <cmath>
 
 #include "engine/game/CGame.h"
 #include "engine/game/Progression.h"
