@@ -1,4 +1,3 @@
-
 #include "engine/game/CGame.h"
 #include "engine/game/Progression.h"
 #include "engine/graphics/GameResources.h"
