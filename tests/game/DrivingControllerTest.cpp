@@ -380,6 +380,31 @@ TEST_F(Failures, OnlineFailuresTellTheOpponentAndSettleTheRound) {
     EXPECT_EQ(1, g_Profile.iAccidentNo);
 }
 
+TEST_F(DrivingController, ReachingTheGoalSettlesTheRoundOfflineOrOnline) {
+    struct {
+        bool online;
+        int mode, infoToSend, clears, wins;
+    } cases[] = {{false, GameMode::MissionSuccess, 0, 1, 0},
+                 {true, GameMode::OnlineResult, 1, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.online ? "online" : "offline");
+        g_Profile = PlayerProfile();
+        g_Profile.soundDisabled = true;
+        game.g_iGameMode = GameMode::Driving;
+        game.g_iInfoToSend = 0;
+        d.StartRound(MissionType::Speed);
+        map.g_bOnlineMode = c.online;
+        // The goal line drawn across the car's lane.
+        map.checkpoint.rec.Set(map.player.m_cx, map.player.m_cy, 10.0f, 2.0f);
+        map.checkpoint.bVisible = true;
+        game.UpdateDriving(0.001f);
+        EXPECT_EQ(c.mode, game.g_iGameMode);
+        EXPECT_EQ(c.infoToSend, game.g_iInfoToSend);
+        EXPECT_EQ(c.clears, g_Profile.iMissionsClearCount);
+        EXPECT_EQ(c.wins, g_Profile.iWin);
+    }
+}
+
 TEST_F(DrivingController, MenuPausesOnlyOfflineAndMirrorsMoveOnlyFromTheCockpit) {
     // Offline the pause takes the frame: nothing else is judged.
     PlaceAtLateral(30.0f, map.player.m_cy);
