@@ -9,31 +9,33 @@
 
 namespace {
 
-// Whole offline rounds played frame by frame on the real game, the driver's
-// fingers on the on-screen controls, from the countdown to the result.
+// Whole offline rounds of the real game run by the headless host, frame by
+// frame, the driver's fingers on the on-screen controls from the countdown to
+// the result.
 struct RoundFlow : ::testing::Test {
-    DirectGame g;
+    HostedGame g;
     CGame* game = nullptr;
     std::vector<int> modes;
 
-    void SetUp() override {
-        LocalGameNetworkClear();
-        g_Profile.soundDisabled = true;
-        g_Profile.iCoin = 500;
-    }
+    void SetUp() override { LocalGameNetworkClear(); }
     void TearDown() override { LocalGameNetworkClear(); }
 
+    // A new player with 500 coins, steering by wheel or by tilt.
     void Open(bool wheel) {
+        ASSERT_TRUE(g.Open(1334, 750));
+        game = &g.Game();
         g_Profile.bAccelDisabled = wheel;
-        ASSERT_TRUE(g.Start(800, 480));
-        game = g.game.get();
+        g_Profile.iCoin = 500;
     }
 
-    // Mission select with the mission chosen, then Race.
+    // From the main menu to mission select, then the round of `mission`
+    // started as the Race button starts it.
     void StartMission(int mission) {
+        ASSERT_EQ(GameMode::MainMenu, game->g_iGameMode);
+        g.Tap(game->g_spStageStartIdx);
+        g.Frames(1);
+        ASSERT_EQ(GameMode::MissionSelect, game->g_iGameMode);
         game->map.g_iMissionType = mission;
-        game->map.g_iCarMode = 0;
-        game->SetGameMode(GameMode::MissionSelect);
         game->cargo.iCar = game->map.g_iCarMode;
         game->map.StartRound();
         game->result.Reset();
@@ -41,11 +43,25 @@ struct RoundFlow : ::testing::Test {
         modes.assign(1, game->g_iGameMode);
     }
 
+    // The driver's touches, in logical units, to the host in pixels.
+    static void ToHost(ControlsDriver::Finger phase, float x, float y, void* user) {
+        GameHost& host = static_cast<RoundFlow*>(user)->g.host;
+        const double scale = host.View().getFramebufferWidth() / 800.0;
+        TouchSet touch;
+        touch.add(x * scale, y * scale);
+        host.Touches(phase == ControlsDriver::Finger::Down   ? ScriptEvent::Kind::TouchBegan
+                     : phase == ControlsDriver::Finger::Move ? ScriptEvent::Kind::TouchMoved
+                                                             : ScriptEvent::Kind::TouchEnded,
+                     touch);
+    }
+
     // Frames until the round has ended or `seconds` of game time are gone.
     void Play(ControlsDriver& driver, float seconds) {
+        driver.sink = &ToHost;
+        driver.sinkUser = this;
         for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame) {
             driver.Act();
-            g.Frame();
+            g.host.StepFrame();
             if (game->g_iGameMode != modes.back()) {
                 modes.push_back(game->g_iGameMode);
             }
@@ -71,7 +87,8 @@ TEST_F(RoundFlow, AParkingMissionDrivenWithTheWheelEndsInSuccess) {
     ASSERT_EQ(expected, modes) << "stopped at (" << map.player.m_cx << ", " << map.player.m_cy
                                << ") after " << map.g_fTravelTime << " s, " << map.g_iNoBlockPassed
                                << " blocks, gear " << map.g_iGear;
-    // Parked in P with the lever, the turns signalled with the blinkers.
+    // Parked in P with the lever (reverse, drive, park), the turns signalled
+    // with the blinkers.
     EXPECT_EQ(0, map.g_iGear);
     EXPECT_GE(driver.leverMoves, 3);
     EXPECT_GE(driver.turnsSignalled, 1);
@@ -98,6 +115,13 @@ TEST_F(RoundFlow, AParkingMissionDrivenWithTheWheelEndsInSuccess) {
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ("velkurano.mission5", sent[0].leaderboardId);
     EXPECT_EQ(r.iRecord, sent[0].value);
+
+    // The success screen keeps the controller running while the car stops.
+    for (int i = 0; i < 120; ++i) {
+        g.host.StepFrame();
+    }
+    EXPECT_EQ(GameMode::MissionSuccess, game->g_iGameMode);
+    EXPECT_LT(map.g_fSpeed, 0.1f);
 }
 
 TEST_F(RoundFlow, DrivingStraightOnIntoTheBarricadesWithTheTiltEndsInACrash) {
@@ -119,6 +143,7 @@ TEST_F(RoundFlow, DrivingStraightOnIntoTheBarricadesWithTheTiltEndsInACrash) {
     EXPECT_EQ(static_cast<int>(map.g_fTravelDistance), g_Profile.iTravelDistance);
     EXPECT_GE(g_Profile.iCarDamage[0], 321);
     EXPECT_EQ(-1, game->result.iAchievementID);
+    EXPECT_TRUE(game->g_bNeedBackUp);
     // A failed round sends no score.
     EXPECT_TRUE(LocalGameNetworkScores().empty());
     EXPECT_TRUE(LocalGameNetworkAchievements().empty());
