@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "engine/game/CGame.h"
-#include "engine/game/DrivingController.h"
 #include "engine/world/PlayerProfile.h"
 #include "tests/support/ScriptedDriver.h"
 
