@@ -64,6 +64,8 @@ bool OpenDefaults(const Settings& settings, SqliteKeyValueStore* store) {
     return store->Open(dir + "/" + kDefaultsFile);
 }
 
+}  // namespace
+
 // Keys, controller and window events of the desktop, turned into what the
 // game and the application delegate expect.
 class DesktopInput {
@@ -158,6 +160,8 @@ private:
     float m_brake = 0.0f;
 };
 
+namespace {
+
 // The headless run ends with its script, one second after the last event.
 int FramesForScript(const InputScript& script) {
     return static_cast<int>((script.EndTime() + 1.0) / kHeadlessStep) + 1;
@@ -165,120 +169,155 @@ int FramesForScript(const InputScript& script) {
 
 }  // namespace
 
-int RunApplication(const Settings& settings) {
-    InputScript script;
-    if (!settings.scriptPath.empty() && !script.Load(settings.scriptPath.c_str())) {
-        return 1;
+Application::Application(const Settings& settings) : m_settings(settings) {}
+
+Application::~Application() {
+    if (m_bStarted) {
+        Finish();
+    }
+}
+
+bool Application::Start() {
+    const Settings& settings = m_settings;
+    if (!settings.scriptPath.empty() && !m_script.Load(settings.scriptPath.c_str())) {
+        return false;
     }
     if (settings.headless) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    std::signal(SIGTERM, OnQuitSignal);
-    std::signal(SIGINT, OnQuitSignal);
-
-    SqliteKeyValueStore defaults;
-    if (OpenDefaults(settings, &defaults)) {
-        SetStandardUserDefaults(&defaults);
+    if (OpenDefaults(settings, &m_defaults)) {
+        SetStandardUserDefaults(&m_defaults);
     } else {
         sys::Log("profile: no store; this session's progress will not be kept");
     }
 
     // The window (or drawable) and the GL view, as the interface file makes them.
-    std::unique_ptr<GLSurface> surface = MakeSurface(settings);
-    EAGLView view(surface ? surface->Scale() : 1.0f);
+    m_surface = MakeSurface(settings);
+    m_view = std::make_unique<EAGLView>(m_surface ? m_surface->Scale() : 1.0f);
 
-    velkuranoAppDelegate app;
-    app.viewController = std::make_unique<velkuranoViewController>();
-    velkuranoViewController& controller = *app.viewController;
-    if (!settings.headless && surface) {
-        app.window = static_cast<WindowSurface*>(surface.get())->Window();
+    m_app.viewController = std::make_unique<velkuranoViewController>();
+    velkuranoViewController& controller = *m_app.viewController;
+    if (!settings.headless && m_surface) {
+        m_app.window = static_cast<WindowSurface*>(m_surface.get())->Window();
     }
-    InputTilt tilt;
-    InputFingers fingers(&controller.mygame,
-                         FingerSink{
-                             [](float x, float y) { g_SpriteButtons.TouchBegan(x, y); },
-                             [](float x, float y) { g_SpriteButtons.TouchMoved(x, y); },
-                             [](float x, float y) { g_SpriteButtons.TouchEnded(x, y); },
-                         });
-    DesktopInput input(app, fingers, tilt);
+    m_fingers = std::make_unique<InputFingers>(
+        &controller.mygame, FingerSink{
+                                [](float x, float y) { g_SpriteButtons.TouchBegan(x, y); },
+                                [](float x, float y) { g_SpriteButtons.TouchMoved(x, y); },
+                                [](float x, float y) { g_SpriteButtons.TouchEnded(x, y); },
+                            });
+    m_input = std::make_unique<DesktopInput>(m_app, *m_fingers, m_tilt);
 
-    controller.view = &view;
-    controller.makeContext = [&surface] { return std::move(surface); };
+    controller.view = m_view.get();
+    controller.makeContext = [this] { return std::move(m_surface); };
     controller.services = MakeLocalServices(controller);
-    controller.tiltSource = &tilt;
+    controller.tiltSource = &m_tilt;
     controller.locale =
         settings.locale.empty() ? LocaleFromEnvironment() : LocaleFromName(settings.locale);
-    controller.beforeFrame = [&fingers] { fingers.BeforeFrame(kFrameStep); };
-    controller.afterFrame = [&fingers] { fingers.AfterFrame(); };
+    InputFingers* fingers = m_fingers.get();
+    controller.beforeFrame = [fingers] { fingers->BeforeFrame(kFrameStep); };
+    controller.afterFrame = [fingers] { fingers->AfterFrame(); };
 
-    RunLoop& loop = *controller.runLoop;
+    RunLoop* loop = controller.runLoop;
     GameHostOptions hostOptions;
     hostOptions.width = settings.width;
     hostOptions.height = settings.height;
     hostOptions.headless = settings.headless;
     hostOptions.fixedStep = settings.headless ? kHeadlessStep : 0.0;
-    GameHost host;
-    host.OpenShell(hostOptions, &view, &controller.mygame, [&loop] {
-        loop.RunDueTimers(sys::MonotonicTime());
-        loop.Queue().Drain();
-        loop.FireDisplayLinks();
+    m_host.OpenShell(hostOptions, m_view.get(), &controller.mygame, [loop] {
+        loop->RunDueTimers(sys::MonotonicTime());
+        loop->Queue().Drain();
+        loop->FireDisplayLinks();
     });
-    host.SetKeyHook(
+    m_host.SetKeyHook(
         [](const char* name, bool down, void* user) {
             static_cast<DesktopInput*>(user)->Key(SDL_GetKeyFromName(name), down);
         },
-        &input);
-    host.SetEventHook([&input](const SDL_Event& e) { return input.Event(e); });
+        m_input.get());
+    DesktopInput* input = m_input.get();
+    m_host.SetEventHook([input](const SDL_Event& e) { return input->Event(e); });
 
-    if (surface) {
+    if (m_surface) {
         // Control layouts depend on it from the game's initialisation on.
-        const int w = surface->DrawableWidth();
-        const int h = surface->DrawableHeight();
+        const int w = m_surface->DrawableWidth();
+        const int h = m_surface->DrawableHeight();
         sys::SetDeviceIsPad(sys::IsPadShape(std::max(w, h), std::min(w, h)));
         OpenAudio();
     }
+    m_bStarted = true;
     if (!controller.awakeFromNib()) {
-        host.Close();
-        app.viewController.reset();
-        ShutdownSound();
-        SetStandardUserDefaults(nullptr);
-        return 1;
+        m_bContextFailed = true;
+        Finish();
+        return false;
     }
     // The first screens draw in 2D before any of them sets it up.
     controller.mygame.Setup2D();
     if (!settings.headless) {
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
-    app.didFinishLaunching();
+    m_app.didFinishLaunching();
     controller.viewWillAppear();
-    app.applicationDidBecomeActive();
+    m_app.applicationDidBecomeActive();
 
     if (!settings.scriptPath.empty()) {
-        host.PlayScript(&script);
+        m_host.PlayScript(&m_script);
     }
-    int frames = settings.frames;
-    if (frames == 0 && settings.headless) {
-        frames = settings.scriptPath.empty() ? 1 : FramesForScript(script);
+    m_frames = settings.frames;
+    if (m_frames == 0 && settings.headless) {
+        m_frames = settings.scriptPath.empty() ? 1 : FramesForScript(m_script);
     }
-    while (!input.quit && g_quitSignal == 0 && (frames == 0 || host.FrameCount() < frames)) {
-        host.PumpWindowEvents();
-        host.StepFrame();
-        if (!settings.headless && !controller.isAnimating()) {
-            // Nothing to draw while minimised: the poll still runs.
-            SDL_Delay(10);
+    return true;
+}
+
+bool Application::Running() const {
+    return m_bStarted && !m_input->quit && g_quitSignal == 0 &&
+           (m_frames == 0 || m_host.FrameCount() < m_frames);
+}
+
+void Application::Step() {
+    m_host.PumpWindowEvents();
+    m_host.StepFrame();
+    if (!m_settings.headless && !m_app.viewController->isAnimating()) {
+        // Nothing to draw while minimised: the poll still runs.
+        SDL_Delay(10);
+    }
+}
+
+int Application::Finish() {
+    if (!m_bStarted) {
+        return 1;
+    }
+    m_bStarted = false;
+    int status = m_bContextFailed ? 1 : 0;
+    if (!m_bContextFailed) {
+        m_app.applicationWillTerminate();
+        if (!m_settings.screenshotPath.empty() && m_host.FrameCount() > 0 &&
+            !m_host.Screenshot(m_settings.screenshotPath.c_str())) {
+            status = 1;
         }
     }
-    app.applicationWillTerminate();
-
-    int status = 0;
-    if (!settings.screenshotPath.empty() && host.FrameCount() > 0 &&
-        !host.Screenshot(settings.screenshotPath.c_str())) {
-        status = 1;
-    }
-    host.Close();
-    app.viewController.reset();
+    m_host.Close();
+    m_app.viewController.reset();
+    m_view.reset();
     ShutdownSound();
     SetStandardUserDefaults(nullptr);
-    defaults.Close();
+    m_defaults.Close();
     return status;
+}
+
+velkuranoViewController& Application::Controller() {
+    return *m_app.viewController;
+}
+
+int RunApplication(const Settings& settings) {
+    std::signal(SIGTERM, OnQuitSignal);
+    std::signal(SIGINT, OnQuitSignal);
+    Application app(settings);
+    if (!app.Start()) {
+        return 1;
+    }
+    while (app.Running()) {
+        app.Step();
+    }
+    return app.Finish();
 }

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "engine/world/CarSpecs.h"
+#include "platform/KeyValueStore.h"
+#include "platform/SqliteKeyValueStore.h"
+#include "tests/support/AppSetup.h"
+#include "tests/support/ControlsDriver.h"
+
+namespace {
+
+void SeedStore(const std::string& path, int coins) {
+    SqliteKeyValueStore store;
+    ASSERT_TRUE(store.Open(path));
+    store.setInteger(coins, "iCoin");
+    store.setInteger(100, "iDriverExp");
+}
+
+// The cheapest car sold for coins, other than the free one.
+int CheapestCoinCar() {
+    g_CarSpecs.Init();
+    int best = -1;
+    for (int c = 1; c < kFirstRentalCar; ++c) {
+        const int price = g_CarSpecs.specs[c].price;
+        if (price < 0 && (best < 0 || -price < -g_CarSpecs.specs[best].price)) {
+            best = c;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+// A player's whole session, then the next start on the same data directory:
+// main menu, garage, buy a car, mission select, a round driven to success,
+// back to the menu, quit; the car and the coins are there when the game
+// starts again. Waits for the menu and round screens (garage, dialogs,
+// mission select, result screens).
+TEST(ApplicationFlow, DISABLED_ABoughtCarAndTheRoundsCoinsAreThereAfterARestart) {
+    TempDataDir data;
+    SeedStore(data.Store(), 5000);
+    const int car = CheapestCoinCar();
+    ASSERT_GT(car, 0);
+    int coinsAtQuit = 0;
+    {
+        AppRun run;
+        ASSERT_TRUE(run.Start(data.path));
+        CGame& game = run.Game();
+        EXPECT_EQ(5000, g_Profile.iCoin);
+        ASSERT_TRUE(run.WaitForMode(GameMode::MainMenu));
+
+        run.Tap(game.g_spCargoIdx);
+        ASSERT_TRUE(run.WaitForMode(GameMode::Cargo));
+        for (int i = 0; i < kFirstRentalCar && game.cargo.iCar != car; ++i) {
+            run.Tap(game.g_spChangeCarRightIdx);
+        }
+        ASSERT_EQ(car, game.cargo.iCar);
+        run.Tap(game.g_spBuyCarIdx);
+        ASSERT_TRUE(run.WaitForMode(GameMode::Dialog));
+        run.Tap(game.g_spDialogOkIdx);
+        run.Frames(30);  // the poll saves within 0.3 s
+        ASSERT_TRUE(g_Profile.bHasCar[car]);
+        const int afterPurchase = g_Profile.iCoin;
+        EXPECT_EQ(5000 + g_CarSpecs.specs[car].price, afterPurchase);
+
+        run.Tap(game.g_spMenuMainIdx);
+        ASSERT_TRUE(run.WaitForMode(GameMode::MainMenu));
+        run.Tap(game.g_spStageStartIdx);
+        ASSERT_TRUE(run.WaitForMode(GameMode::MissionSelect));
+        for (int i = 0; i < MissionType::Count && game.map.g_iMissionType != MissionType::Parking;
+             ++i) {
+            run.Tap(game.g_spChangeMissionRightIdx);
+        }
+        ASSERT_EQ(MissionType::Parking, game.map.g_iMissionType);
+        run.Tap(game.g_spRaceIdx);
+        ASSERT_TRUE(run.WaitForMode(GameMode::Driving));
+
+        ControlsDriver driver(game, ScriptedDriver::Plan::FollowRoute);
+        for (int frame = 0; frame < 200 * 60 && game.g_iGameMode == GameMode::Driving; ++frame) {
+            driver.Act();
+            run.Frames(1);
+        }
+        driver.LetGo();
+        ASSERT_EQ(GameMode::MissionSuccess, game.g_iGameMode);
+        EXPECT_GT(g_Profile.iCoin, afterPurchase);
+
+        ASSERT_TRUE(run.WaitForMode(GameMode::MissionSuccess));
+        run.Frames(240);  // the result's count-up
+        run.Tap(game.g_spBackToMenuIdx);
+        ASSERT_TRUE(run.WaitForMode(GameMode::MainMenu, 60));
+        coinsAtQuit = g_Profile.iCoin;
+        EXPECT_EQ(0, run.Finish());
+    }
+    g_Profile = PlayerProfile();
+    AppRun again;
+    ASSERT_TRUE(again.Start(data.path));
+    EXPECT_TRUE(g_Profile.bHasCar[car]);
+    EXPECT_EQ(coinsAtQuit, g_Profile.iCoin);
+    EXPECT_EQ(1, g_Profile.iMissionClear[MissionType::Parking]);
+    EXPECT_EQ(0, again.Finish());
+}
+
+// What the shell itself keeps across a restart, with the screens it needs
+// today: a change the game asks to save right before quitting is on disk.
+TEST(ApplicationFlow, AChangeMadeJustBeforeQuittingIsThereAfterARestart) {
+    TempDataDir data;
+    SeedStore(data.Store(), 1200);
+    {
+        AppRun run;
+        ASSERT_TRUE(run.Start(data.path));
+        EXPECT_EQ(1200, g_Profile.iCoin);
+        EXPECT_EQ(GameMode::MainMenu, run.Game().g_iGameMode);
+        run.Frames(3);
+        g_Profile.iCoin = 1350;
+        g_Profile.bHasCar[4] = true;
+        run.Game().g_bNeedBackUp = true;
+        run.Frames(1);  // well inside the 0.3 s before the next poll
+        EXPECT_EQ(0, run.Finish());
+    }
+    g_Profile = PlayerProfile();
+    AppRun again;
+    ASSERT_TRUE(again.Start(data.path));
+    EXPECT_EQ(1350, g_Profile.iCoin);
+    EXPECT_TRUE(g_Profile.bHasCar[4]);
+    EXPECT_EQ(222, again.Game().map.player.iCountry);
+    EXPECT_EQ(0, again.Finish());
+}
