@@ -124,3 +124,46 @@ TEST(ApplicationFlow, AChangeMadeJustBeforeQuittingIsThereAfterARestart) {
     EXPECT_EQ(222, again.Game().map.player.iCountry);
     EXPECT_EQ(0, again.Finish());
 }
+
+// The keyboard holds the driving controls of a real round as fingers would.
+TEST(ApplicationFlow, KeysDriveTheRoundsControls) {
+    TempDataDir data;
+    AppRun run;
+    ASSERT_TRUE(run.Start(data.path));
+    CGame& game = run.Game();
+    game.map.g_iMissionType = MissionType::Speed;
+    game.map.StartRound();
+    game.result.Reset();
+    game.SetGameMode(GameMode::Countdown);
+    ASSERT_TRUE(run.WaitForMode(GameMode::Driving));
+    GameHost& host = run.app->Host();
+    const SpriteButton& accel = g_SpriteButtons.buttons[game.g_spAccelIdx];
+    const SpriteButton& wheel = g_SpriteButtons.buttons[game.g_spWheelIdx];
+
+    host.Key("Up", true);
+    run.Frames(30);
+    EXPECT_TRUE(accel.bPressed);
+    EXPECT_GT(game.map.g_fSpeed, 1.0f);
+    host.Key("Right", true);
+    run.Frames(10);
+    EXPECT_TRUE(wheel.bPressed);
+    EXPECT_GT(wheel.fRotation, 20.0f);
+    host.Key("Right", false);
+    host.Key("Up", false);
+    run.Frames(2);
+    EXPECT_FALSE(accel.bPressed);
+    EXPECT_FALSE(wheel.bPressed);
+
+    // A tap pressed and let go between two frames still reaches the game.
+    const int camera = game.g_iCameraMode;
+    host.Key("C", true);
+    host.Key("C", false);
+    run.Frames(2);
+    EXPECT_NE(camera, game.g_iCameraMode);
+
+    host.Key("P", true);
+    host.Key("P", false);
+    run.Frames(2);
+    EXPECT_EQ(GameMode::Paused, game.g_iGameMode);
+    EXPECT_EQ(0, run.Finish());
+}
