@@ -241,6 +241,23 @@ TEST(Poll, FrameHandOffSendsTheRoundEndOnce) {
     }
 }
 
+TEST(Poll, ARoundEndRaisedDuringAFrameGoesOutAtTheEndOfThatFrame) {
+    ShellSetup shell;
+    ASSERT_TRUE(shell.Start());
+    int sentBeforePresent = -1;
+    // As the driving controller does when an online round ends inside the frame.
+    shell.controller->beforeFrame = [&] { shell.game().g_iInfoToSend = 2; };
+    shell.controller->afterFrame = [&] {
+        sentBeforePresent = shell.events.Count("gameOver N");
+        shell.controller->beforeFrame = nullptr;
+    };
+    shell.controller->drawFrame();
+    EXPECT_EQ(1, sentBeforePresent);
+    EXPECT_EQ(0, shell.game().g_iInfoToSend);
+    shell.controller->drawFrame();
+    EXPECT_EQ(1, shell.events.Count("gameOver N"));
+}
+
 TEST(Poll, RunsFromTheTimerAlsoWhileTheFrameLoopIsStopped) {
     ShellSetup shell;
     shell.tilt.available = false;
