@@ -9,8 +9,8 @@
 int main(int argc, char** argv) {
     Settings settings;
     std::string error;
-    if (!LoadSettingsFile(SettingsFilePath(), &settings, &error) ||
-        !ParseCommandLine(argc, argv, &settings, &error)) {
+    LoadSettingsFile(SettingsFilePath(), &settings);
+    if (!ParseCommandLine(argc, argv, &settings, &error)) {
         fprintf(stderr, "%s\n%s", error.c_str(), UsageText(argv[0]).c_str());
         return 2;
     }

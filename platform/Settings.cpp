@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/system/Log.h"
 #include "platform/KeyBindings.h"
 
 namespace {
@@ -95,13 +96,14 @@ bool ParseWindowSize(const std::string& text, int* width, int* height) {
     return true;
 }
 
-bool LoadSettingsFile(const std::string& path, Settings* settings, std::string* error) {
+int LoadSettingsFile(const std::string& path, Settings* settings) {
     std::ifstream file(path);
     if (!file) {
-        return true;
+        return 0;
     }
     std::string line;
     int number = 0;
+    int skipped = 0;
     while (std::getline(file, line)) {
         ++number;
         line = Trim(line.substr(0, line.find('#')));
@@ -109,18 +111,17 @@ bool LoadSettingsFile(const std::string& path, Settings* settings, std::string* 
             continue;
         }
         const size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            *error = path + ":" + std::to_string(number) + ": expected key = value";
-            return false;
-        }
-        std::string message;
-        if (!Apply(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), settings,
+        std::string message = "expected key = value";
+        if (equals == std::string::npos ||
+            !Apply(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), settings,
                    &message)) {
-            *error = path + ":" + std::to_string(number) + ": " + message;
-            return false;
+            // The values are never echoed: the line may hold the password.
+            sys::Log("settings: %s:%d skipped: %s", path.c_str(), number,
+                     equals == std::string::npos ? message.c_str() : "not a usable setting");
+            ++skipped;
         }
     }
-    return true;
+    return skipped;
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::string* error) {

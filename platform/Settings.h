@@ -28,9 +28,10 @@ std::string SettingsFilePath();
 // $XDG_DATA_HOME/velkurano (or ~/.local/share/velkurano).
 std::string DefaultDataDir();
 
-// "key = value" lines; '#' starts a comment. False with a message on a line
-// that cannot be used; a missing file is no error.
-bool LoadSettingsFile(const std::string& path, Settings* settings, std::string* error);
+// "key = value" lines; '#' starts a comment. A line that cannot be used is
+// logged with its number and skipped; a missing file is no error. Returns
+// the number of skipped lines.
+int LoadSettingsFile(const std::string& path, Settings* settings);
 // The command line over what the file gave. False with a message on a bad
 // option.
 bool ParseCommandLine(int argc, const char* const* argv, Settings* settings, std::string* error);

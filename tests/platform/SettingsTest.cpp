@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Settings.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(Settings, FileThenFlags) {
         "locale=en_GB\n");
     Settings s;
     std::string error;
-    ASSERT_TRUE(LoadSettingsFile(path, &s, &error)) << error;
+    ASSERT_EQ(0, LoadSettingsFile(path, &s));
     EXPECT_EQ(960, s.width);
     EXPECT_EQ("Bo", s.alias);
     EXPECT_EQ("en_GB", s.locale);
@@ -80,12 +81,21 @@ TEST(Settings, FileThenFlags) {
     EXPECT_EQ("from-file", s.serverPassword);
     remove(path.c_str());
 
-    const std::string broken = WriteFile("size = 960x640\nvolume = 11\n");
+    // Bad lines are skipped, never echoed (one may hold the password).
+    const std::string broken =
+        WriteFile("size = 960x640\nvolume = 11\nserver-password secret\nsize = 5x5\nalias = Cy\n");
     Settings t;
-    EXPECT_FALSE(LoadSettingsFile(broken, &t, &error));
-    EXPECT_NE(std::string::npos, error.find(":2:"));
+    LogCapture log;
+    EXPECT_EQ(3, LoadSettingsFile(broken, &t));
+    EXPECT_EQ(960, t.width);
+    EXPECT_EQ("Cy", t.alias);
+    EXPECT_TRUE(log.Contains(":2 skipped"));
+    EXPECT_TRUE(log.Contains(":3 skipped"));
+    for (const std::string& line : log.lines) {
+        EXPECT_EQ(std::string::npos, line.find("secret")) << line;
+    }
     remove(broken.c_str());
-    EXPECT_TRUE(LoadSettingsFile("/nonexistent/settings.conf", &t, &error));
+    EXPECT_EQ(0, LoadSettingsFile("/nonexistent/settings.conf", &t));
 }
 
 TEST(Settings, XdgDirectoriesAndHelp) {
