@@ -44,8 +44,12 @@ int InputFingers::ControlFor(InputAction action) const {
     case InputAction::Hazard: index = g.g_spEmergencyIdx; break;
     case InputAction::Pause: index = g.g_spMenuIdx; break;
     case InputAction::Back:
-        // The nearest way back the screen offers.
-        for (int candidate : {g.g_spDialogCancelIdx, g.g_spBackToMenuIdx, g.g_spMenuIdx}) {
+        // The nearest way back the screen offers; the main menu has none.
+        if (g.g_iGameMode == GameMode::MainMenu) {
+            return -1;
+        }
+        for (int candidate : {g.g_spDialogCancelIdx, g.g_spBackToMenuIdx, g.g_spMenuMainIdx,
+                              g.g_spMenuIdx}) {
             if (active(candidate)) {
                 return candidate;
             }

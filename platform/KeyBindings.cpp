@@ -58,7 +58,7 @@ const char* KeyTableText() {
            "  H                     hazard lights\n"
            "  Space                 horn\n"
            "  P                     pause\n"
-           "  Escape                back (cancel a dialog, back to the menu, pause a round)\n"
+           "  Escape                back (cancel a dialog, back to the main menu, pause a round)\n"
            "  J / L                 tilt left / right (tilt steering, blinker gesture)\n"
            "  Ctrl+Q                quit\n"
            "  Game controller: right / left trigger accelerate / brake, left stick the wheel,\n"

@@ -27,7 +27,7 @@ struct FingerSetup {
         for (int* index : {&g.g_spWheelIdx, &g.g_spAccelIdx, &g.g_spBrakeIdx, &g.g_spGearIdx,
                            &g.g_spCameraIdx, &g.g_spMenuIdx, &g.g_spBlinkerLeftIdx,
                            &g.g_spBlinkerRightIdx, &g.g_spEmergencyIdx, &g.g_spDialogCancelIdx,
-                           &g.g_spBackToMenuIdx}) {
+                           &g.g_spBackToMenuIdx, &g.g_spMenuMainIdx}) {
             *index = -1;
         }
         Control(0, &g.g_spWheelIdx, 650, 300, 120, 120);
@@ -38,7 +38,9 @@ struct FingerSetup {
         Control(5, &g.g_spMenuIdx, 760, 40, 30, 30);
         Control(6, &g.g_spBackToMenuIdx, 100, 420, 60, 30);
         Control(7, &g.g_spDialogCancelIdx, 500, 300, 60, 30);
+        Control(8, &g.g_spMenuMainIdx, 60, 30, 50, 25);
         g.map.g_iGear = 3;
+        g.g_iGameMode = GameMode::Cargo;
     }
     ~FingerSetup() { g_SpriteButtons = savedButtons; }
 
@@ -106,8 +108,16 @@ TEST(InputFingers, BackTakesTheNearestWayBack) {
     s.fingers.AfterFrame();
     g_SpriteButtons.buttons[s.game->g_spBackToMenuIdx].bActive = false;
     s.fingers.Press(InputAction::Back);
+    s.fingers.Release(InputAction::Back);
+    s.fingers.AfterFrame();
+    g_SpriteButtons.buttons[s.game->g_spMenuMainIdx].bActive = false;
+    s.fingers.Press(InputAction::Back);
+    s.fingers.Release(InputAction::Back);
+    s.fingers.AfterFrame();
+    s.game->g_iGameMode = GameMode::MainMenu;
+    s.fingers.Press(InputAction::Back);
     EXPECT_EQ((Events{"began 500 300", "ended 500 300", "began 100 420", "ended 100 420",
-                      "began 760 40"}),
+                      "began 60 30", "ended 60 30", "began 760 40", "ended 760 40"}),
               s.events);
 }
 
