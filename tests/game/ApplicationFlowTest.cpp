@@ -51,7 +51,7 @@ TEST(ApplicationFlow, DISABLED_ABoughtCarAndTheRoundsCoinsAreThereAfterARestart)
         run.Tap(game.g_spCargoIdx);
         ASSERT_TRUE(run.WaitForMode(GameMode::Cargo));
         for (int i = 0; i < kFirstRentalCar && game.cargo.iCar != car; ++i) {
-            run.Tap(game.g_spChangeCarRightIdx);
+            run.Tap(game.g_spProfileRightIdx);
         }
         ASSERT_EQ(car, game.cargo.iCar);
         run.Tap(game.g_spBuyCarIdx);
@@ -62,10 +62,10 @@ TEST(ApplicationFlow, DISABLED_ABoughtCarAndTheRoundsCoinsAreThereAfterARestart)
         const int afterPurchase = g_Profile.iCoin;
         EXPECT_EQ(5000 + g_CarSpecs.specs[car].price, afterPurchase);
 
-        run.Tap(game.g_spMenuMainIdx);
-        ASSERT_TRUE(run.WaitForMode(GameMode::MainMenu));
+        // From the garage the shown car, now owned, goes to mission select.
         run.Tap(game.g_spStageStartIdx);
         ASSERT_TRUE(run.WaitForMode(GameMode::MissionSelect));
+        EXPECT_EQ(car, game.map.g_iCarMode);
         for (int i = 0; i < MissionType::Count && game.map.g_iMissionType != MissionType::Parking;
              ++i) {
             run.Tap(game.g_spChangeMissionRightIdx);
@@ -83,9 +83,9 @@ TEST(ApplicationFlow, DISABLED_ABoughtCarAndTheRoundsCoinsAreThereAfterARestart)
         ASSERT_EQ(GameMode::MissionSuccess, game.g_iGameMode);
         EXPECT_GT(g_Profile.iCoin, afterPurchase);
 
-        ASSERT_TRUE(run.WaitForMode(GameMode::MissionSuccess));
         run.Frames(240);  // the result's count-up
         run.Tap(game.g_spBackToMenuIdx);
+        // The request goes through the poll.
         ASSERT_TRUE(run.WaitForMode(GameMode::MainMenu, 60));
         coinsAtQuit = g_Profile.iCoin;
         EXPECT_EQ(0, run.Finish());
