@@ -43,7 +43,8 @@ TEST(ApplicationFlow, DISABLED_ABoughtCarAndTheRoundsCoinsAreThereAfterARestart)
     int coinsAtQuit = 0;
     {
         AppRun run;
-        ASSERT_TRUE(run.Start(data.path));
+        // A small screen: the round is long and every frame is drawn.
+        ASSERT_TRUE(run.Start(data.path, 640, 384));
         CGame& game = run.Game();
         EXPECT_EQ(5000, g_Profile.iCoin);
         ASSERT_TRUE(run.WaitForMode(GameMode::MainMenu));

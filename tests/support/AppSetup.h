@@ -56,11 +56,16 @@ struct AppRun {
         app->Host().Touches(ScriptEvent::Kind::TouchEnded, touch);
         Frames(1);
     }
-    // Frames until the mode is reached, at most `limit`.
+    // Frames until the mode is reached, at most `limit`, then a second for
+    // the screen's controls to come up.
     bool WaitForMode(int mode, int limit = 600) {
         for (int i = 0; i < limit && Game().g_iGameMode != mode; ++i) {
             Frames(1);
         }
+        if (Game().g_iGameMode != mode) {
+            return false;
+        }
+        Frames(60);
         return Game().g_iGameMode == mode;
     }
 };
