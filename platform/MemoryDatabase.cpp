@@ -72,13 +72,25 @@ void MemoryServer::TimerLoop() {
     }
 }
 
+namespace {
+
+// The record a path lies in: its first two keys.
+std::string RecordOf(const std::string& path) {
+    size_t first = path.find('/');
+    size_t second = first == std::string::npos ? first : path.find('/', first + 1);
+    return path.substr(0, second);
+}
+
+}  // namespace
+
 void MemoryServer::NotifyLocked(const std::string& path) {
-    for (Client* client : clients_) {
-        for (std::unique_ptr<Observer>& observer : client->observers) {
-            if (observer->path == kConnectedPath || !PathsOverlap(observer->path, path)) {
-                continue;
-            }
-            client->DeliverLocked(*observer, observer->Advance(root_.At(observer->path)));
+    auto it = watchers_.find(RecordOf(path));
+    if (it == watchers_.end()) {
+        return;
+    }
+    for (auto [client, observer] : it->second) {
+        if (PathsOverlap(observer->path, path)) {
+            client->DeliverLocked(*observer, observer->Advance(root_.At(observer->path), path));
         }
     }
 }
@@ -97,6 +109,10 @@ MemoryDatabase::~MemoryDatabase() {
         observer->alive->store(false);
     }
     std::erase(server_->clients_, client_.get());
+    for (auto& [record, watchers] : server_->watchers_) {
+        std::erase_if(watchers,
+                      [&](const auto& watcher) { return watcher.first == client_.get(); });
+    }
 }
 
 void MemoryDatabase::SetLatency(std::chrono::milliseconds latency) {
@@ -231,12 +247,13 @@ void MemoryDatabase::AddObserver(const std::string& path, bool childAdded,
     auto observer = std::make_unique<Observer>();
     observer->path = connectedState ? std::string(kConnectedPath) : JoinPath(keys);
     observer->childAdded = childAdded && !connectedState;
-    observer->callback = std::move(callback);
+    observer->callback = std::make_shared<const SnapshotCallback>(std::move(callback));
     std::lock_guard<std::mutex> lock(server_->mutex_);
     if (connectedState) {
         observer->Post(*client_->queue, observer->Advance(DbValue::Integer(client_->connected)));
     } else {
         client_->DeliverLocked(*observer, observer->Advance(server_->root_.At(observer->path)));
+        server_->watchers_[RecordOf(observer->path)].push_back({client_.get(), observer.get()});
     }
     client_->observers.push_back(std::move(observer));
 }
@@ -259,6 +276,8 @@ void MemoryDatabase::RemoveAllObservers(const std::string& path) {
             return false;
         }
         observer->alive->store(false);
+        std::erase(server_->watchers_[RecordOf(normal)],
+                   std::make_pair(client_.get(), observer.get()));
         return true;
     });
 }

@@ -106,11 +106,16 @@ public:
     }
 
     void Submit(Request request) {
+        bool wasEmpty;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            wasEmpty = requests_.empty();
             requests_.push_back(std::move(request));
         }
-        Wake();
+        // The worker takes the whole queue at once: one wake-up per batch.
+        if (wasEmpty) {
+            Wake();
+        }
     }
 
 private:
@@ -119,7 +124,7 @@ private:
         DbValue tree;
         int64_t version = 0;
         bool synced = false;
-        int observers = 0;
+        std::vector<Observer*> observers;
     };
 
     // --- plumbing -------------------------------------------------------
@@ -344,15 +349,16 @@ private:
         }
         record.tree.Put(event.sub, changed.At(event.sub));
         record.version = event.version;
-        Notify(channel, record, event.sub.empty() ? record.path : record.path + "/" + event.sub);
+        Notify(record, event.sub.empty() ? record.path : record.path + "/" + event.sub);
     }
 
-    void Notify(const std::string& key, const Record& record, const std::string& changed) {
-        for (std::unique_ptr<Observer>& observer : observers_) {
-            if (observerRecord_[observer.get()] == key && PathsOverlap(observer->path, changed)) {
+    void Notify(const Record& record, const std::string& changed) {
+        for (Observer* observer : record.observers) {
+            if (PathsOverlap(observer->path, changed)) {
                 observer->Post(
                     queue_,
-                    observer->Advance(record.tree.At(RelativePath(observer->path, record.path))));
+                    observer->Advance(record.tree.At(RelativePath(observer->path, record.path)),
+                                      changed));
             }
         }
     }
@@ -438,7 +444,7 @@ private:
                 Log("database: dropped " + std::to_string(rejected) + " bad values in " +
                     record.path);
             }
-            Notify(key, record, record.path);
+            Notify(record, record.path);
         }
         return true;
     }
@@ -481,7 +487,8 @@ private:
                     return false;
                 }
                 auto it = records_.find(observerRecord_[observer.get()]);
-                if (it != records_.end() && --it->second.observers == 0) {
+                if (it != records_.end() && (std::erase(it->second.observers, observer.get()),
+                                             it->second.observers.empty())) {
                     if (connected && it->second.synced) {
                         Append(sub_.get(), {"SUNSUBSCRIBE", it->first});
                         int done = 0;
@@ -507,7 +514,7 @@ private:
         observerRecord_[observer] = key;
         Record& record = records_[key];
         record.path = JoinPath(request.keys, 0, kRecordDepth);
-        ++record.observers;
+        record.observers.push_back(observer);
         if (record.synced) {
             observer->Post(queue_, observer->Advance(
                                        record.tree.At(RelativePath(observer->path, record.path))));
@@ -835,7 +842,7 @@ void RedisDatabase::AddObserver(const std::string& path, bool childAdded,
     request.observer->path =
         request.keys.empty() ? std::string(kConnectedPath) : JoinPath(request.keys);
     request.observer->childAdded = childAdded && !request.keys.empty();
-    request.observer->callback = std::move(callback);
+    request.observer->callback = std::make_shared<const SnapshotCallback>(std::move(callback));
     observed_[request.observer->path].push_back(request.observer->alive);
     worker_->Submit(std::move(request));
 }
