@@ -9,6 +9,9 @@ constexpr int kTransactionAttempts = 25;
 
 struct MemoryServer::Client {
     MainQueue* queue = nullptr;
+    // Held while a delayed operation runs, and by the destructor, so none
+    // runs once the client is gone.
+    std::mutex running;
     // Everything below is guarded by the server's mutex.
     std::vector<std::unique_ptr<Observer>> observers;
     std::chrono::milliseconds latency{0};
@@ -103,6 +106,7 @@ MemoryDatabase::MemoryDatabase(std::shared_ptr<MemoryServer> server, MainQueue& 
 }
 
 MemoryDatabase::~MemoryDatabase() {
+    std::lock_guard<std::mutex> running(client_->running);
     std::lock_guard<std::mutex> lock(server_->mutex_);
     client_->closed = true;
     for (std::unique_ptr<Observer>& observer : client_->observers) {
@@ -173,6 +177,7 @@ void MemoryDatabase::Submit(std::function<void()> op) {
     }
     server_->Schedule(std::chrono::steady_clock::now() + latency,
                       [client = client_, server = server_, op = std::move(op)] {
+                          std::lock_guard<std::mutex> running(client->running);
                           {
                               std::lock_guard<std::mutex> lock(server->mutex_);
                               if (client->closed) {

@@ -545,33 +545,34 @@ private:
                                  redis::IndexKey(settings_.keyPrefix, keys[0]), keys[0], keys[1]});
     }
 
+    // Index updates stay queued until answered, so a lost connection only
+    // delays them.
     bool FlushIndexUpdates() {
         for (const std::vector<std::string>& args : indexUpdates_) {
             Append(cmd_.get(), args);
         }
-        size_t count = indexUpdates_.size();
-        indexUpdates_.clear();
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < indexUpdates_.size(); ++i) {
             if (!NextReply(cmd_.get())) {
                 return false;
             }
         }
+        indexUpdates_.clear();
         return true;
     }
 
-    // Sends a run of writes in one pipeline. Unanswered ones go back to the
-    // queue to be sent again after a reconnect.
-    bool SendWrites(std::vector<Request>& writes) {
+    // Sends a run of writes in one pipeline. Unanswered ones are moved to
+    // retry, to be sent again after a reconnect.
+    bool SendWrites(std::vector<Request>& writes, std::deque<Request>* retry) {
         for (const Request& request : writes) {
             Append(cmd_.get(), SetCommand(request.keys, request.value));
         }
         for (size_t i = 0; i < writes.size(); ++i) {
             Reply reply = NextReply(cmd_.get());
             if (!reply) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                for (size_t j = writes.size(); j-- > i;) {
-                    requests_.push_front(std::move(writes[j]));
+                for (size_t j = i; j < writes.size(); ++j) {
+                    retry->push_back(std::move(writes[j]));
                 }
+                writes.clear();
                 return false;
             }
             Request& request = writes[i];
@@ -594,6 +595,9 @@ private:
         return FlushIndexUpdates();
     }
 
+    // Runs the queued requests in order, writes in pipelined runs. When the
+    // connection fails, what is left goes back to the head of the queue in
+    // its order; only a transaction caught in flight fails instead.
     bool HandleRequests() {
         std::deque<Request> batch;
         {
@@ -601,39 +605,50 @@ private:
             batch.swap(requests_);
         }
         std::vector<Request> writes;
-        while (!batch.empty()) {
+        std::deque<Request> retry;
+        bool ok = true;
+        while (ok && !batch.empty()) {
             Request request = std::move(batch.front());
             batch.pop_front();
             if (request.kind == Request::Kind::Set) {
                 writes.push_back(std::move(request));
                 continue;
             }
-            bool ok = SendWrites(writes);
-            if (ok) {
-                switch (request.kind) {
-                    case Request::Kind::Read:
-                        ok = HandleRead(request);
-                        break;
-                    case Request::Kind::Transaction:
-                        ok = HandleTransaction(request);
-                        break;
-                    default:
-                        ok = HandleObserverRequest(request, true);
-                        break;
-                }
+            if (!SendWrites(writes, &retry)) {
+                retry.push_back(std::move(request));
+                ok = false;
+                break;
             }
-            if (!ok) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
-                    requests_.push_front(std::move(*it));
-                }
-                if (request.kind == Request::Kind::Read) {
-                    requests_.push_front(std::move(request));
-                }
-                return false;
+            switch (request.kind) {
+                case Request::Kind::Read:
+                    ok = HandleRead(request);
+                    if (!ok) {
+                        retry.push_back(std::move(request));
+                    }
+                    break;
+                case Request::Kind::Transaction:
+                    ok = HandleTransaction(request);
+                    break;
+                default:
+                    // A failed observer sync is redone on reconnect.
+                    ok = HandleObserverRequest(request, true);
+                    break;
             }
         }
-        return SendWrites(writes);
+        ok = ok && SendWrites(writes, &retry);
+        if (!ok) {
+            for (Request& request : writes) {
+                retry.push_back(std::move(request));
+            }
+            for (Request& request : batch) {
+                retry.push_back(std::move(request));
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto it = retry.rbegin(); it != retry.rend(); ++it) {
+                requests_.push_front(std::move(*it));
+            }
+        }
+        return ok;
     }
 
     bool HandleRead(Request& request) {
