@@ -27,6 +27,25 @@ RedisServer& Server() {
 
 enum Backend { kMemory = 0, kRedis = 1 };
 
+double InfoField(const std::string& info, const std::string& name) {
+    size_t at = info.find(name + ":");
+    return at == std::string::npos ? 0 : std::atof(info.c_str() + at + name.size() + 1);
+}
+
+double RedisCpuSeconds() {
+    std::string info = Server().Run({"INFO", "cpu"});
+    return InfoField(info, "used_cpu_user") + InfoField(info, "used_cpu_sys");
+}
+
+double Percentile(std::vector<double>& values, double p) {
+    if (values.empty()) {
+        return 0;
+    }
+    size_t at = std::min(values.size() - 1, size_t(p * double(values.size())));
+    std::nth_element(values.begin(), values.begin() + at, values.end());
+    return values[at];
+}
+
 struct Clients {
     MainQueue queue;
     std::shared_ptr<db::MemoryServer> memory = std::make_shared<db::MemoryServer>();
@@ -45,12 +64,13 @@ struct Clients {
         }
     }
 
-    // Drains the main queue until pred holds, without sleeping.
+    // Drains the main queue until pred holds, napping briefly when it is
+    // empty so the main thread leaves the cores to the client workers.
     template <typename Pred>
     void Pump(Pred pred) {
         while (!pred()) {
             if (queue.Drain() == 0) {
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
         }
     }
@@ -71,67 +91,106 @@ struct Clients {
     }
 };
 
-double Percentile(std::vector<double>& values, double p) {
-    if (values.empty()) {
-        return 0;
-    }
-    size_t at = std::min(values.size() - 1, size_t(p * double(values.size())));
-    std::nth_element(values.begin(), values.begin() + at, values.end());
-    return values[at];
-}
+// Rooms with the joiner observing its inbox as the game does; the observer
+// records each message's delivery time and, when `handled`, deletes it as
+// the game does after handling.
+struct InboxLoad {
+    Clients clients;
+    std::vector<std::string> rooms;
+    std::vector<Clock::time_point> sent;
+    std::vector<double> latencies;
+    std::vector<int> nextKey;
+    int64_t delivered = 0;
 
-// One message per room per round; the joiner's observer receives it and,
-// when `handled`, deletes it as the game does after handling.
+    InboxLoad(Backend backend, int roomCount, int clientCount, bool handled)
+        : clients(backend, clientCount), nextKey(roomCount, 0) {
+        rooms = clients.MakeRooms(roomCount);
+        int ready = 0;
+        for (int r = 0; r < roomCount; ++r) {
+            db::Database& joiner = *clients.all[(r + 1) % clientCount];
+            std::string inbox = rooms[r] + "/ToJoiner";
+            joiner.ObserveValue(rooms[r] + "/Live", [&](const db::DbSnapshot&) { ++ready; });
+            joiner.ObserveChildAdded(
+                inbox, [this, inbox, handled, &joiner = joiner](const db::DbSnapshot& m) {
+                    size_t seq = std::strtoull(m.value.AsString().c_str() + 2, nullptr, 10);
+                    if (seq < sent.size()) {
+                        latencies.push_back(
+                            std::chrono::duration<double, std::milli>(Clock::now() - sent[seq])
+                                .count());
+                    }
+                    ++delivered;
+                    if (handled) {
+                        joiner.RemoveValue(inbox + "/" + m.key);
+                    }
+                });
+        }
+        clients.Pump([&] { return ready == roomCount; });
+    }
+
+    // The creator of room r sends its next position message.
+    void Send(int r) {
+        db::Database& creator = *clients.all[r % clients.all.size()];
+        std::string text = "U " + std::to_string(sent.size()) +
+                           " 12.300000 480.000000 1021.500000 -33.250000 4.125000 0.750000";
+        sent.push_back(Clock::now());
+        creator.SetValue(rooms[r] + "/ToJoiner/" + std::to_string(nextKey[r]++),
+                         db::DbValue::String(text), nullptr);
+    }
+
+    void Report(benchmark::State& state, Backend backend, double cpuBefore) {
+        clients.Pump([&] { return delivered >= int64_t(sent.size()); });
+        state.SetItemsProcessed(delivered);
+        state.counters["p50_ms"] = Percentile(latencies, 0.50);
+        state.counters["p99_ms"] = Percentile(latencies, 0.99);
+        if (backend == kRedis) {
+            // Messages per second of the server's own CPU time: what one
+            // Redis core carries.
+            state.counters["per_server_core_s"] =
+                double(delivered) / (RedisCpuSeconds() - cpuBefore);
+        }
+    }
+};
+
+// As fast as it goes: one message per room per round, the next round sent
+// while the last is delivered.
 void RunInbox(benchmark::State& state, bool handled) {
     Backend backend = Backend(state.range(0));
     int roomCount = int(state.range(1));
-    int clientCount = int(state.range(2));
-    Clients clients(backend, clientCount);
-    std::vector<std::string> rooms = clients.MakeRooms(roomCount);
-
-    std::vector<Clock::time_point> sent;
-    std::vector<double> latencies;
-    int64_t delivered = 0;
-    int ready = 0;
-    for (int r = 0; r < roomCount; ++r) {
-        db::Database& joiner = *clients.all[(r + 1) % clientCount];
-        std::string inbox = rooms[r] + "/ToJoiner";
-        joiner.ObserveValue(rooms[r] + "/Live", [&](const db::DbSnapshot&) { ++ready; });
-        joiner.ObserveChildAdded(inbox, [&, inbox, &joiner = joiner](const db::DbSnapshot& m) {
-            size_t seq = std::strtoull(m.value.AsString().c_str() + 2, nullptr, 10);
-            if (seq < sent.size()) {
-                latencies.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - sent[seq]).count());
-            }
-            ++delivered;
-            if (handled) {
-                joiner.RemoveValue(inbox + "/" + m.key);
-            }
-        });
-    }
-    clients.Pump([&] { return ready == roomCount; });
-
+    InboxLoad load(backend, roomCount, int(state.range(2)), handled);
+    double cpuBefore = backend == kRedis ? RedisCpuSeconds() : 0;
     int64_t round = 0;
     for (auto _ : state) {
         for (int r = 0; r < roomCount; ++r) {
-            db::Database& creator = *clients.all[r % clientCount];
-            std::string text = "U " + std::to_string(sent.size()) +
-                               " 12.300000 480.000000 1021.500000 -33.250000 4.125000 0.750000";
-            sent.push_back(Clock::now());
-            creator.SetValue(rooms[r] + "/ToJoiner/" + std::to_string(round),
-                             db::DbValue::String(text), nullptr);
+            load.Send(r);
         }
         ++round;
-        int64_t target = round * roomCount;
-        clients.Pump([&] { return delivered >= target; });
+        int64_t target = (round - 1) * roomCount;
+        load.clients.Pump([&] { return load.delivered >= target; });
     }
-    state.SetItemsProcessed(delivered);
-    if (backend == kRedis && std::getenv("VELKURANO_BENCH_STATS")) {
-        fprintf(stderr, "%s\n", Server().Run({"INFO", "commandstats"}).c_str());
-        Server().Run({"CONFIG", "RESETSTAT"});
+    load.Report(state, backend, cpuBefore);
+}
+
+// At a steady rate, spread over the rooms in one-millisecond ticks, for the
+// delivery latency under that load. One iteration is one tick; ten seconds,
+// so that a moment when the machine is busy elsewhere does not set p99.
+void RunInboxPaced(benchmark::State& state, bool handled) {
+    Backend backend = Backend(state.range(0));
+    int perSecond = int(state.range(1));
+    int roomCount = int(state.range(2));
+    InboxLoad load(backend, roomCount, int(state.range(3)), handled);
+    double cpuBefore = backend == kRedis ? RedisCpuSeconds() : 0;
+    Clock::time_point tick = Clock::now();
+    int64_t owed = 0;
+    int room = 0;
+    for (auto _ : state) {
+        tick += std::chrono::milliseconds(1);
+        load.clients.Pump([&] { return Clock::now() >= tick; });
+        for (owed += perSecond; owed >= 1000; owed -= 1000) {
+            load.Send(room);
+            room = (room + 1) % roomCount;
+        }
     }
-    state.counters["p50_ms"] = Percentile(latencies, 0.50);
-    state.counters["p99_ms"] = Percentile(latencies, 0.99);
+    load.Report(state, backend, cpuBefore);
 }
 
 void BM_InboxMessage(benchmark::State& state) {
@@ -140,11 +199,17 @@ void BM_InboxMessage(benchmark::State& state) {
 void BM_InboxMessageHandled(benchmark::State& state) {
     RunInbox(state, true);
 }
+void BM_InboxMessagePaced(benchmark::State& state) {
+    RunInboxPaced(state, false);
+}
+void BM_InboxMessageHandledPaced(benchmark::State& state) {
+    RunInboxPaced(state, true);
+}
 
 void InboxArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"redis", "rooms", "clients"});
     for (int backend : {kMemory, kRedis}) {
-        b->Args({backend, 256, 32});
+        b->Args({backend, 256, 8});
         b->Args({backend, 512, 32});
         b->Args({backend, 1024, 64});
     }
@@ -153,10 +218,20 @@ void InboxArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_InboxMessage)->Apply(InboxArgs);
 BENCHMARK(BM_InboxMessageHandled)->Apply(InboxArgs);
 
+void PacedArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"redis", "per_s", "rooms", "clients"});
+    for (int backend : {kMemory, kRedis}) {
+        for (int rate : {25000, 50000}) {
+            b->Args({backend, rate, 512, 32});
+        }
+    }
+    b->UseRealTime()->Iterations(10000);
+}
+BENCHMARK(BM_InboxMessagePaced)->Apply(PacedArgs);
+BENCHMARK(BM_InboxMessageHandledPaced)->Apply(PacedArgs);
+
 int64_t RedisUsedMemory() {
-    std::string info = Server().Run({"INFO", "memory"});
-    size_t at = info.find("used_memory:");
-    return at == std::string::npos ? 0 : std::atoll(info.c_str() + at + 12);
+    return int64_t(InfoField(Server().Run({"INFO", "memory"}), "used_memory"));
 }
 
 int64_t HeapInUse() {
