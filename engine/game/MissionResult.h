@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+// The result of the last round, read by the result screens.
+struct MissionResult {
+    int32_t iMissionType;
+    int32_t iRecord;
+    int32_t iLastRecord;
+    int32_t iLastExp;
+    int32_t iReward;
+    int32_t iLastCoin;
+    int32_t iLastGold;
+    int32_t iAchievementID;
+    int32_t iLastRating;
+    int32_t iLastOppRating;
+    bool bWon;
+    bool bNewRecord;
+    char strRecord[32];
+    char strLastRecord[32];
+
+    void Reset();
+    void Set(int missionType, int record);
+};
