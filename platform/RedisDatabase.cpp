@@ -684,7 +684,17 @@ private:
                     return false;
                 }
                 int rejected = 0;
-                value.Put(name, redis::BuildRecord(Pairs(record.get(), 0), &rejected));
+                DbValue child = redis::BuildRecord(Pairs(record.get(), 0), &rejected);
+                if (child.IsNull()) {
+                    // Listed but gone (its writer stopped between the two
+                    // steps): records are listed only after they exist, so
+                    // the entry is stale.
+                    UpdateIndex({request.keys[0], name}, 1, 0);
+                }
+                value.Put(name, std::move(child));
+            }
+            if (!FlushIndexUpdates()) {
+                return false;
             }
         } else {
             Reply reply = Command(cmd_.get(), {"FCALL", "vk_read", "1", RecordKeyOf(request.keys)});
