@@ -273,8 +273,10 @@ void MemoryDatabase::ObserveChildAdded(const std::string& path, SnapshotCallback
 
 void MemoryDatabase::RemoveAllObservers(const std::string& path) {
     std::vector<std::string> keys;
-    std::string normal = path == kConnectedPath ? std::string(kConnectedPath)
-                                                : (SplitPath(path, &keys), JoinPath(keys));
+    if (!CheckPath(path, Access::Observe, &keys).empty()) {
+        return;
+    }
+    std::string normal = keys.empty() ? std::string(kConnectedPath) : JoinPath(keys);
     std::lock_guard<std::mutex> lock(server_->mutex_);
     std::erase_if(client_->observers, [&](const std::unique_ptr<Observer>& observer) {
         if (observer->path != normal) {

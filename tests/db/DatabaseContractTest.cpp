@@ -265,6 +265,7 @@ TEST_P(DatabaseContract, RemovedObserversDeliverNothingEvenWhatWasQueued) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     b_->RemoveAllObservers("t/r/x");
+    b_->RemoveAllObservers("t/r/y/bad.key");  // an invalid path removes nothing
     Put(*a_, "t/r/x/2", DbValue::String("n"));
     Put(*a_, "t/r/y", DbValue::Integer(5));
     ASSERT_TRUE(PumpUntil(queue_, [&] { return kept.size() == 2; }));
