@@ -224,7 +224,8 @@ end
 
 -- The hot path of play: one message into, or out of, an inbox of a room that
 -- exists. Same rules and effect as the general path, a fraction of the work;
--- nil hands anything else (including every refusal) to the general path.
+-- nil hands anything else (every refusal, and writes that change nothing) to
+-- the general path.
 local function inbox_message(keys, args)
   if #args > 3 or #keys ~= 1 then return nil end
   local room, box, n = args[1]:match('^Gaming/([^/]+)/(To[CJ][a-z]+)/(%d+)$')
@@ -238,20 +239,20 @@ local function inbox_message(keys, args)
   local key = keys[1]
   local suffix = ':{Gaming/' .. room .. '}'
   if not is_generated_key(room) or key:sub(-#suffix) ~= suffix then return nil end
-  local current = redis.call('HMGET', key, 'Live', '#v', field)
-  if not current[1] then return nil end
-  local version = tonumber(current[2]) or 0
-  if current[3] == value then return {fmt(version), 1, 1} end
-  local v = next_version(version)
-  local event = v .. ' ' .. #field .. ':' .. field
+  -- A room that exists always holds a version, so counting it up keeps
+  -- versions rising without asking for the time.
+  local event
   if value then
-    redis.call('HSET', key, field, value, '#v', v)
-    event = event .. #field .. ':' .. field .. #value .. ':' .. value
+    local current = redis.call('HMGET', key, 'Live', field)
+    if not current[1] or current[2] == value then return nil end
+    redis.call('HSET', key, field, value)
+    event = #field .. ':' .. field .. #field .. ':' .. field .. #value .. ':' .. value
   else
-    redis.call('HDEL', key, field)
-    redis.call('HSET', key, '#v', v)
+    if redis.call('HDEL', key, field) == 0 then return nil end
+    event = #field .. ':' .. field
   end
-  redis.call('SPUBLISH', key, event)
+  local v = fmt(redis.call('HINCRBY', key, '#v', 1))
+  redis.call('SPUBLISH', key, v .. ' ' .. event)
   return {v, 1, 1}
 end
 
