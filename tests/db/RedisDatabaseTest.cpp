@@ -189,6 +189,13 @@ TEST_F(RedisDatabaseTest, RecordsWrittenByAnyoneNeverCrashAClientAndBadPartsAreD
     ASSERT_TRUE(PumpUntil(queue_, [&] { return seen.size() == 2; }));
     EXPECT_EQ(seen[1].Describe(), R"({"good":5,"other":"y"})");
     EXPECT_TRUE(log.Contains("unreadable change"));
+
+    // A tree listing a record that is gone leaves it out and forgets it.
+    std::string index = db::redis::IndexKey("vk", "t");
+    server.Run({"ZADD", index, "0", "Sghost"});
+    server.Run({"ZADD", index, "0", db::redis::IndexMember("r")});
+    EXPECT_EQ(Read(client, "t").Describe(), R"({"r":{"good":5,"other":"y"}})");
+    EXPECT_EQ(server.Run({"ZCARD", index}), "1");
 }
 
 TEST_F(RedisDatabaseTest, APasswordProtectedServerNeedsThePasswordWhichIsNeverLogged) {
