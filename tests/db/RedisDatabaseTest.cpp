@@ -70,7 +70,9 @@ TEST_F(RedisDatabaseTest, ObserverSurvivesAServerKilledAndRestartedWithoutDuplic
     PumpFor(queue_, 0.1);
     EXPECT_EQ(acknowledged, 0);
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(PumpUntil(queue_, [&] { return received.size() >= 10 && acknowledged == 5; }));
+    // The reconnect backoff may have grown while the server was down on a busy machine.
+    ASSERT_TRUE(PumpUntil(
+        queue_, [&] { return received.size() >= 10 && acknowledged == 5; }, 20.0));
     PumpFor(queue_, 0.1);
 
     std::vector<std::string> expected;
