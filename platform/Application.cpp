@@ -92,35 +92,42 @@ public:
     // True when the event was ours.
     bool Event(const SDL_Event& e) {
         switch (e.type) {
-        case SDL_QUIT: quit = true; return true;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == kQuitKey &&
-                (e.key.keysym.mod & KMOD_CTRL) != 0) {
+            case SDL_QUIT:
                 quit = true;
-            } else if (!e.key.repeat) {
-                Key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+                return true;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == kQuitKey &&
+                    (e.key.keysym.mod & KMOD_CTRL) != 0) {
+                    quit = true;
+                } else if (!e.key.repeat) {
+                    Key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+                }
+                return true;
+            case SDL_WINDOWEVENT:
+                WindowEvent(e.window.event);
+                return false;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameControllerOpen(e.cdevice.which) == nullptr) {
+                    sys::Log("input: game controller %d: %s", e.cdevice.which, SDL_GetError());
+                }
+                return true;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                const InputAction action =
+                    ActionForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+                if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+                    m_fingers.Press(action);
+                } else {
+                    m_fingers.Release(action);
+                }
+                return true;
             }
-            return true;
-        case SDL_WINDOWEVENT: WindowEvent(e.window.event); return false;
-        case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_GameControllerOpen(e.cdevice.which) == nullptr) {
-                sys::Log("input: game controller %d: %s", e.cdevice.which, SDL_GetError());
-            }
-            return true;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            const InputAction action =
-                ActionForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
-            if (e.type == SDL_CONTROLLERBUTTONDOWN) {
-                m_fingers.Press(action);
-            } else {
-                m_fingers.Release(action);
-            }
-            return true;
-        }
-        case SDL_CONTROLLERAXISMOTION: Axis(e.caxis.axis, e.caxis.value / 32767.0f); return true;
-        default: return false;
+            case SDL_CONTROLLERAXISMOTION:
+                Axis(e.caxis.axis, e.caxis.value / 32767.0f);
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -142,11 +149,20 @@ private:
 
     void Axis(uint8_t axis, float value) {
         switch (axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: m_fingers.SetStickSteer(value); break;
-        case SDL_CONTROLLER_AXIS_RIGHTX: m_tilt.SetStick(value); break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: m_accel = value; break;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: m_brake = value; break;
-        default: return;
+            case SDL_CONTROLLER_AXIS_LEFTX:
+                m_fingers.SetStickSteer(value);
+                break;
+            case SDL_CONTROLLER_AXIS_RIGHTX:
+                m_tilt.SetStick(value);
+                break;
+            case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                m_accel = value;
+                break;
+            case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                m_brake = value;
+                break;
+            default:
+                return;
         }
         m_fingers.SetTriggers(m_accel, m_brake);
     }

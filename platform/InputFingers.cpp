@@ -31,31 +31,50 @@ int InputFingers::ControlFor(InputAction action) const {
     };
     int index = -1;
     switch (action) {
-    case InputAction::Accelerate: index = g.g_spAccelIdx; break;
-    case InputAction::Brake: index = g.g_spBrakeIdx; break;
-    case InputAction::SteerLeft:
-    case InputAction::SteerRight:
-    case InputAction::Horn: index = g.g_spWheelIdx; break;
-    case InputAction::LeverUp:
-    case InputAction::LeverDown: index = g.g_spGearIdx; break;
-    case InputAction::Camera: index = g.g_spCameraIdx; break;
-    case InputAction::BlinkerLeft: index = g.g_spBlinkerLeftIdx; break;
-    case InputAction::BlinkerRight: index = g.g_spBlinkerRightIdx; break;
-    case InputAction::Hazard: index = g.g_spEmergencyIdx; break;
-    case InputAction::Pause: index = g.g_spMenuIdx; break;
-    case InputAction::Back:
-        // The nearest way back the screen offers; the main menu has none.
-        if (g.g_iGameMode == GameMode::MainMenu) {
-            return -1;
-        }
-        for (int candidate : {g.g_spDialogCancelIdx, g.g_spBackToMenuIdx, g.g_spMenuMainIdx,
-                              g.g_spMenuIdx}) {
-            if (active(candidate)) {
-                return candidate;
+        case InputAction::Accelerate:
+            index = g.g_spAccelIdx;
+            break;
+        case InputAction::Brake:
+            index = g.g_spBrakeIdx;
+            break;
+        case InputAction::SteerLeft:
+        case InputAction::SteerRight:
+        case InputAction::Horn:
+            index = g.g_spWheelIdx;
+            break;
+        case InputAction::LeverUp:
+        case InputAction::LeverDown:
+            index = g.g_spGearIdx;
+            break;
+        case InputAction::Camera:
+            index = g.g_spCameraIdx;
+            break;
+        case InputAction::BlinkerLeft:
+            index = g.g_spBlinkerLeftIdx;
+            break;
+        case InputAction::BlinkerRight:
+            index = g.g_spBlinkerRightIdx;
+            break;
+        case InputAction::Hazard:
+            index = g.g_spEmergencyIdx;
+            break;
+        case InputAction::Pause:
+            index = g.g_spMenuIdx;
+            break;
+        case InputAction::Back:
+            // The nearest way back the screen offers; the main menu has none.
+            if (g.g_iGameMode == GameMode::MainMenu) {
+                return -1;
             }
-        }
-        return -1;
-    default: return -1;
+            for (int candidate :
+                 {g.g_spDialogCancelIdx, g.g_spBackToMenuIdx, g.g_spMenuMainIdx, g.g_spMenuIdx}) {
+                if (active(candidate)) {
+                    return candidate;
+                }
+            }
+            return -1;
+        default:
+            return -1;
     }
     return active(index) ? index : -1;
 }
@@ -82,48 +101,58 @@ void InputFingers::Lift(Finger& f) {
 
 void InputFingers::Press(InputAction action) {
     switch (action) {
-    case InputAction::SteerLeft: m_bSteerLeft = true; break;
-    case InputAction::SteerRight: m_bSteerRight = true; break;
-    case InputAction::TiltLeft:
-    case InputAction::TiltRight:
-    case InputAction::None: return;
-    default: {
-        const int index = ControlFor(action);
-        if (index < 0) {
+        case InputAction::SteerLeft:
+            m_bSteerLeft = true;
+            break;
+        case InputAction::SteerRight:
+            m_bSteerRight = true;
+            break;
+        case InputAction::TiltLeft:
+        case InputAction::TiltRight:
+        case InputAction::None:
+            return;
+        default: {
+            const int index = ControlFor(action);
+            if (index < 0) {
+                return;
+            }
+            const SpriteButton& b = g_SpriteButtons.buttons[index];
+            float x = b.fX;
+            float y = b.fY;
+            if (action == InputAction::LeverUp || action == InputAction::LeverDown) {
+                const int gear = std::clamp(
+                    m_game->map.g_iGear + (action == InputAction::LeverUp ? -1 : 1), 0, 3);
+                const float reach = std::max(0.0f, b.fHalfHeight - 1.0f);
+                y += std::clamp(kLeverOffsets[gear], -reach, reach);
+            }
+            Put(m_fingers[SlotOf(action)], x, y);
             return;
         }
-        const SpriteButton& b = g_SpriteButtons.buttons[index];
-        float x = b.fX;
-        float y = b.fY;
-        if (action == InputAction::LeverUp || action == InputAction::LeverDown) {
-            const int gear = std::clamp(
-                m_game->map.g_iGear + (action == InputAction::LeverUp ? -1 : 1), 0, 3);
-            const float reach = std::max(0.0f, b.fHalfHeight - 1.0f);
-            y += std::clamp(kLeverOffsets[gear], -reach, reach);
-        }
-        Put(m_fingers[SlotOf(action)], x, y);
-        return;
-    }
     }
     m_steerKeys = (m_bSteerRight ? 1 : 0) - (m_bSteerLeft ? 1 : 0);
 }
 
 void InputFingers::Release(InputAction action) {
     switch (action) {
-    case InputAction::SteerLeft: m_bSteerLeft = false; break;
-    case InputAction::SteerRight: m_bSteerRight = false; break;
-    case InputAction::None:
-    case InputAction::TiltLeft:
-    case InputAction::TiltRight: return;
-    default: {
-        Finger& f = m_fingers[SlotOf(action)];
-        f.keyHeld = false;
-        // A tap lasts until the game has run a frame with it.
-        if (f.sawFrame) {
-            Lift(f);
+        case InputAction::SteerLeft:
+            m_bSteerLeft = false;
+            break;
+        case InputAction::SteerRight:
+            m_bSteerRight = false;
+            break;
+        case InputAction::None:
+        case InputAction::TiltLeft:
+        case InputAction::TiltRight:
+            return;
+        default: {
+            Finger& f = m_fingers[SlotOf(action)];
+            f.keyHeld = false;
+            // A tap lasts until the game has run a frame with it.
+            if (f.sawFrame) {
+                Lift(f);
+            }
+            return;
         }
-        return;
-    }
     }
     m_steerKeys = (m_bSteerRight ? 1 : 0) - (m_bSteerLeft ? 1 : 0);
 }

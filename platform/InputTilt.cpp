@@ -20,6 +20,7 @@ double InputTilt::Pitch(double now) {
     }
     const double target = m_keys * kKeyPitch;
     const double step = kKeyRate * dt;
-    m_pitch = m_pitch < target ? std::min(target, m_pitch + step) : std::max(target, m_pitch - step);
+    m_pitch =
+        m_pitch < target ? std::min(target, m_pitch + step) : std::max(target, m_pitch - step);
     return m_pitch;
 }

@@ -1,15 +1,15 @@
 #include "platform/KeyBindings.h"
 
 const KeyBinding kKeyBindings[] = {
-    {SDLK_UP, InputAction::Accelerate},      {SDLK_w, InputAction::Accelerate},
-    {SDLK_DOWN, InputAction::Brake},         {SDLK_s, InputAction::Brake},
-    {SDLK_LEFT, InputAction::SteerLeft},     {SDLK_a, InputAction::SteerLeft},
-    {SDLK_RIGHT, InputAction::SteerRight},   {SDLK_d, InputAction::SteerRight},
-    {SDLK_r, InputAction::LeverUp},          {SDLK_f, InputAction::LeverDown},
-    {SDLK_c, InputAction::Camera},           {SDLK_q, InputAction::BlinkerLeft},
-    {SDLK_e, InputAction::BlinkerRight},     {SDLK_h, InputAction::Hazard},
-    {SDLK_SPACE, InputAction::Horn},         {SDLK_p, InputAction::Pause},
-    {SDLK_ESCAPE, InputAction::Back},        {SDLK_j, InputAction::TiltLeft},
+    {SDLK_UP, InputAction::Accelerate},    {SDLK_w, InputAction::Accelerate},
+    {SDLK_DOWN, InputAction::Brake},       {SDLK_s, InputAction::Brake},
+    {SDLK_LEFT, InputAction::SteerLeft},   {SDLK_a, InputAction::SteerLeft},
+    {SDLK_RIGHT, InputAction::SteerRight}, {SDLK_d, InputAction::SteerRight},
+    {SDLK_r, InputAction::LeverUp},        {SDLK_f, InputAction::LeverDown},
+    {SDLK_c, InputAction::Camera},         {SDLK_q, InputAction::BlinkerLeft},
+    {SDLK_e, InputAction::BlinkerRight},   {SDLK_h, InputAction::Hazard},
+    {SDLK_SPACE, InputAction::Horn},       {SDLK_p, InputAction::Pause},
+    {SDLK_ESCAPE, InputAction::Back},      {SDLK_j, InputAction::TiltLeft},
     {SDLK_l, InputAction::TiltRight},
 };
 const int kKeyBindingCount = sizeof kKeyBindings / sizeof kKeyBindings[0];

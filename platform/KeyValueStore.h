@@ -29,7 +29,9 @@ public:
     int32_t integerForKey(const std::string& key) const;
     bool boolForKey(const std::string& key) const;
     void setInteger(int64_t value, const std::string& key) { setObject(StoredValue(value), key); }
-    void setBool(bool value, const std::string& key) { setObject(StoredValue(int64_t{value}), key); }
+    void setBool(bool value, const std::string& key) {
+        setObject(StoredValue(int64_t{value}), key);
+    }
 };
 
 // The process's standard defaults; null until the shell opens its store, and

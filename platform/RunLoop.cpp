@@ -65,8 +65,8 @@ void RunLoop::FireDisplayLinks() {
 }
 
 int RunLoop::DisplayLinkCount() const {
-    return static_cast<int>(std::count_if(m_links.begin(), m_links.end(),
-                                          [](const auto& l) { return l->isValid(); }));
+    return static_cast<int>(
+        std::count_if(m_links.begin(), m_links.end(), [](const auto& l) { return l->isValid(); }));
 }
 
 void RunLoop::Reset() {

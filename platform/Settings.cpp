@@ -141,18 +141,22 @@ bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::strin
         } else if (arg == "--headless") {
             s->headless = true;
         } else if (arg == "--script") {
-            if (!value(&s->scriptPath)) return false;
+            if (!value(&s->scriptPath))
+                return false;
         } else if (arg == "--screenshot") {
-            if (!value(&s->screenshotPath)) return false;
+            if (!value(&s->screenshotPath))
+                return false;
         } else if (arg == "--frames") {
-            if (!value(&v)) return false;
+            if (!value(&v))
+                return false;
             if (!ParseCount(v, &s->frames)) {
                 *error = "--frames wants a count, not \"" + v + "\"";
                 return false;
             }
         } else if (arg == "--size" || arg == "--data-dir" || arg == "--server" ||
                    arg == "--alias" || arg == "--locale") {
-            if (!value(&v) || !Apply(arg.substr(2), v, s, error)) return false;
+            if (!value(&v) || !Apply(arg.substr(2), v, s, error))
+                return false;
         } else {
             *error = "unknown option " + arg;
             return false;
@@ -162,7 +166,8 @@ bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::strin
 }
 
 std::string UsageText(const char* program) {
-    std::string text = std::string("Usage: ") + program + " [options]\n\n" +
+    std::string text =
+        std::string("Usage: ") + program + " [options]\n\n" +
         "Options:\n"
         "  --size WxH         window size in pixels (default 1334x750; e.g. 960x640,\n"
         "                     1024x768, 2436x1125)\n"

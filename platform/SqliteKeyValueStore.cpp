@@ -23,8 +23,8 @@ SqliteKeyValueStore::~SqliteKeyValueStore() {
 
 bool SqliteKeyValueStore::Open(const std::string& path) {
     Close();
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         sys::Log("defaults: cannot open %s: %s", path.c_str(),
                  m_db ? sqlite3_errmsg(m_db) : "out of memory");
         Close();

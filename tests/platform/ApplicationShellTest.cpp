@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "engine/world/PlayerProfile.h"
 #include "platform/velkuranoAppDelegate.h"
 #include "tests/support/LogCapture.h"

@@ -24,10 +24,10 @@ struct FingerSetup {
 
     FingerSetup() {
         CGame& g = *game;
-        for (int* index : {&g.g_spWheelIdx, &g.g_spAccelIdx, &g.g_spBrakeIdx, &g.g_spGearIdx,
-                           &g.g_spCameraIdx, &g.g_spMenuIdx, &g.g_spBlinkerLeftIdx,
-                           &g.g_spBlinkerRightIdx, &g.g_spEmergencyIdx, &g.g_spDialogCancelIdx,
-                           &g.g_spBackToMenuIdx, &g.g_spMenuMainIdx}) {
+        for (int* index :
+             {&g.g_spWheelIdx, &g.g_spAccelIdx, &g.g_spBrakeIdx, &g.g_spGearIdx, &g.g_spCameraIdx,
+              &g.g_spMenuIdx, &g.g_spBlinkerLeftIdx, &g.g_spBlinkerRightIdx, &g.g_spEmergencyIdx,
+              &g.g_spDialogCancelIdx, &g.g_spBackToMenuIdx, &g.g_spMenuMainIdx}) {
             *index = -1;
         }
         Control(0, &g.g_spWheelIdx, 650, 300, 120, 120);

@@ -52,10 +52,18 @@ TEST(Poll, EveryRequestIsConsumedOnceInOrder) {
     RaiseEveryRequest(g);
     shell.controller->checkAd();
     const Events expected = {
-        "interstitial offline saved @5", "interstitial offline saved @1", "leaderboards @8",
-        "achievements @8",               "leaveRoom @8",                  "interstitial online saved @8",
-        "leaveRoom @8",                  "showVideo @8",                  "quickMatch 0 @8",
-        "dialogChannel @8",              "leaveRoom @8",                  "dialogChannel @8",
+        "interstitial offline saved @5",
+        "interstitial offline saved @1",
+        "leaderboards @8",
+        "achievements @8",
+        "leaveRoom @8",
+        "interstitial online saved @8",
+        "leaveRoom @8",
+        "showVideo @8",
+        "quickMatch 0 @8",
+        "dialogChannel @8",
+        "leaveRoom @8",
+        "dialogChannel @8",
         "showAd @8",
     };
     EXPECT_EQ(expected, shell.events.list);
@@ -82,8 +90,8 @@ TEST(Poll, NetworkRequestsWhileSignedOutOnlyStartSignIn) {
     g.g_bInviteFriend = true;
     g.g_bMultiChannel = true;
     shell.controller->checkAd();
-    const Events expected = {"signIn @8", "signIn @8", "signIn @8", "signIn @8", "signIn @8",
-                             "showAd @8"};
+    const Events expected = {"signIn @8", "signIn @8", "signIn @8",
+                             "signIn @8", "signIn @8", "showAd @8"};
     EXPECT_EQ(expected, shell.events.list);
     EXPECT_EQ(12.0f, g.g_fSandWatchTime);
     // The next tap after signing in gets the view.
@@ -114,9 +122,9 @@ TEST(Poll, MovesGoOutOnlyWhileRacingOnline) {
         bool move;
     };
     const Case cases[] = {
-        {GameMode::Countdown, true, true, true},  {GameMode::Driving, true, true, true},
-        {GameMode::Paused, true, true, false},    {GameMode::Driving, false, true, false},
-        {GameMode::Driving, true, false, false},  {GameMode::OnlineResult, true, true, false},
+        {GameMode::Countdown, true, true, true}, {GameMode::Driving, true, true, true},
+        {GameMode::Paused, true, true, false},   {GameMode::Driving, false, true, false},
+        {GameMode::Driving, true, false, false}, {GameMode::OnlineResult, true, true, false},
     };
     for (const Case& c : cases) {
         ShellSetup shell;
@@ -140,11 +148,8 @@ TEST(Poll, PingAndSilenceLimitsOnTheSpanClock) {
         bool disconnect;
     };
     const Case cases[] = {
-        {3000, 0, false, false},
-        {3001, 0, true, false},
-        {0, 12000, false, false},
-        {0, 12001, false, true},
-        {5000, 20000, true, true},
+        {3000, 0, false, false}, {3001, 0, true, false},    {0, 12000, false, false},
+        {0, 12001, false, true}, {5000, 20000, true, true},
     };
     for (const Case& c : cases) {
         ShellSetup shell;
@@ -220,9 +225,8 @@ TEST(Poll, FrameHandOffSendsTheRoundEndOnce) {
         int after;
     };
     const Case cases[] = {
-        {1, 4, "gameOver Y", 0}, {2, 4, "gameOver N", 0}, {3, 5, "rematch", 0},
-        {3, 6, nullptr, 0},      {5, 4, nullptr, 0},      {-1, 4, nullptr, -1},
-        {0, 4, nullptr, 0},
+        {1, 4, "gameOver Y", 0}, {2, 4, "gameOver N", 0}, {3, 5, "rematch", 0}, {3, 6, nullptr, 0},
+        {5, 4, nullptr, 0},      {-1, 4, nullptr, -1},    {0, 4, nullptr, 0},
     };
     for (const Case& c : cases) {
         ShellSetup shell;

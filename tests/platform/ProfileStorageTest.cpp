@@ -12,12 +12,12 @@
 namespace {
 
 std::vector<std::string> ExpectedSaveOrder() {
-    std::vector<std::string> keys = {"musicDisabled", "soundDisabled",  "bLeftWheel",
+    std::vector<std::string> keys = {"musicDisabled",  "soundDisabled", "bLeftWheel",
                                      "bAccelDisabled", "bRightDriver",  "bShowYard",
-                                     "bRateRewarded", "bFBRewarded",    "bParkingRewarded",
-                                     "iDriverLevel",  "iDriverExp",     "iWheelSensitivity",
-                                     "iCoin",         "iGold",          "iBoughtGold",
-                                     "iPerfectTurn",  "iSubMission"};
+                                     "bRateRewarded",  "bFBRewarded",   "bParkingRewarded",
+                                     "iDriverLevel",   "iDriverExp",    "iWheelSensitivity",
+                                     "iCoin",          "iGold",         "iBoughtGold",
+                                     "iPerfectTurn",   "iSubMission"};
     for (int c = 0; c < 32; ++c) {
         for (const char* f : {"bHasCar", "iCarDamage", "iCarRent", "iUpgrade"}) {
             keys.push_back(f + std::to_string(c));
@@ -27,8 +27,8 @@ std::vector<std::string> ExpectedSaveOrder() {
         keys.push_back("iRecord" + std::to_string(m));
         keys.push_back("iMissionClear" + std::to_string(m));
     }
-    for (const char* k : {"iTravelDistance", "iDriftDistance", "iAccidentNo",
-                          "iMissionsClearCount", "iTravelSecond", "iMaxSpeed"}) {
+    for (const char* k : {"iTravelDistance", "iDriftDistance", "iAccidentNo", "iMissionsClearCount",
+                          "iTravelSecond", "iMaxSpeed"}) {
         keys.push_back(k);
     }
     for (int n = 0; n < 32; ++n) {
@@ -239,8 +239,8 @@ TEST(ProfileStorage, CloudCopyIsAdoptedOnlyIntoAnEmptyProfileForSyncReasons) {
         if (c.played) {
             g_Profile.bHasCar[5] = true;
         }
-        const bool adopted =
-            AdoptCloudProfile(Change(c.hasReason, c.reason, {"iCoin", "bHasCar3", "iTravelDistance"}));
+        const bool adopted = AdoptCloudProfile(
+            Change(c.hasReason, c.reason, {"iCoin", "bHasCar3", "iTravelDistance"}));
         EXPECT_EQ(c.adopted, adopted) << c.played << " " << c.reason;
         EXPECT_EQ(c.adopted ? 4200 : 0, g_Profile.iCoin);
         EXPECT_EQ(c.adopted, g_Profile.bHasCar[3]);

@@ -26,7 +26,7 @@ struct ProgramRun {
 // Starts the program with `args` and extra environment; `whileRunning` runs
 // with its pid once it is up.
 ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> env = {},
-                 void (*whileRunning)(pid_t) = nullptr) {
+                        void (*whileRunning)(pid_t) = nullptr) {
     const std::string logPath = "/tmp/velkurano-program-" + std::to_string(getpid()) + ".log";
     const pid_t child = fork();
     if (child == 0) {
@@ -73,8 +73,8 @@ PlayerProfile LoadStore(const std::string& path) {
 
 TEST(Program, WithoutAContextItSaysSoAndFails) {
     TempDataDir data;
-    const ProgramRun run = StartProgram({"--frames", "5", "--data-dir", data.path},
-                                 {"SDL_VIDEODRIVER=nonexistent"});
+    const ProgramRun run =
+        StartProgram({"--frames", "5", "--data-dir", data.path}, {"SDL_VIDEODRIVER=nonexistent"});
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, run.log.find("Failed to create ES context")) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("services:")) << run.log;
@@ -107,11 +107,11 @@ TEST(Program, AScriptedRunKeepsTheProfileAcrossStarts) {
 TEST(Program, TerminatesCleanlyOnSigterm) {
     TempDataDir data;
     const auto start = std::chrono::steady_clock::now();
-    const ProgramRun run = StartProgram({"--headless", "--frames", "100000000", "--data-dir", data.path},
-                                 {}, [](pid_t pid) {
-                                     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                                     kill(pid, SIGTERM);
-                                 });
+    const ProgramRun run = StartProgram(
+        {"--headless", "--frames", "100000000", "--data-dir", data.path}, {}, [](pid_t pid) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            kill(pid, SIGTERM);
+        });
     EXPECT_EQ(0, run.status) << run.log;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }

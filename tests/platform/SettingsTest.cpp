@@ -50,9 +50,9 @@ TEST(Settings, DefaultsAndEveryOption) {
 
 TEST(Settings, BadOptionsAreRefusedWithAMessage) {
     const std::initializer_list<const char*> bad[] = {
-        {"--size", "1334"},  {"--size", "100x100"}, {"--size", "1334x750x2"},
-        {"--frames", "-1"},  {"--frames", "ten"},   {"--script"},
-        {"--fullscreen"},    {"--server-password", "x"},
+        {"--size", "1334"}, {"--size", "100x100"},      {"--size", "1334x750x2"},
+        {"--frames", "-1"}, {"--frames", "ten"},        {"--script"},
+        {"--fullscreen"},   {"--server-password", "x"},
     };
     for (const auto& args : bad) {
         Settings s;
@@ -110,8 +110,8 @@ TEST(Settings, XdgDirectoriesAndHelp) {
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", savedHome.c_str(), 1);
     const std::string help = UsageText("velkurano");
-    for (const char* part : {"--size WxH", "--headless", "--data-dir", "Ctrl+Q", "accelerate",
-                             "settings.conf"}) {
+    for (const char* part :
+         {"--size WxH", "--headless", "--data-dir", "Ctrl+Q", "accelerate", "settings.conf"}) {
         EXPECT_NE(std::string::npos, help.find(part)) << part;
     }
 }

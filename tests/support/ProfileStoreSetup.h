@@ -106,28 +106,29 @@ inline PlayerProfile DistinctProfile(int seed) {
 // Field by field, so padding never counts. Empty when equal, else the first
 // field that differs.
 inline std::string FirstProfileDifference(const PlayerProfile& a, const PlayerProfile& b) {
-#define VK_CMP(field) \
-    if (!(a.field == b.field)) return #field;
-#define VK_CMP_ARRAY(field, n)       \
-    for (int i = 0; i < (n); ++i)    \
-        if (a.field[i] != b.field[i]) return std::string(#field) + "[" + std::to_string(i) + "]";
-    VK_CMP(musicDisabled) VK_CMP(soundDisabled) VK_CMP(bLeftWheel) VK_CMP(bRightDriver)
-    VK_CMP(bAccelDisabled) VK_CMP(bShowYard) VK_CMP(bRateRewarded) VK_CMP(bParkingRewarded)
-    VK_CMP(bFBRewarded)
-    VK_CMP_ARRAY(bAchievement, kProfileAchievementSlots)
-    VK_CMP_ARRAY(bHasCar, kProfileCarSlots)
-    VK_CMP_ARRAY(iCarRent, kProfileCarSlots)
-    VK_CMP_ARRAY(iCarDamage, kProfileCarSlots)
-    for (int c = 0; c < kProfileCarSlots; ++c) {
-        VK_CMP_ARRAY(iUpgrade[c], kAbilityCount)
-    }
-    VK_CMP_ARRAY(iRecord, MissionType::Count)
-    VK_CMP_ARRAY(iMissionClear, MissionType::Count)
-    VK_CMP(iDriverLevel) VK_CMP(iDriverExp) VK_CMP(iWheelSensitivity) VK_CMP(iCoin) VK_CMP(iGold)
-    VK_CMP(iBoughtGold) VK_CMP(iTravelDistance) VK_CMP(iDriftDistance) VK_CMP(iAccidentNo)
-    VK_CMP(iMissionsClearCount) VK_CMP(iTravelSecond) VK_CMP(iMaxSpeed) VK_CMP(iPerfectTurn)
-    VK_CMP(iSubMission) VK_CMP(iRating) VK_CMP(iWin) VK_CMP(iLose) VK_CMP(iMB)
+#define VK_CMP(field)          \
+    if (!(a.field == b.field)) \
+        return #field;
+#define VK_CMP_ARRAY(field, n)        \
+    for (int i = 0; i < (n); ++i)     \
+        if (a.field[i] != b.field[i]) \
+            return std::string(#field) + "[" + std::to_string(i) + "]";
+    VK_CMP(musicDisabled)
+    VK_CMP(soundDisabled) VK_CMP(bLeftWheel) VK_CMP(bRightDriver) VK_CMP(bAccelDisabled)
+        VK_CMP(bShowYard) VK_CMP(bRateRewarded) VK_CMP(bParkingRewarded) VK_CMP(bFBRewarded)
+            VK_CMP_ARRAY(bAchievement, kProfileAchievementSlots)
+                VK_CMP_ARRAY(bHasCar, kProfileCarSlots) VK_CMP_ARRAY(iCarRent, kProfileCarSlots)
+                    VK_CMP_ARRAY(iCarDamage, kProfileCarSlots) for (int c = 0; c < kProfileCarSlots;
+                                                                    ++c){VK_CMP_ARRAY(
+                        iUpgrade[c], kAbilityCount)} VK_CMP_ARRAY(iRecord, MissionType::Count)
+                        VK_CMP_ARRAY(iMissionClear, MissionType::Count) VK_CMP(iDriverLevel)
+                            VK_CMP(iDriverExp) VK_CMP(iWheelSensitivity) VK_CMP(iCoin) VK_CMP(iGold)
+                                VK_CMP(iBoughtGold) VK_CMP(iTravelDistance) VK_CMP(iDriftDistance)
+                                    VK_CMP(iAccidentNo) VK_CMP(iMissionsClearCount)
+                                        VK_CMP(iTravelSecond) VK_CMP(iMaxSpeed) VK_CMP(iPerfectTurn)
+                                            VK_CMP(iSubMission) VK_CMP(iRating) VK_CMP(iWin)
+                                                VK_CMP(iLose) VK_CMP(iMB)
 #undef VK_CMP
 #undef VK_CMP_ARRAY
-    return {};
+                                                    return {};
 }
