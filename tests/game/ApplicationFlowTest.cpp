@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include "engine/world/CarSpecs.h"
 #include "platform/KeyValueStore.h"
 #include "platform/SqliteKeyValueStore.h"
@@ -167,4 +169,65 @@ TEST(ApplicationFlow, KeysDriveTheRoundsControls) {
     run.Frames(2);
     EXPECT_EQ(GameMode::Paused, game.g_iGameMode);
     EXPECT_EQ(0, run.Finish());
+}
+
+// The desktop's window events as the application's lifecycle: hiding the
+// window makes it inactive (an offline round pauses, the profile is saved),
+// showing it again active; losing the focus changes nothing; Ctrl+Q quits.
+TEST(ApplicationFlow, WindowEventsAreTheLifecycle) {
+    TempDataDir data;
+    GameTestEnvironment env;
+    Settings settings;
+    settings.width = 960;
+    settings.height = 640;
+    settings.dataDir = data.path;
+    Application app(settings);
+    if (!app.Start()) {
+        GTEST_SKIP() << "no window system here";
+    }
+    velkuranoViewController& c = app.Controller();
+    CGame& game = c.mygame;
+    auto windowEvent = [](SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = id;
+        SDL_PushEvent(&e);
+    };
+    game.map.g_iMissionType = MissionType::Speed;
+    game.map.StartRound();
+    game.result.Reset();
+    game.SetGameMode(GameMode::Driving);
+    app.Step();
+    ASSERT_TRUE(c.isAnimating());
+
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    app.Step();
+    EXPECT_TRUE(c.isAnimating());
+    EXPECT_EQ(GameMode::Driving, game.g_iGameMode);
+
+    g_Profile.iCoin = 4040;
+    game.g_bNeedBackUp = true;
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    app.Step();
+    EXPECT_FALSE(c.isAnimating());
+    EXPECT_EQ(GameMode::Paused, game.g_iGameMode);
+    EXPECT_FALSE(game.g_bNeedBackUp);
+
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    app.Step();
+    EXPECT_TRUE(c.isAnimating());
+    EXPECT_EQ(GameMode::Paused, game.g_iGameMode);
+
+    SDL_Event quit{};
+    quit.type = SDL_KEYDOWN;
+    quit.key.keysym.sym = SDLK_q;
+    quit.key.keysym.mod = KMOD_LCTRL;
+    SDL_PushEvent(&quit);
+    app.Step();
+    EXPECT_FALSE(app.Running());
+    EXPECT_EQ(0, app.Finish());
+
+    SqliteKeyValueStore store;
+    ASSERT_TRUE(store.Open(data.Store()));
+    EXPECT_EQ(4040, store.integerForKey("iCoin"));
 }
