@@ -42,6 +42,18 @@ struct SpriteButton {
 struct SpriteButtonList {
     int32_t touchCount;
     SpriteButton buttons[kSpriteButtonCount];
+
+    int Add(int type, int frame, int x, int y, int halfWidth, int halfHeight, const char* name);
+    void Show(int index);
+    void Activate(int index);
+    void Deactivate(int index);
+    void Hide(int index);
+    void HideAll();
+    void DeactivateAll();
+    bool ConsumeClick(int index);
+    void TouchBegan(float x, float y);
+    void TouchMoved(float x, float y);
+    void TouchEnded(float x, float y);
 };
 
 extern SpriteButtonList g_SpriteButtons;

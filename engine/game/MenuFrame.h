@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+// The money counters never jump: the shown amount runs towards the balance,
+// closing 2 × dt of the gap each frame.
+double EaseShownMoney(double shown, int32_t balance, float dt);
+// The whole amount shown for an eased value.
+int32_t ShownMoney(double shown);
+
+// Colours of the menu texts: coin numbers and profile rows green; gold, the
+// rating and car names orange. Every screen goes back to white after them.
+void SetMenuGreen();
+void SetMenuOrange();
+void SetMenuWhite();
