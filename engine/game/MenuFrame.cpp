@@ -30,7 +30,9 @@ double EaseShownMoney(double shown, int32_t balance, float dt) {
 }
 
 int32_t ShownMoney(double shown) {
-    const double rounded = shown + 0.5;
+    // Rounded down from half a unit above, so that a balance below zero is
+    // shown as itself as well.
+    const double rounded = std::floor(shown + 0.5);
     if (!(rounded > -2147483648.0)) {
         return INT32_MIN;
     }
