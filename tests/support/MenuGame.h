@@ -19,6 +19,8 @@ struct MenuGame {
     std::unique_ptr<CGame> owned = std::make_unique<CGame>();
     CGame& game = *owned;
     float dt = 1.0f / 60.0f;
+    // Called after each frame's update when set: the frame's render.
+    void (*render)(MenuGame&) = nullptr;
 
     explicit MenuGame(int width = 1334, int height = 750) {
         sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
@@ -177,6 +179,9 @@ struct MenuGame {
         }
         g.g_fModeTime += dt;
         g.g_fAppTime += dt;
+        if (render != nullptr) {
+            render(*this);
+        }
     }
 
     void Frames(float seconds) {
