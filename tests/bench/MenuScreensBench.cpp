@@ -3,13 +3,13 @@
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
-#include "tests/support/MenuScreens.h"
+#include "tests/support/MenuGame.h"
 
 namespace {
 
-MenuScreens& Screens() {
-    static MenuScreens* screens = [] {
-        auto* s = new MenuScreens(1334, 750);
+MenuGame& Screens() {
+    static MenuGame* screens = [] {
+        auto* s = new MenuGame(1334, 750);
         g_Profile.iCoin = 123456;
         g_Profile.iGold = 789;
         g_Profile.iUpgrade[0][1] = 3;
@@ -19,7 +19,7 @@ MenuScreens& Screens() {
 }
 
 void RunScreen(benchmark::State& state, int mode, bool dialog) {
-    MenuScreens& s = Screens();
+    MenuGame& s = Screens();
     if (!s.open) {
         state.SkipWithError("no headless GL ES 1 context");
         return;

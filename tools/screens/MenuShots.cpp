@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/MenuScreens.h"
+#include "tests/support/MenuGame.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void ShowcaseProfile() {
 
 struct Shooter {
     std::string dir;
-    MenuScreens& s;
+    MenuGame& s;
     int failures = 0;
 
     void Save(const char* name) {
@@ -58,8 +58,6 @@ struct Shooter {
     }
     // Enters a screen and lets its entry settle: counters, bars, the strip.
     void Screen(int mode, float seconds = 1.5f) {
-        s.game.g_fRenderCoin = g_Profile.iCoin;
-        s.game.g_fRenderGold = g_Profile.iGold;
         s.Enter(mode);
         s.Frames(seconds);
     }
@@ -72,7 +70,7 @@ struct Shooter {
 };
 
 int ShootAll(const std::string& dir, Size size) {
-    MenuScreens s(size.w, size.h);
+    MenuGame s(size.w, size.h);
     if (!s.open) {
         fprintf(stderr, "no headless GL ES 1 context\n");
         return 1;
