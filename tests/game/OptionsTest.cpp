@@ -59,6 +59,29 @@ TEST_F(OptionsTest, EachTileStepsThroughItsValuesAndWraps) {
     }
 }
 
+// The driving controls move to the chosen side at once.
+TEST_F(OptionsTest, TheDrivingLayoutFollowsTheSteeringTile) {
+    struct Layout {
+        const char* name;
+        float wheel, accel, brake, gear, camera;
+    };
+    // 1334 x 750: wheel zoom 1, logical height 450.
+    const Layout steps[] = {{"wheel left", 104, 760, 656, 64, 760},
+                            {"tilt", -1, 720, 80, 736, 40},
+                            {"wheel right", 696, 144, 40, 736, 40}};
+    const SpriteButton* b = g_SpriteButtons.buttons;
+    for (const Layout& l : steps) {
+        TapTile(2);
+        if (l.wheel >= 0) {
+            EXPECT_FLOAT_EQ(b[g.g_spWheelIdx].fX, l.wheel) << l.name;
+        }
+        EXPECT_FLOAT_EQ(b[g.g_spAccelIdx].fX, l.accel) << l.name;
+        EXPECT_FLOAT_EQ(b[g.g_spBrakeIdx].fX, l.brake) << l.name;
+        EXPECT_FLOAT_EQ(b[g.g_spGearIdx].fX, l.gear) << l.name;
+        EXPECT_FLOAT_EQ(b[g.g_spCameraIdx].fX, l.camera) << l.name;
+    }
+}
+
 TEST_F(OptionsTest, SensitivityOutsideItsRangeComesBackIn) {
     for (int stored : {4, 50, -5, -60}) {
         g_Profile.iWheelSensitivity = stored;
