@@ -32,6 +32,7 @@ void RunScreen(benchmark::State& state, int mode, bool dialog) {
     for (int i = 0; i < 60; ++i) {
         s.Frame();
     }
+    glFinish();
     for (auto _ : state) {
         s.Frame();
         // Waits for the frame, as presenting it would.
@@ -58,10 +59,10 @@ void BM_MenuDialogOverStore(benchmark::State& state) {
     RunScreen(state, GameMode::Store, true);
 }
 
-BENCHMARK(BM_MenuMainMenu)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MenuGarage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MenuStore)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MenuOptions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MenuDialogOverStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuMainMenu)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MenuGarage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MenuStore)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MenuOptions)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MenuDialogOverStore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
