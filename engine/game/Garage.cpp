@@ -145,19 +145,13 @@ void CGame::RenderCargo() {
     Setup2D();
 
     batcher.Begin(g_Resources.texMenu);
-    for (int i = -4; i <= 9; ++i) {
-        const float x = menustrip::kPanelPitch * static_cast<float>(i) - o;
-        if (x < -100.0f) {
-            continue;
-        }
-        if (x > 1010.0f) {
-            break;
-        }
-        batcher.Draw(frames[2], x - 8.0f, cy);
+    // Panel -1 shows the car, 0..5 its abilities; the others stay empty.
+    menustrip::ForEachShownPanel(-4, 9, o, [&](int i, float x) {
+        menustrip::DrawPanel(batcher, x, cy);
         if (i < -1 || i >= kAbilityCount) {
-            continue;
+            return;
         }
-        batcher.Draw(frames[41], x - 15.5f, cy + 58.0f);
+        menustrip::DrawCaptionPlate(batcher, x, cy);
         if (i == -1) {
             font.DrawCenteredScaled(batcher, strClassName[c % 4], x, cy - 26.0f, 0.5f);
             batcher.Draw(frames[40], x, cy);
@@ -179,7 +173,7 @@ void CGame::RenderCargo() {
             SetMenuOrange();
             font.DrawCenteredScaled(batcher, spec.name, x, cy, 1.0f);
             SetMenuWhite();
-            continue;
+            return;
         }
         const int k = i;
         const int level = ShownLevel(c, k);
@@ -204,20 +198,12 @@ void CGame::RenderCargo() {
         snprintf(scoreString, sizeof scoreString, "+%d", level);
         font.DrawRightScaled(batcher, scoreString, x + 80.0f, cy + 30.0f, 1.1f);
         SetMenuWhite();
-    }
-    batcher.DrawScaled(frames[11], g_fCW, cy - 72.0f, 8.0f, 0.5f);
-    batcher.DrawScaled(frames[11], g_fCW, cy + 72.0f, 8.0f, 0.5f);
+    });
+    menustrip::DrawStripLines(batcher, g_fCW, cy);
     batcher.End();
 
-    for (int k = 0; k < kAbilityCount; ++k) {
-        const float x = menustrip::kPanelPitch * static_cast<float>(k) - o;
-        if (x < -100.0f) {
-            continue;
-        }
-        if (x > 1010.0f) {
-            break;
-        }
-        // The name's left edge at x - 92: centred 64 units further on, at most 64 either side.
+    menustrip::ForEachShownPanel(0, kAbilityCount - 1, o, [&](int k, float x) {
+        // Left edge at x - 92, at most 64 units either side of its middle.
         glText.DrawString(abilityString[k], -1, x - 92.0f, cy - 62.0f, 18.0f, 64.0f);
-    }
+    });
 }

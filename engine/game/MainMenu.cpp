@@ -9,6 +9,7 @@
 #include "engine/game/CGame.h"
 #include "engine/game/MainMenuStorePage.h"
 #include "engine/game/MenuFrame.h"
+#include "engine/game/MenuFrameStrip.h"
 #include "engine/graphics/GameResources.h"
 #include "engine/system/StringTable.h"
 #include "engine/world/PlayerProfile.h"
@@ -181,8 +182,7 @@ void CGame::RenderMainMenu() {
     RenderMenuFrame(g_iGameMode);
 
     batcher.Begin(g_Resources.texMenu);
-    batcher.DrawScaled(frames[11], cw, r - 72.0f, 8.0f, 0.5f);
-    batcher.DrawScaled(frames[11], cw, r + 72.0f, 8.0f, 0.5f);
+    menustrip::DrawStripLines(batcher, cw, r);
     for (float y : rows) {
         batcher.Draw(frames[39], cw, y);
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/graphics/GameResources.h"
+
 namespace menustrip {
 
 float DecayFling(float fling) {
@@ -34,6 +36,19 @@ bool TakeRelease(SpriteButton& strip, float& scroll, float lo, float hi, int* po
     }
     *position = strip.iStartX + static_cast<int>(scroll);
     return true;
+}
+
+void DrawPanel(SpriteBatcher& batcher, float x, float cy) {
+    batcher.Draw(g_Resources.buttonFrames[2], x - 8.0f, cy);
+}
+
+void DrawCaptionPlate(SpriteBatcher& batcher, float x, float cy) {
+    batcher.Draw(g_Resources.buttonFrames[41], x - 15.5f, cy + 58.0f);
+}
+
+void DrawStripLines(SpriteBatcher& batcher, float cw, float cy) {
+    batcher.DrawScaled(g_Resources.buttonFrames[11], cw, cy - 72.0f, 8.0f, 0.5f);
+    batcher.DrawScaled(g_Resources.buttonFrames[11], cw, cy + 72.0f, 8.0f, 0.5f);
 }
 
 int PanelAt(int position) {

@@ -98,19 +98,12 @@ void CGame::RenderOptions() {
     RenderMenuFrame(g_iGameMode);
 
     batcher.Begin(g_Resources.texMenu);
-    for (int i = -4; i <= 11; ++i) {
-        const float x = menustrip::kPanelPitch * static_cast<float>(i) - o;
-        if (x < -100.0f) {
-            continue;
-        }
-        if (x > 1010.0f) {
-            break;
-        }
-        batcher.Draw(frames[2], x - 8.0f, cy);
+    menustrip::ForEachShownPanel(-4, 11, o, [&](int i, float x) {
+        menustrip::DrawPanel(batcher, x, cy);
         if (i < 0 || i >= kTileCount) {
-            continue;
+            return;
         }
-        batcher.Draw(frames[41], x - 15.5f, cy + 58.0f);
+        menustrip::DrawCaptionPlate(batcher, x, cy);
         const float ty = cy - 12.0f;
         switch (i) {
             case kMusic:
@@ -145,9 +138,8 @@ void CGame::RenderOptions() {
                 break;
             default: break;
         }
-    }
-    batcher.DrawScaled(frames[11], g_fCW, cy - 72.0f, 8.0f, 0.5f);
-    batcher.DrawScaled(frames[11], g_fCW, cy + 72.0f, 8.0f, 0.5f);
+    });
+    menustrip::DrawStripLines(batcher, g_fCW, cy);
 
     const float y1 = g_fSH * 0.68f - 14.0f;
     const float y2 = g_fSH * 0.72f + 14.0f;

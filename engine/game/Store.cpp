@@ -62,35 +62,20 @@ void CGame::RenderStore() {
     RenderMenuFrame(g_iGameMode);
 
     batcher.Begin(g_Resources.texMenu);
-    for (int i = -4; i <= 5; ++i) {
-        const float x = menustrip::kPanelPitch * static_cast<float>(i) - o;
-        if (x < -100.0f) {
-            continue;
-        }
-        if (x > 1010.0f) {
-            break;
-        }
-        batcher.Draw(frames[2], x - 8.0f, cy);
+    menustrip::ForEachShownPanel(-4, 5, o, [&](int i, float x) {
+        menustrip::DrawPanel(batcher, x, cy);
         if (i < 0 || i >= kOfferCount) {
-            continue;
+            return;
         }
-        batcher.Draw(frames[41], x - 15.5f, cy + 58.0f);
+        menustrip::DrawCaptionPlate(batcher, x, cy);
         batcher.Draw(frames[11], x - 6.0f, cy - 47.0f);
         batcher.Draw(frames[kOffers[i].icon], x, cy);
         font.DrawCenteredScaled(batcher, kOffers[i].caption, x - 6.0f, cy - 59.0f, 0.7f);
-    }
-    batcher.DrawScaled(frames[11], g_fCW, cy - 72.0f, 8.0f, 0.5f);
-    batcher.DrawScaled(frames[11], g_fCW, cy + 72.0f, 8.0f, 0.5f);
+    });
+    menustrip::DrawStripLines(batcher, g_fCW, cy);
     batcher.End();
 
-    for (int n = 0; n < kOfferCount; ++n) {
-        const float x = menustrip::kPanelPitch * static_cast<float>(n) - o;
-        if (x < -100.0f) {
-            continue;
-        }
-        if (x > 1010.0f) {
-            break;
-        }
+    menustrip::ForEachShownPanel(0, kOfferCount - 1, o, [&](int n, float x) {
         glText.DrawString(kOffers[n].price, 0, x - 14.0f, cy + 58.0f, 21.0f, 100.0f);
-    }
+    });
 }
