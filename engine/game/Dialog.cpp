@@ -23,20 +23,31 @@ struct DialogLines {
 DialogLines LinesFor(bool question, int kind) {
     if (question) {
         switch (kind) {
-            case DialogQuestion::BuyCar: return {"WouldYouLikeToBuyCar", nullptr};
-            case DialogQuestion::UpgradeCar: return {"WouldYouLikeToUpgrade", nullptr};
-            case DialogQuestion::BuyCoins: return {"WouldYouLikeToBuyCoin", nullptr};
-            case DialogQuestion::CoinsShort: return {"NotEnoughCoin", "WouldYouLikeToBuyCoin"};
-            case DialogQuestion::GoldShort: return {"NotEnoughGold", nullptr};
-            case DialogQuestion::RentCar: return {"WouldYouLikeToRentCar", nullptr};
-            default: return {nullptr, nullptr};
+            case DialogQuestion::BuyCar:
+                return {"WouldYouLikeToBuyCar", nullptr};
+            case DialogQuestion::UpgradeCar:
+                return {"WouldYouLikeToUpgrade", nullptr};
+            case DialogQuestion::BuyCoins:
+                return {"WouldYouLikeToBuyCoin", nullptr};
+            case DialogQuestion::CoinsShort:
+                return {"NotEnoughCoin", "WouldYouLikeToBuyCoin"};
+            case DialogQuestion::GoldShort:
+                return {"NotEnoughGold", nullptr};
+            case DialogQuestion::RentCar:
+                return {"WouldYouLikeToRentCar", nullptr};
+            default:
+                return {nullptr, nullptr};
         }
     }
     switch (kind) {
-        case DialogNotice::GoldShort: return {"NotEnoughGold", nullptr};
-        case DialogNotice::UpgradeMax: return {"YouCanNotUpgradeAnymore", nullptr};
-        case DialogNotice::LevelTooLow: return {"NotEnoughDriverLevel", "ToUpgrade"};
-        default: return {nullptr, nullptr};
+        case DialogNotice::GoldShort:
+            return {"NotEnoughGold", nullptr};
+        case DialogNotice::UpgradeMax:
+            return {"YouCanNotUpgradeAnymore", nullptr};
+        case DialogNotice::LevelTooLow:
+            return {"NotEnoughDriverLevel", "ToUpgrade"};
+        default:
+            return {nullptr, nullptr};
     }
 }
 
@@ -76,13 +87,24 @@ void CGame::UpdateDialog() {
     if (g_SpriteButtons.ConsumeClick(g_spDialogOkIdx)) {
         if (dialog.bQuestion) {
             switch (dialog.iActionType) {
-                case DialogQuestion::BuyCar: BuyCar(dialog.iInfo1); break;
-                case DialogQuestion::UpgradeCar: UpgradeCar(dialog.iInfo1, dialog.iInfo2); break;
-                case DialogQuestion::BuyCoins: ExchangeGold(dialog.iInfo1, dialog.iInfo2); break;
-                case DialogQuestion::RentCar: RentCar(dialog.iInfo1); break;
+                case DialogQuestion::BuyCar:
+                    BuyCar(dialog.iInfo1);
+                    break;
+                case DialogQuestion::UpgradeCar:
+                    UpgradeCar(dialog.iInfo1, dialog.iInfo2);
+                    break;
+                case DialogQuestion::BuyCoins:
+                    ExchangeGold(dialog.iInfo1, dialog.iInfo2);
+                    break;
+                case DialogQuestion::RentCar:
+                    RentCar(dialog.iInfo1);
+                    break;
                 case DialogQuestion::CoinsShort:
-                case DialogQuestion::GoldShort: SetGameMode(GameMode::Store); return;
-                default: break;
+                case DialogQuestion::GoldShort:
+                    SetGameMode(GameMode::Store);
+                    return;
+                default:
+                    break;
             }
         }
         SetGameMode(g_iLastGameMode);

@@ -59,8 +59,8 @@ void AskToPay(CGame& game, int question, int car) {
     if (payment::Covers(price)) {
         game.OpenDialog(true, question, car, -1);
     } else {
-        game.OpenDialog(true, price < 0 ? DialogQuestion::CoinsShort : DialogQuestion::GoldShort, -1,
-                        -1);
+        game.OpenDialog(true, price < 0 ? DialogQuestion::CoinsShort : DialogQuestion::GoldShort,
+                        -1, -1);
     }
 }
 
@@ -79,7 +79,8 @@ void CGame::UpdateCargo() {
 
     g_fFling = menustrip::DecayFling(g_fFling);
     for (int k = 0; k < kAbilityCount; ++k) {
-        cargo.fAbility[k] += 0.1f * (static_cast<float>(g_CarSpecs[c].abilities[k]) - cargo.fAbility[k]);
+        cargo.fAbility[k] +=
+            0.1f * (static_cast<float>(g_CarSpecs[c].abilities[k]) - cargo.fAbility[k]);
         cargo.fUpgrade[k] += 0.1f * (static_cast<float>(ShownLevel(c, k)) - cargo.fUpgrade[k]);
     }
     if (strip.bPressed) {
@@ -165,7 +166,8 @@ void CGame::RenderCargo() {
                     snprintf(scoreString, sizeof scoreString, "%dm left", left);
                 }
             } else if (spec.price < 0) {
-                snprintf(scoreString, sizeof scoreString, "%lld Coin", -static_cast<long long>(spec.price));
+                snprintf(scoreString, sizeof scoreString, "%lld Coin",
+                         -static_cast<long long>(spec.price));
             } else {
                 snprintf(scoreString, sizeof scoreString, "%d Gold", spec.price);
             }

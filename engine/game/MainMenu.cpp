@@ -58,12 +58,18 @@ void SpeedText(float kmh, float mph, bool imperial, char* out, size_t size) {
 }
 
 int RatingBadge(int32_t rating) {
-    if (rating < 0) return 0;
-    if (rating < 1000) return 1;
-    if (rating < 2000) return 2;
-    if (rating < 3000) return 3;
-    if (rating < 4000) return 4;
-    if (rating < 6000) return 5;
+    if (rating < 0)
+        return 0;
+    if (rating < 1000)
+        return 1;
+    if (rating < 2000)
+        return 2;
+    if (rating < 3000)
+        return 3;
+    if (rating < 4000)
+        return 4;
+    if (rating < 6000)
+        return 5;
     return 6;
 }
 
@@ -203,7 +209,8 @@ void CGame::RenderMainMenu() {
     const SpriteButton& promotion = buttons[g_spDrivingAdIdx];
     if (promotion.bActive) {
         const float t = g_fModeTime;
-        const float sink = t < 1.0f ? 200.0f - 200.0f * t : (t <= 3.5f ? 0.0f : 200.0f * (t - 3.5f));
+        const float sink =
+            t < 1.0f ? 200.0f - 200.0f * t : (t <= 3.5f ? 0.0f : 200.0f * (t - 3.5f));
         batcher.Draw(frames[68], promotion.fDrawX, promotion.fDrawY + sink);
     }
 
@@ -219,7 +226,7 @@ void CGame::RenderMainMenu() {
     }
     SetMenuWhite();
     for (int i = 0; i < 3; ++i) {
-        glText.DrawString(strMessage[1 + i], 0, strip[i]->fDrawX - 15.0f, strip[i]->fDrawY + 58.0f, 21.0f,
-                          100.0f);
+        glText.DrawString(strMessage[1 + i], 0, strip[i]->fDrawX - 15.0f, strip[i]->fDrawY + 58.0f,
+                          21.0f, 100.0f);
     }
 }

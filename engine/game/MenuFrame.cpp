@@ -52,15 +52,24 @@ void CGame::RenderMenuFrame(int mode) {
     batcher.Draw(g_Resources.buttonFrames[3], 262.0f, g_fSH - 12.0f);
     int tab = -1;
     switch (mode) {
-        case GameMode::MainMenu: tab = 0; break;
-        case GameMode::Cargo: tab = 1; break;
-        case GameMode::Store: tab = 2; break;
-        case GameMode::Options: tab = 3; break;
-        default: break;
+        case GameMode::MainMenu:
+            tab = 0;
+            break;
+        case GameMode::Cargo:
+            tab = 1;
+            break;
+        case GameMode::Store:
+            tab = 2;
+            break;
+        case GameMode::Options:
+            tab = 3;
+            break;
+        default:
+            break;
     }
     if (tab >= 0) {
-        batcher.DrawScaled(g_Resources.buttonFrames[4 + tab], 50.0f + 100.0f * tab, g_fSH - 29.0f, 1.25f,
-                           1.25f);
+        batcher.DrawScaled(g_Resources.buttonFrames[4 + tab], 50.0f + 100.0f * tab, g_fSH - 29.0f,
+                           1.25f, 1.25f);
     }
     batcher.End();
 

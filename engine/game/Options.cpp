@@ -41,7 +41,9 @@ void CGame::UpdateOptions() {
                         PlayMusic();
                     }
                     break;
-                case kSound: p.soundDisabled = !p.soundDisabled; break;
+                case kSound:
+                    p.soundDisabled = !p.soundDisabled;
+                    break;
                 case kSteering:
                     // Tilt, then the wheel on the right, then on the left.
                     if (!p.bAccelDisabled) {
@@ -55,17 +57,20 @@ void CGame::UpdateOptions() {
                     }
                     LayoutDrivingControls();
                     break;
-                case kSensitivity:
-                {
+                case kSensitivity: {
                     // -4 up to 4, then round again; a stored value below the
                     // range comes back in at the top.
                     const int32_t v = p.iWheelSensitivity;
                     p.iWheelSensitivity = v >= 4 ? -4 : (v < -5 ? 4 : v + 1);
-                }
+                } break;
+                case kDriverSide:
+                    p.bRightDriver = !p.bRightDriver;
                     break;
-                case kDriverSide: p.bRightDriver = !p.bRightDriver; break;
-                case kUnits: p.bShowYard = !p.bShowYard; break;
-                default: break;
+                case kUnits:
+                    p.bShowYard = !p.bShowYard;
+                    break;
+                default:
+                    break;
             }
             g_bNeedBackUp = true;
         }
@@ -91,7 +96,8 @@ void CGame::RenderOptions() {
     // A row of choice dots under a tile, the current one lit.
     auto dots = [&](float x, int count, int current) {
         for (int i = 0; i < count; ++i) {
-            batcher.Draw(frames[i == current ? 21 : 22], x + 16.0f * static_cast<float>(i), cy + 58.0f);
+            batcher.Draw(frames[i == current ? 21 : 22], x + 16.0f * static_cast<float>(i),
+                         cy + 58.0f);
         }
     };
 
@@ -133,10 +139,12 @@ void CGame::RenderOptions() {
                 dots(x - 26.0f, 2, p.bRightDriver ? 1 : 0);
                 break;
             case kUnits:
-                font.DrawCenteredScaled(batcher, p.bShowYard ? "Mile/Yard" : "KM/Meter", x, ty, 1.0f);
+                font.DrawCenteredScaled(batcher, p.bShowYard ? "Mile/Yard" : "KM/Meter", x, ty,
+                                        1.0f);
                 dots(x - 26.0f, 2, p.bShowYard ? 1 : 0);
                 break;
-            default: break;
+            default:
+                break;
         }
     });
     menustrip::DrawStripLines(batcher, g_fCW, cy);

@@ -17,7 +17,14 @@ struct ScreenDialog {
 
 // Kinds of ScreenDialog::iActionType; questions and notices are numbered apart.
 namespace DialogQuestion {
-enum : int32_t { BuyCar = 0, UpgradeCar = 1, BuyCoins = 2, CoinsShort = 4, GoldShort = 5, RentCar = 6 };
+enum : int32_t {
+    BuyCar = 0,
+    UpgradeCar = 1,
+    BuyCoins = 2,
+    CoinsShort = 4,
+    GoldShort = 5,
+    RentCar = 6
+};
 }
 namespace DialogNotice {
 enum : int32_t { GoldShort = 0, UpgradeMax = 1, LevelTooLow = 2 };

@@ -31,19 +31,32 @@ TEST_F(OptionsTest, EachTileStepsThroughItsValuesAndWraps) {
         std::vector<std::string> steps;  // after each tap, from a fresh profile
     };
     const Tile tiles[] = {
-        {"music", 0, [] { return std::string(g_Profile.musicDisabled ? "off" : "on"); }, {"off", "on"}},
-        {"sound", 1, [] { return std::string(g_Profile.soundDisabled ? "off" : "on"); }, {"off", "on"}},
-        {"steering", 2,
+        {"music",
+         0,
+         [] { return std::string(g_Profile.musicDisabled ? "off" : "on"); },
+         {"off", "on"}},
+        {"sound",
+         1,
+         [] { return std::string(g_Profile.soundDisabled ? "off" : "on"); },
+         {"off", "on"}},
+        {"steering",
+         2,
          [] {
-             return std::string(!g_Profile.bAccelDisabled ? "tilt"
-                                                          : (g_Profile.bLeftWheel ? "left" : "right"));
+             return std::string(
+                 !g_Profile.bAccelDisabled ? "tilt" : (g_Profile.bLeftWheel ? "left" : "right"));
          },
          {"left", "tilt", "right"}},
-        {"sensitivity", 3, [] { return std::to_string(g_Profile.iWheelSensitivity); },
+        {"sensitivity",
+         3,
+         [] { return std::to_string(g_Profile.iWheelSensitivity); },
          {"1", "2", "3", "4", "-4", "-3", "-2", "-1", "0"}},
-        {"driver side", 4, [] { return std::string(g_Profile.bRightDriver ? "right" : "left"); },
+        {"driver side",
+         4,
+         [] { return std::string(g_Profile.bRightDriver ? "right" : "left"); },
          {"right", "left"}},
-        {"units", 5, [] { return std::string(g_Profile.bShowYard ? "imperial" : "metric"); },
+        {"units",
+         5,
+         [] { return std::string(g_Profile.bShowYard ? "imperial" : "metric"); },
          {"imperial", "metric"}},
     };
     for (const Tile& t : tiles) {
@@ -94,7 +107,7 @@ TEST_F(OptionsTest, SensitivityOutsideItsRangeComesBackIn) {
 TEST_F(OptionsTest, TapsOutsideTheTilesChangeNothing) {
     const PlayerProfile before = g_Profile;
     g.tabOption.fScroll = -130.0f;
-    m.Tap(20.0f, m.StripY());  // left of tile 0
+    m.Tap(20.0f, m.StripY());            // left of tile 0
     m.Tap(400.0f, m.StripY() + 120.0f);  // off the strip
     EXPECT_FALSE(g.g_bNeedBackUp);
     EXPECT_EQ(g_Profile.bAccelDisabled, before.bAccelDisabled);

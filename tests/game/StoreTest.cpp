@@ -99,7 +99,8 @@ TEST_F(StoreTest, ALongTranslationIsCutNotOverflowed) {
     EXPECT_EQ(std::strlen(g.dialog.str1), 255u);
     const std::string line = g.dialog.str2;
     EXPECT_LE(line.size(), 255u);
-    EXPECT_EQ(std::count(line.begin(), line.end(), '\xc3'), std::count(line.begin(), line.end(), '\xa9'))
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\xc3'),
+              std::count(line.begin(), line.end(), '\xa9'))
         << "cut inside a character";
     LoadMainStringTable();
 }

@@ -121,7 +121,8 @@ struct MenuGame {
         g_SpriteButtons.TouchBegan(x, y);
         Frame();
         for (int i = 1; i <= steps; ++i) {
-            g_SpriteButtons.TouchMoved(x + dx * static_cast<float>(i) / static_cast<float>(steps), y);
+            g_SpriteButtons.TouchMoved(x + dx * static_cast<float>(i) / static_cast<float>(steps),
+                                       y);
             Frame();
         }
         g_SpriteButtons.TouchEnded(x + dx, y);

@@ -96,8 +96,9 @@ int ShootAll(const std::string& dir, Size size) {
         int car;
         const char* name;
     };
-    for (const Car c : {Car{0, "garage-owned"}, Car{3, "garage-buyable"}, Car{9, "garage-buyable-gold"},
-                        Car{20, "garage-rentable"}, Car{16, "garage-rented"}}) {
+    for (const Car c :
+         {Car{0, "garage-owned"}, Car{3, "garage-buyable"}, Car{9, "garage-buyable-gold"},
+          Car{20, "garage-rentable"}, Car{16, "garage-rented"}}) {
         g.cargo.iCar = c.car;
         shot.Screen(GameMode::Cargo);
         shot.Save(c.name);
