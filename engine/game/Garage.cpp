@@ -46,10 +46,13 @@ void ShowBuyOrRent(const CGame& game, int car) {
 
 // The raced car is copied into the garage, and the truck mission races the
 // truck: the garage then shows the last car the player may drive instead.
+// Under a dialog the controls stay as the dialog left them.
 void KeepPlayerModel(CGame& game) {
     if (game.cargo.iCar < 0 || game.cargo.iCar >= kGarageModels) {
         game.cargo.iCar = game.FindLastAvailableCar();
-        ShowBuyOrRent(game, game.cargo.iCar);
+        if (game.g_iGameMode == GameMode::Cargo) {
+            ShowBuyOrRent(game, game.cargo.iCar);
+        }
     }
 }
 
