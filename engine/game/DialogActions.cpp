@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int kLastBuyableCar = 15;
-constexpr int kTopUpgradeLevel = 10;
-
 bool Owned(int car) {
     return car >= 0 && car <= kLastBuyableCar && g_Profile.bHasCar[car];
 }

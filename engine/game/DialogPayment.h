@@ -3,6 +3,10 @@
 
 // Car prices: below zero they are paid in coins (the absolute value), above
 // zero in gold; zero is not for sale.
+// Models 1..15 are bought, 16..27 rented; upgrade levels run 0..10.
+constexpr int kLastBuyableCar = 15;
+constexpr int kTopUpgradeLevel = 10;
+
 namespace payment {
 
 // The profile's balance a price is paid from.

@@ -21,8 +21,6 @@ constexpr float kScrollMax = 360.0f;
 // Models 0..27 are the player's; the traffic-only model and the truck are
 // never shown here.
 constexpr int kGarageModels = kLastRentalCar + 1;
-constexpr int kLastBuyableCar = 15;
-constexpr int kTopUpgradeLevel = 10;
 
 bool OwnedOrRunning(int car) {
     return (car <= kLastBuyableCar && g_Profile.bHasCar[car]) ||
