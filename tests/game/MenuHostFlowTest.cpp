@@ -62,6 +62,8 @@ struct Flow {
     int endMode;
     bool saved;
     std::function<void(const CGame&)> check;
+    // Asks for an upgrade price, which comes with the round-end rules.
+    bool needsPrices = false;
 };
 
 class MenuHostFlowTest : public ::testing::TestWithParam<Flow> {};
@@ -71,6 +73,9 @@ TEST_P(MenuHostFlowTest, RunsToItsEndAndLeavesTheProfileRight) {
     HostedGame g;
     ASSERT_TRUE(g.Open(1334, 750));
     CGame& game = g.Game();
+    if (flow.needsPrices && game.GetUpgradePrice(0, 0) < 0) {
+        GTEST_SKIP() << "upgrade prices not available in this build";
+    }
     g_Profile.iCoin = 0;
     g_Profile.iGold = 0;
     flow.setUp(game);
@@ -177,6 +182,38 @@ const Flow kFlows[] = {
          EXPECT_EQ(g_Profile.iUpgrade[0][0], 1);
          EXPECT_EQ(g_Profile.iCoin, 5000);
      }},
+    {"UpgradeConfirmed",
+     [](CGame& g) {
+         g_Profile.iCoin = 120;
+         g_Profile.iCarDamage[0] = 2000;
+         g.cargo.iCar = 0;
+     },
+     [](MenuScript& s, const CGame& g) {
+         GoToGarage(s, g);
+         s.Panel(760).Control(g.g_spDialogOkIdx);  // Tire, base 10: 50 coins
+     },
+     GameMode::Cargo, true,
+     [](const CGame&) {
+         EXPECT_EQ(g_Profile.iUpgrade[0][2], 1);
+         EXPECT_EQ(g_Profile.iCoin, 70);
+         EXPECT_EQ(g_Profile.iCarDamage[0], 0);
+     },
+     true},
+    {"UpgradeCancelled",
+     [](CGame& g) {
+         g_Profile.iCoin = 120;
+         g.cargo.iCar = 0;
+     },
+     [](MenuScript& s, const CGame& g) {
+         GoToGarage(s, g);
+         s.Panel(760).Control(g.g_spDialogCancelIdx);
+     },
+     GameMode::Cargo, false,
+     [](const CGame&) {
+         EXPECT_EQ(g_Profile.iUpgrade[0][2], 0);
+         EXPECT_EQ(g_Profile.iCoin, 120);
+     },
+     true},
     {"RentWithEnoughGold",
      [](CGame& g) {
          g_Profile.iGold = 25;
@@ -208,8 +245,7 @@ const Flow kFlows[] = {
          EXPECT_EQ(g_Profile.iCarRent[17], 0);
          EXPECT_EQ(g_Profile.iGold, 25);
      }},
-    {"ExchangeWithEnoughGold",
-     [](CGame&) { g_Profile.iGold = 5; },
+    {"ExchangeWithEnoughGold", [](CGame&) { g_Profile.iGold = 5; },
      [](MenuScript& s, const CGame& g) {
          GoToStore(s, g);
          s.Panel(340).Control(g.g_spDialogOkIdx);
@@ -219,8 +255,7 @@ const Flow kFlows[] = {
          EXPECT_EQ(g_Profile.iGold, 0);
          EXPECT_EQ(g_Profile.iCoin, 600);
      }},
-    {"ExchangeCancelled",
-     [](CGame&) { g_Profile.iGold = 5; },
+    {"ExchangeCancelled", [](CGame&) { g_Profile.iGold = 5; },
      [](MenuScript& s, const CGame& g) {
          GoToStore(s, g);
          s.Panel(340).Control(g.g_spDialogCancelIdx);
@@ -230,8 +265,7 @@ const Flow kFlows[] = {
          EXPECT_EQ(g_Profile.iGold, 5);
          EXPECT_EQ(g_Profile.iCoin, 0);
      }},
-    {"ExchangeTooLittleGold",
-     [](CGame&) { g_Profile.iGold = 9; },
+    {"ExchangeTooLittleGold", [](CGame&) { g_Profile.iGold = 9; },
      [](MenuScript& s, const CGame& g) {
          GoToStore(s, g);
          s.Panel(550).Control(g.g_spDialogConfirmIdx);
@@ -242,8 +276,7 @@ const Flow kFlows[] = {
          EXPECT_EQ(g_Profile.iGold, 9);
          EXPECT_EQ(g_Profile.iCoin, 0);
      }},
-    {"ExchangeTooLittleGoldLeftAlone",
-     [](CGame&) { g_Profile.iGold = 1; },
+    {"ExchangeTooLittleGoldLeftAlone", [](CGame&) { g_Profile.iGold = 1; },
      [](MenuScript& s, const CGame& g) {
          GoToStore(s, g);
          // A touch on nothing once the notice has had its three seconds.
