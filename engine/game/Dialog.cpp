@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/game/CGame.h"
+#include "engine/game/MenuFrame.h"
 #include "engine/graphics/GameResources.h"
 #include "engine/system/StringTable.h"
 
@@ -146,7 +147,7 @@ void CGame::RenderDialog() {
     batcher.End();
 
     if (g_fModeTime > kControlsDelay) {
-        glText.DrawString(dialog.str1, 0, g_fCW, g_fCH - 50.0f, 27.0f, 380.0f);
-        glText.DrawString(dialog.str2, 0, g_fCW, g_fCH - 10.0f, 27.0f, 380.0f);
+        DrawMenuText(glText, dialog.str1, 0, g_fCW, g_fCH - 50.0f, 27.0f, 380.0f);
+        DrawMenuText(glText, dialog.str2, 0, g_fCW, g_fCH - 10.0f, 27.0f, 380.0f);
     }
 }

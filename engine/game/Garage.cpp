@@ -207,6 +207,6 @@ void CGame::RenderCargo() {
 
     menustrip::ForEachShownPanel(0, kAbilityCount - 1, o, [&](int k, float x) {
         // Left edge at x - 92, at most 64 units either side of its middle.
-        glText.DrawString(abilityString[k], -1, x - 92.0f, cy - 62.0f, 18.0f, 64.0f);
+        DrawMenuText(glText, abilityString[k], -1, x - 92.0f, cy - 62.0f, 18.0f, 64.0f);
     });
 }

@@ -222,11 +222,11 @@ void CGame::RenderMainMenu() {
     SetMenuGreen();
     const char* names[3] = {tabProfile.sName1, tabProfile.sName2, tabProfile.sName3};
     for (int i = 0; i < 3; ++i) {
-        glText.DrawString(names[i], 0, cw - 82.0f, rows[i], 21.0f, 100.0f);
+        DrawMenuText(glText, names[i], 0, cw - 82.0f, rows[i], 21.0f, 100.0f);
     }
     SetMenuWhite();
     for (int i = 0; i < 3; ++i) {
-        glText.DrawString(strMessage[1 + i], 0, strip[i]->fDrawX - 15.0f, strip[i]->fDrawY + 58.0f,
-                          21.0f, 100.0f);
+        DrawMenuText(glText, strMessage[1 + i], 0, strip[i]->fDrawX - 15.0f,
+                     strip[i]->fDrawY + 58.0f, 21.0f, 100.0f);
     }
 }

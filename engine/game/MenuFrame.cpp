@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "engine/game/CGame.h"
 #include "engine/graphics/GameResources.h"
@@ -20,6 +21,18 @@ void SetMenuOrange() {
 }
 void SetMenuWhite() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void DrawMenuText(Font& font, const char* text, int align, float x, float y, float size,
+                  float maxHalfWidth) {
+    // Main thread only; every menu text fits the reserved 256 bytes.
+    static std::string scratch = [] {
+        std::string s;
+        s.reserve(256);
+        return s;
+    }();
+    scratch.assign(text);
+    font.DrawString(scratch, align, x, y, size, maxHalfWidth);
 }
 
 double EaseShownMoney(double shown, int32_t balance, float dt) {

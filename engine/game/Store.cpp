@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/game/CGame.h"
+#include "engine/game/MenuFrame.h"
 #include "engine/game/MenuFrameStrip.h"
 #include "engine/graphics/GameResources.h"
 #include "engine/world/PlayerProfile.h"
@@ -76,6 +77,6 @@ void CGame::RenderStore() {
     batcher.End();
 
     menustrip::ForEachShownPanel(0, kOfferCount - 1, o, [&](int n, float x) {
-        glText.DrawString(kOffers[n].price, 0, x - 14.0f, cy + 58.0f, 21.0f, 100.0f);
+        DrawMenuText(glText, kOffers[n].price, 0, x - 14.0f, cy + 58.0f, 21.0f, 100.0f);
     });
 }
