@@ -86,6 +86,10 @@ struct ShortCase {
     const char* line2;
 };
 
+void PrintTo(const ShortCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MoneyShortTest : public GarageDialogTest, public ::testing::WithParamInterface<ShortCase> {};
 
 TEST_P(MoneyShortTest, AsksForTheStoreAndConfirmingGoesThere) {

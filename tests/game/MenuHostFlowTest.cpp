@@ -66,6 +66,11 @@ struct Flow {
     bool needsPrices = false;
 };
 
+// Test lists show a flow by its name.
+void PrintTo(const Flow& flow, std::ostream* os) {
+    *os << flow.name;
+}
+
 class MenuHostFlowTest : public ::testing::TestWithParam<Flow> {};
 
 TEST_P(MenuHostFlowTest, RunsToItsEndAndLeavesTheProfileRight) {
