@@ -1,5 +1,7 @@
 // The main menu: rating badge, the profile panel with its three pages, the
 // online strip, the game-network buttons and the occasional promotion.
+#include "engine/game/MainMenu.h"
+
 #include <GLES/gl.h>
 
 #include <algorithm>
@@ -57,23 +59,16 @@ void SpeedText(float kmh, float mph, bool imperial, char* out, size_t size) {
     }
 }
 
-int RatingBadge(int32_t rating) {
-    if (rating < 0)
-        return 0;
-    if (rating < 1000)
-        return 1;
-    if (rating < 2000)
-        return 2;
-    if (rating < 3000)
-        return 3;
-    if (rating < 4000)
-        return 4;
-    if (rating < 6000)
-        return 5;
-    return 6;
-}
-
 }  // namespace
+
+int RatingBadge(int32_t rating) {
+    constexpr int32_t kBadgeFloors[] = {0, 1000, 2000, 3000, 4000, 6000};
+    int badge = 0;
+    for (int32_t floor : kBadgeFloors) {
+        badge += rating >= floor ? 1 : 0;
+    }
+    return badge;
+}
 
 void TabInfoProfile::Step(int delta) {
     iSubMenu += delta;

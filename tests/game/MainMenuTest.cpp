@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/game/MainMenu.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MenuGame.h"
 
@@ -51,6 +52,17 @@ TEST_F(MainMenuTest, ProfilePages) {
     g_Profile.iTravelSecond = 1;
     EXPECT_EQ(Page(7).substr(0, 13), "Driver Level=");
     EXPECT_NE(Page(2).find("Average Speed="), std::string::npos);
+}
+
+TEST(MainMenuBadge, ByRating) {
+    const struct {
+        int32_t rating;
+        int badge;
+    } cases[] = {{-1, 0},   {0, 1},    {999, 1},  {1000, 2},      {2999, 3},
+                 {3000, 4}, {5999, 5}, {6000, 6}, {INT32_MAX, 6}, {INT32_MIN, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RatingBadge(c.rating), c.badge) << c.rating;
+    }
 }
 
 TEST_F(MainMenuTest, PageArrowsWrap) {
