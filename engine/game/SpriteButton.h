@@ -37,11 +37,43 @@ struct SpriteButton {
     float fDir[2];
 };
 
-// The control table fed by the GL view's touches. Operations come with the
-// controls themselves.
+// The control table fed by the GL view's touches, in logical units. A touch
+// is not followed across events: every record reacts to each event by
+// geometry alone. Indices are not checked; pass only ones Add returned.
 struct SpriteButtonList {
     int32_t touchCount;
     SpriteButton buttons[kSpriteButtonCount];
+
+    // Takes the first free record; -1 when all are taken.
+    int Add(int type, int frame, int x, int y, int halfWidth, int halfHeight, const char* name);
+    void Show(int index);
+    void Activate(int index);
+    void Deactivate(int index);
+    void Hide(int index);
+    void HideAll();
+    void DeactivateAll();
+    // Reads and clears the latched click; a click sounds unless effects are off.
+    bool ConsumeClick(int index);
+
+    void TouchBegan(float x, float y);
+    void TouchMoved(float x, float y);
+    void TouchEnded(float x, float y);
+    // A touch the system took away: it releases like an end but latches no
+    // click, so the finger count and the pressed flags stay right.
+    void TouchCancelled(float x, float y);
+
+private:
+    void Release(float x, float y, bool latchClicks);
 };
 
 extern SpriteButtonList g_SpriteButtons;
+
+// Two-component vectors of the wheel.
+float GetVecLength(const float v[2]);
+void CopyVec(float dst[2], const float src[2]);
+void SubtractVec(float dst[2], const float a[2], const float b[2]);
+// No guard: only for lengths above 1.
+void NormalizeVec(float v[2]);
+// Bearing of `to` seen from `from` in degrees 0..360, growing clockwise on
+// screen: down about 360, left 90, up 180, right 270.
+float GetVecAngle(const float from[2], const float to[2]);

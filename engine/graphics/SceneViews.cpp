@@ -197,7 +197,8 @@ void MapRenderer::PlaceDrivingCamera(const CMap& map, int32_t cameraMode) {
 }
 
 void MapRenderer::DrawDrivingScene(const CMap& map, int32_t cameraMode) {
-    if (cameraMode < 0 || cameraMode >= kCameraModeSlots) {
+    // Only the chase views and the cockpit have placed cameras.
+    if (cameraMode < 2 || cameraMode > 4) {
         return;
     }
     PlaceDrivingCamera(map, cameraMode);

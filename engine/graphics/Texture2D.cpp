@@ -61,7 +61,7 @@ bool Texture2D::initWithData(const void* data, int format, unsigned width, unsig
             glType = GL_UNSIGNED_BYTE;
             break;
         default:
-            sys::Log("Texture2D: invalid pixel format %d", format);
+            sys::Log("Invalid pixel format");
             return false;
     }
     if (_name != 0) {

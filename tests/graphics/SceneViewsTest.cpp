@@ -560,6 +560,13 @@ TEST_F(BundleSceneTest, EverySlotLoadsAndTheDrivingViewsShowAStreet) {
         EXPECT_LT(f.Share(view, {0, 0, 0, 255}), 0.02f);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+    // The other camera slots are never placed: nothing is drawn from them.
+    for (int mode : {0, 1, 5, -1}) {
+        gl.BeginFrame();
+        r.drawCalls = 0;
+        r.DrawDrivingScene(map, mode);
+        EXPECT_EQ(r.drawCalls, 0) << mode;
+    }
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(Texture2DTest, EveryFormatUploadsAndOthersAreRefused) {
         EXPECT_FALSE(t.initWithData(pixels.data(), format, 8, 8, {8, 8})) << format;
         EXPECT_EQ(t.name(), 0u);
     }
-    EXPECT_TRUE(log.Contains("invalid pixel format 4"));
+    EXPECT_TRUE(log.Contains("Invalid pixel format"));
 }
 
 TEST_F(Texture2DTest, EmptyDataHasNoWindowInsteadOfNaN) {
