@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "engine/game/CGame.h"
-#include "engine/game/RoundScreenControls.h"
 #include "engine/graphics/GameResources.h"
 #include "engine/system/StringTable.h"
 #include "engine/world/PlayerProfile.h"
@@ -79,10 +78,10 @@ void CGame::UpdateAdBalloon() {
 
     if (b.bMessaging && b.fTime > kPanelOpenTime) {
         if (b.bRewardMode) {
-            ctl::Activate(g_spDialogOkIdx);
-            ctl::Activate(g_spDialogCancelIdx);
+            g_SpriteButtons.Activate(g_spDialogOkIdx);
+            g_SpriteButtons.Activate(g_spDialogCancelIdx);
         } else {
-            ctl::Activate(g_spDialogConfirmIdx);
+            g_SpriteButtons.Activate(g_spDialogConfirmIdx);
         }
     }
 
@@ -94,7 +93,7 @@ void CGame::UpdateAdBalloon() {
         if (b.bLive && y > centre - kTapReach && y < centre + kTapReach) {
             PlayEffect(g_Resources.sndClick);
             b.bLive = false;
-            ctl::HideAll();
+            g_SpriteButtons.HideAll();
             const OfferKeys& keys = kOfferKeys[b.bRewardMode ? 1 : 0][b.bCashItem ? 1 : 0];
             char first[256];
             char second[256];
@@ -116,20 +115,20 @@ void CGame::UpdateAdBalloon() {
 
     // Each offer pays at most once: the buttons act only on the open panel
     // of their own kind, and a video pays only the reward it was accepted for.
-    if (ctl::Click(g_spDialogConfirmIdx) && b.bMessaging && !b.bRewardMode) {
+    if (g_SpriteButtons.ConsumeClick(g_spDialogConfirmIdx) && b.bMessaging && !b.bRewardMode) {
         b.bMessaging = false;
-        ctl::HideAll();
+        g_SpriteButtons.HideAll();
         PayAdBalloon();
     }
-    if (ctl::Click(g_spDialogOkIdx) && b.bMessaging && b.bRewardMode) {
+    if (g_SpriteButtons.ConsumeClick(g_spDialogOkIdx) && b.bMessaging && b.bRewardMode) {
         b.bMessaging = false;
-        ctl::HideAll();
+        g_SpriteButtons.HideAll();
         b.bRewardPending = true;
         g_bShowVideo = true;
     }
-    if (ctl::Click(g_spDialogCancelIdx) && b.bMessaging) {
+    if (g_SpriteButtons.ConsumeClick(g_spDialogCancelIdx) && b.bMessaging) {
         b.bMessaging = false;
-        ctl::HideAll();
+        g_SpriteButtons.HideAll();
     }
     if (b.bWatched) {
         b.bWatched = false;

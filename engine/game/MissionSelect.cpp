@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "engine/game/CGame.h"
-#include "engine/game/RoundScreenControls.h"
 #include "engine/game/RoundScreens.h"
 #include "engine/graphics/GameResources.h"
 #include "engine/world/CarSpecs.h"
@@ -107,19 +106,19 @@ void CGame::UpdateMissionSelect() {
         car.g_iCY = GridCell(car.m_cy);
     }
 
-    if (ctl::Click(g_spBackToMenuIdx)) {
+    if (g_SpriteButtons.ConsumeClick(g_spBackToMenuIdx)) {
         SetGameMode(GameMode::MainMenu);
-    } else if (ctl::Click(g_spChangeCarLeftIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spChangeCarLeftIdx)) {
         map.ChangeCar(-1);
-    } else if (ctl::Click(g_spChangeCarRightIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spChangeCarRightIdx)) {
         map.ChangeCar(1);
-    } else if (ctl::Click(g_spRepairIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spRepairIdx)) {
         RepairSelectedCar();
-    } else if (ctl::Click(g_spChangeMissionLeftIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spChangeMissionLeftIdx)) {
         map.ChangeMission(-1);
-    } else if (ctl::Click(g_spChangeMissionRightIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spChangeMissionRightIdx)) {
         map.ChangeMission(1);
-    } else if (ctl::Click(g_spRaceIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spRaceIdx)) {
         cargo.iCar = map.g_iCarMode;
         map.StartRound();
         result.Reset();

@@ -3,7 +3,6 @@
 #include <GLES/gl.h>
 
 #include "engine/game/CGame.h"
-#include "engine/game/RoundScreenControls.h"
 #include "engine/graphics/GameResources.h"
 
 void CGame::RenderPause() {
@@ -23,9 +22,9 @@ void CGame::RenderPause() {
 }
 
 void CGame::UpdatePause() {
-    if (ctl::Click(g_spRaceIdx)) {
+    if (g_SpriteButtons.ConsumeClick(g_spRaceIdx)) {
         SetGameMode(g_iLastGameMode);
-    } else if (ctl::Click(g_spBackToMenuIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spBackToMenuIdx)) {
         // The round is dropped: nothing of it reaches the profile.
         map.PickNextMission();
         SetGameMode(GameMode::MissionSelect);

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "engine/game/CGame.h"
-#include "engine/game/RoundScreenControls.h"
 #include "engine/game/RoundScreens.h"
 #include "engine/graphics/GameResources.h"
 #include "engine/world/CarSpecs.h"
@@ -90,13 +89,13 @@ void CGame::RenderMissionSuccess() {
 
 void CGame::UpdateMissionSuccess() {
     if (g_fModeTime > kSuccessControlsDelay) {
-        ctl::Activate(g_spRaceIdx);
-        ctl::Activate(g_spBackToMenuIdx);
+        g_SpriteButtons.Activate(g_spRaceIdx);
+        g_SpriteButtons.Activate(g_spBackToMenuIdx);
     }
-    if (ctl::Click(g_spRaceIdx)) {
+    if (g_SpriteButtons.ConsumeClick(g_spRaceIdx)) {
         map.PickNextMission();
         g_bRequestCarSelect = true;
-    } else if (ctl::Click(g_spBackToMenuIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spBackToMenuIdx)) {
         g_bRequestMainMenu = true;
     }
 }
@@ -120,13 +119,13 @@ void CGame::RenderMissionFailed() {
 
 void CGame::UpdateMissionFailed() {
     if (g_fModeTime > kFailedControlsDelay) {
-        ctl::Activate(g_spRaceIdx);
-        ctl::Activate(g_spBackToMenuIdx);
+        g_SpriteButtons.Activate(g_spRaceIdx);
+        g_SpriteButtons.Activate(g_spBackToMenuIdx);
     }
     // The same mission is offered again.
-    if (ctl::Click(g_spRaceIdx)) {
+    if (g_SpriteButtons.ConsumeClick(g_spRaceIdx)) {
         g_bRequestCarSelect = true;
-    } else if (ctl::Click(g_spBackToMenuIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spBackToMenuIdx)) {
         g_bRequestMainMenu = true;
     }
 }
@@ -212,46 +211,46 @@ void CGame::UpdateOnlineResult() {
 
     if (g_fModeTime > 2.0f && !adBalloon.bMessaging) {
         if (DrivableCars() >= 2) {
-            ctl::Activate(g_spMultiCarLeftIdx);
-            ctl::Activate(g_spMultiCarRightIdx);
+            g_SpriteButtons.Activate(g_spMultiCarLeftIdx);
+            g_SpriteButtons.Activate(g_spMultiCarRightIdx);
         }
         if (map.g_bOnlineMode) {
-            ctl::Activate(g_spRaceIdx);
+            g_SpriteButtons.Activate(g_spRaceIdx);
         }
-        ctl::Activate(g_spBackToMenuIdx);
-        ctl::Activate(g_spRepairIdx);
+        g_SpriteButtons.Activate(g_spBackToMenuIdx);
+        g_SpriteButtons.Activate(g_spRepairIdx);
     }
     // Car change and rematch only once both results are in, or when the
     // opponent asks for a rematch.
     if (gameState != kStateOver && gameState != kStateRematchOffered) {
-        ctl::Hide(g_spMultiCarLeftIdx);
-        ctl::Hide(g_spMultiCarRightIdx);
-        ctl::Hide(g_spRaceIdx);
+        g_SpriteButtons.Hide(g_spMultiCarLeftIdx);
+        g_SpriteButtons.Hide(g_spMultiCarRightIdx);
+        g_SpriteButtons.Hide(g_spRaceIdx);
     }
 
-    if (ctl::Click(g_spRaceIdx)) {
+    if (g_SpriteButtons.ConsumeClick(g_spRaceIdx)) {
         if (!map.g_bOnlineMode) {
             return;
         }
-        ctl::Hide(g_spMultiCarLeftIdx);
-        ctl::Hide(g_spMultiCarRightIdx);
-        ctl::Hide(g_spRaceIdx);
+        g_SpriteButtons.Hide(g_spMultiCarLeftIdx);
+        g_SpriteButtons.Hide(g_spMultiCarRightIdx);
+        g_SpriteButtons.Hide(g_spRaceIdx);
         const int c = map.g_iCarMode;
         if (c >= 16 && c < kProfileCarSlots && g_Profile.iCarRent[c] <= 0) {
             map.g_iCarMode = FindLastAvailableCar();
             map.player.SetType(map.g_iCarMode);
         }
         g_iInfoToSend = 3;
-    } else if (ctl::Click(g_spBackToMenuIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spBackToMenuIdx)) {
         map.g_bOnlineMode = false;
         g_bWantToExit = true;
         // An accepted video whose reward has not come yet dies with the screen.
         adBalloon.bRewardPending = false;
-    } else if (ctl::Click(g_spMultiCarLeftIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spMultiCarLeftIdx)) {
         map.ChangeCar(-1);
-    } else if (ctl::Click(g_spMultiCarRightIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spMultiCarRightIdx)) {
         map.ChangeCar(1);
-    } else if (ctl::Click(g_spRepairIdx)) {
+    } else if (g_SpriteButtons.ConsumeClick(g_spRepairIdx)) {
         RepairSelectedCar();
     }
 }

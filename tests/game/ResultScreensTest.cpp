@@ -114,6 +114,8 @@ TEST_F(ResultScreensTest, OnlineRematchReplacesARentThatRanOut) {
     s.Tap(g.g_spRaceIdx);
     g.UpdateOnlineResult();
     EXPECT_EQ(g.g_iInfoToSend, 3);
+    EXPECT_EQ(g.map.g_iCarMode, 5);
+    EXPECT_EQ(g.map.player.m_type, 5);
 }
 
 TEST_F(ResultScreensTest, OnlineBackToMenuLeavesTheMatch) {
@@ -146,7 +148,7 @@ TEST_F(ResultScreensTest, PauseResumesOrDropsTheRound) {
     g.UpdatePause();
     EXPECT_EQ(g.g_iGameMode, GameMode::Countdown);
 
-    g.g_iGameMode = GameMode::Paused;
+    g.SetGameMode(GameMode::Paused);
     g.map.g_iMissionType = 2;
     g_Profile.iCoin = 17;
     s.Tap(g.g_spBackToMenuIdx);
