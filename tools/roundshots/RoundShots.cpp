@@ -130,7 +130,7 @@ void ShootAll(Shots& s) {
     s.Save("countdown");
 
     // Driving: cockpit with the wheel on the right, then on the left, then
-    // tilt steering; the two chase views.
+    // tilt steering (LANE, for its road sign); the two chase views (SPEED).
     struct Layout {
         const char* name;
         int camera;
@@ -148,7 +148,7 @@ void ShootAll(Shots& s) {
         Profile();
         g_Profile.bAccelDisabled = l.wheel;
         g_Profile.bLeftWheel = l.leftWheel;
-        StartRound(s, 4, l.camera);
+        StartRound(s, l.camera == 4 ? 8 : 0, l.camera);
         g.SetGameMode(GameMode::Driving);
         DressHud(g);
         g.map.g_bMirrorLeft = true;
@@ -251,6 +251,7 @@ int main(int argc, char** argv) {
         sizes = {{1334, 750}, {1024, 768}, {2436, 1125}};
     }
     std::filesystem::create_directories(dir);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!getenv("VELKURANO_BUNDLE")) {
         sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
     }
