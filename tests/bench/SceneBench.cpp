@@ -1,10 +1,13 @@
 // Frames per second and draw calls per frame of the driving scene, headless
-// (llvmpipe in CI), at the phone's 1334 x 750.
+// (llvmpipe in CI), at the phone's 1334 x 750: the bare 3D views, and the
+// whole driving view with its HUD, drawn by the game over the same round.
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 
+#include "engine/game/CGame.h"
 #include "engine/graphics/MapRenderer.h"
 #include "engine/system/ResourcePath.h"
 #include "platform/EAGLView.h"
@@ -13,26 +16,38 @@
 
 namespace {
 
+// One game on one surface: the bare views draw through its renderer and
+// world, so the HUD frame differs from them only by what the game adds.
 struct SceneFixture {
     HeadlessSurface surface;
     EAGLView view;
-    MapRenderer renderer;
-    CMap map;
+    std::unique_ptr<CGame> game;
+    MapRenderer* renderer = nullptr;
+    CMap* map = nullptr;
     bool ok = false;
 
     SceneFixture() {
         if (!getenv("VELKURANO_BUNDLE")) {
             sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
         }
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         if (!surface.Create(1334, 750)) {
             return;
         }
         view.setContext(&surface);
         view.setFramebuffer();
-        renderer.Init(1334, 750);
         scenesetup::PrepareWorld();
-        scenesetup::DriveRound(map, 0, 2, 3.0f);
-        scenesetup::FillTraffic(map, kTrafficSlots);
+        g_Profile.bAccelDisabled = true;
+        g_Profile.soundDisabled = true;
+        g_Profile.musicDisabled = true;
+        game = std::make_unique<CGame>();
+        game->g_iSW = 1334;
+        game->g_iSH = 750;
+        game->Init();
+        renderer = &game->renderer;
+        map = &game->map;
+        scenesetup::DriveRound(*map, 0, 2, 3.0f);
+        scenesetup::FillTraffic(*map, kTrafficSlots);
         ok = true;
     }
     ~SceneFixture() { view.setContext(nullptr); }
@@ -50,7 +65,7 @@ void RunFrames(benchmark::State& state, int cameraMode, bool mirrors) {
         return;
     }
     int visible = 0;
-    for (const Car& car : f.map.cars) {
+    for (const Car& car : f.map->cars) {
         visible += car.bVisible ? 1 : 0;
     }
     long long draws = 0;
@@ -58,20 +73,62 @@ void RunFrames(benchmark::State& state, int cameraMode, bool mirrors) {
         f.view.setFramebuffer();
         glEnable(GL_TEXTURE_2D);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        f.renderer.drawCalls = 0;
-        f.renderer.DrawDrivingScene(f.map, cameraMode);
+        f.renderer->drawCalls = 0;
+        f.renderer->DrawDrivingScene(*f.map, cameraMode);
         if (mirrors) {
-            f.renderer.DrawMirrors(f.map, true, true, true);
+            f.renderer->DrawMirrors(*f.map, true, true, true);
         }
         // Waits for the frame, as presenting it would.
         glFinish();
-        draws += f.renderer.drawCalls;
+        draws += f.renderer->drawCalls;
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws/frame"] =
         static_cast<double>(draws) / static_cast<double>(state.iterations());
     state.counters["traffic"] = visible;
+    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+// The driving frame as the game draws it: cockpit view, the three mirrors
+// with their frames, the dashboard, gear lever, gauge, timer, coins, blinker,
+// turn arrow and lane sign, and the wheel and pedals.
+void BM_CockpitWithHudAndThreeMirrors64Cars(benchmark::State& state) {
+    SceneFixture& f = Fixture();
+    if (!f.ok) {
+        state.SkipWithError("no headless GL ES 1 context");
+        return;
+    }
+    CGame& g = *f.game;
+    g.SetGameMode(GameMode::Countdown);
+    g.SetGameMode(GameMode::Driving);
+    g.g_iCameraMode = 4;
+    g.fps = 60;
+    CMap& m = *f.map;
+    m.g_bMirrorBack = m.g_bMirrorLeft = m.g_bMirrorRight = true;
+    m.g_fSpeed = 6.0f;
+    m.g_iAcquiredCoinForThisStage = 5;
+    m.g_iSubMissionLane = 1;
+    m.g_iBlinker = 1;
+    m.g_fTravelTime = 0.2f;
+    const float savedTravel = m.g_fTravelTime;
+    long long draws = 0;
+    for (auto _ : state) {
+        f.view.setFramebuffer();
+        glEnable(GL_TEXTURE_2D);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        f.renderer->drawCalls = 0;
+        g.RenderDrivingView();
+        glFinish();
+        draws += f.renderer->drawCalls;
+    }
+    m.g_fTravelTime = savedTravel;
+    m.g_bMirrorBack = m.g_bMirrorLeft = m.g_bMirrorRight = false;
+    g.SetGameMode(GameMode::MainMenu);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws/frame"] =
+        static_cast<double>(draws) / static_cast<double>(state.iterations());
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
@@ -85,4 +142,5 @@ void BM_NearChase64Cars(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CockpitWithThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CockpitWithHudAndThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NearChase64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -91,6 +91,7 @@ void StartRound(Shots& s, int mission, int camera) {
 // Puts HUD pieces on screen that a short drive would not reach.
 void DressHud(CGame& g) {
     CMap& m = g.map;
+    m.parking.bVisible = false;
     m.g_fSpeed = 6.0f;
     m.g_iGear = 3;
     m.g_fTravelTime = 42.37f;
