@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/assetgen/sounds/Measure.h"
+
 namespace snd {
 
 void Svf::Step(float in, float f, float q, float* lo, float* bp, float* hp) {
@@ -62,6 +64,63 @@ void Master(Buffer& b, float peak, float drive) {
     const float g = peak / std::max(m2, 1e-6f);
     for (float& v : b)
         v *= g;
+}
+
+namespace {
+
+// Unity below the knee, then bends smoothly towards the ceiling without
+// reaching it.
+void SoftLimit(Buffer& b, float ceiling) {
+    const float knee = 0.6f * ceiling, room = ceiling - knee;
+    for (float& v : b) {
+        const float a = std::fabs(v);
+        if (a > knee)
+            v = std::copysign(knee + room * std::tanh((a - knee) / room), v);
+    }
+}
+
+}  // namespace
+
+void MasterLoudness(Buffer& b, double targetDb, float ceiling) {
+    // The limiter only lowers the level, so the plain gain that meets the
+    // target is the least needed; search above it, limiting a fresh copy of
+    // the sound each time. A target out of reach stops at 12 dB more.
+    const double plainDb = targetDb - LoudestAWeighted(b);
+    auto attempt = [&b, ceiling](double gainDb) {
+        Buffer out = b;
+        const float g = static_cast<float>(std::pow(10.0, gainDb / 20.0));
+        for (float& v : out)
+            v *= g;
+        SoftLimit(out, ceiling);
+        return out;
+    };
+    double lo = plainDb, hi = plainDb + 12.0;
+    for (int i = 0; i < 20; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (LoudestAWeighted(attempt(mid)) < targetDb ? lo : hi) = mid;
+    }
+    b = attempt(hi);
+}
+
+void RemoveDc(Buffer& b, bool loop) {
+    if (!loop) {
+        // Subtract the slow drift, found by a 10 Hz low pass run forwards and
+        // backwards: no phase shift, so limited peaks are not pushed out again.
+        const float a = 1.0f - std::exp(-2.0f * kPi * 10.0f / kRate);
+        Buffer drift(b.size());
+        float y = 0;
+        for (size_t i = 0; i < b.size(); ++i)
+            drift[i] = y += a * (b[i] - y);
+        y = 0;
+        for (size_t i = b.size(); i-- > 0;)
+            drift[i] = y += a * (drift[i] - y);
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] -= drift[i];
+        return;
+    }
+    const float mean = static_cast<float>(DcOffset(b));
+    for (float& v : b)
+        v -= mean;
 }
 
 void FadeEnds(Buffer& b, float inSeconds, float outSeconds) {

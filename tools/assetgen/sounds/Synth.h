@@ -54,6 +54,15 @@ void Mix(Buffer& dst, const Buffer& src, int at, float gain, bool wrap = false);
 // loudness (drive > 1 compresses peaks more).
 void Master(Buffer& b, float peak, float drive);
 
+// Effects are mastered to loudness rather than to peak: scales the sound so
+// its loudest 50 ms reads targetDb A-weighted (see Measure.h), rounding off
+// any peak that would pass `ceiling` with a soft knee.
+void MasterLoudness(Buffer& b, double targetDb, float ceiling);
+
+// Removes the DC offset: a loop loses its mean (a constant keeps the seam), a
+// one-shot its slow drift (below about 10 Hz), so its silent ends stay at zero.
+void RemoveDc(Buffer& b, bool loop);
+
 // Short fades at both ends so a one-shot starts and stops without a click.
 void FadeEnds(Buffer& b, float inSeconds, float outSeconds);
 

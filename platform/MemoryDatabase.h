@@ -1,0 +1,91 @@
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/Database.h"
+#include "platform/DatabaseObservers.h"
+#include "platform/MainQueue.h"
+
+namespace db {
+
+// The data that in-process clients share, as a server would. Clients made on
+// one MemoryServer see each other's writes, like players on one server.
+class MemoryServer {
+public:
+    MemoryServer();
+    ~MemoryServer();
+    MemoryServer(const MemoryServer&) = delete;
+    MemoryServer& operator=(const MemoryServer&) = delete;
+
+private:
+    friend class MemoryDatabase;
+    struct Client;
+
+    // Runs op at the given time on the server's timer thread.
+    void Schedule(std::chrono::steady_clock::time_point due, std::function<void()> op);
+    void TimerLoop();
+    // Tells every client's observers about a change at path. Needs mutex_.
+    void NotifyLocked(const std::string& path);
+
+    std::mutex mutex_;
+    DbValue root_;
+    std::vector<Client*> clients_;
+
+    std::mutex timerMutex_;
+    std::condition_variable timerWake_;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> timers_;
+    bool stopping_ = false;
+    std::thread timer_;
+};
+
+enum class MemoryOperation { Set, Remove, Read, Transaction };
+
+// The in-process backend: the embedded default when no server is set up, and
+// the fake for tests, with knobs for latency, failures, a dropped connection
+// and the interleaving of two clients.
+class MemoryDatabase : public Database {
+public:
+    MemoryDatabase(std::shared_ptr<MemoryServer> server, MainQueue& queue);
+    ~MemoryDatabase() override;
+
+    // Operations of this client take effect (and answer) after this delay.
+    void SetLatency(std::chrono::milliseconds latency);
+    // The next `count` operations of that kind fail and change nothing.
+    void FailNext(MemoryOperation operation, int count = 1);
+    // A dropped connection: ".info/connected" reports it, operations wait and
+    // events are held back until it comes back, then all arrive in order.
+    void SetConnected(bool connected);
+    // Runs once inside the next transaction, after it read the current value
+    // and before it commits, so a test can put another client's write there.
+    void SetBeforeCommit(std::function<void()> hook);
+
+    void SetValue(const std::string& path, DbValue value, Completion done) override;
+    void RemoveValue(const std::string& path) override;
+    void ObserveValue(const std::string& path, SnapshotCallback callback) override;
+    void ObserveChildAdded(const std::string& path, SnapshotCallback callback) override;
+    void RemoveAllObservers(const std::string& path) override;
+    void ReadOnce(const std::string& path, ReadCallback done) override;
+    void ReadFirstByKey(const std::string& path, int limit, ReadCallback done) override;
+    void RunTransaction(const std::string& path, TransactionFunction update,
+                        TransactionCompletion done) override;
+
+private:
+    // Runs op now, after the latency, or once connected again.
+    void Submit(std::function<void()> op);
+    // Counts down an injected failure; needs the server's mutex.
+    bool ConsumeFailureLocked(MemoryOperation operation);
+    void AddObserver(const std::string& path, bool childAdded, SnapshotCallback callback);
+    void Transact(const std::string& path, const TransactionFunction& update,
+                  const TransactionCompletion& done);
+
+    std::shared_ptr<MemoryServer> server_;
+    std::shared_ptr<MemoryServer::Client> client_;
+};
+
+}  // namespace db

@@ -1,0 +1,423 @@
+// One contract for both backends: every test runs against the in-process
+// database and against a real redis-server.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "DbTestSupport.h"
+
+using db::DbSnapshot;
+using db::DbValue;
+using db::MaybeError;
+
+namespace {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual std::unique_ptr<db::Database> Client(MainQueue& queue) = 0;
+    // The connection of every client goes away, and comes back.
+    virtual void Drop(db::Database& client) = 0;
+    virtual void Restore(db::Database& client) = 0;
+};
+
+class MemoryBackend : public Backend {
+public:
+    std::unique_ptr<db::Database> Client(MainQueue& queue) override {
+        return std::make_unique<db::MemoryDatabase>(server_, queue);
+    }
+    void Drop(db::Database& client) override {
+        static_cast<db::MemoryDatabase&>(client).SetConnected(false);
+    }
+    void Restore(db::Database& client) override {
+        static_cast<db::MemoryDatabase&>(client).SetConnected(true);
+    }
+
+private:
+    std::shared_ptr<db::MemoryServer> server_ = std::make_shared<db::MemoryServer>();
+};
+
+// One server for the whole suite, emptied before each test.
+RedisServer* g_redis = nullptr;
+
+class RedisBackend : public Backend {
+public:
+    RedisBackend() {
+        if (!g_redis->running()) {
+            g_redis->Start();
+        }
+        g_redis->Run({"FLUSHALL"});
+    }
+    std::unique_ptr<db::Database> Client(MainQueue& queue) override {
+        return std::make_unique<db::RedisDatabase>(g_redis->Settings(), queue);
+    }
+    void Drop(db::Database&) override { g_redis->Stop(); }
+    void Restore(db::Database&) override { g_redis->Start(); }
+};
+
+class DatabaseContract : public ::testing::TestWithParam<std::string> {
+protected:
+    static void SetUpTestSuite() {
+        if (!g_redis) {
+            g_redis = new RedisServer();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete g_redis;
+        g_redis = nullptr;
+    }
+
+    void SetUp() override {
+        if (GetParam() == "memory") {
+            backend_ = std::make_unique<MemoryBackend>();
+        } else {
+            backend_ = std::make_unique<RedisBackend>();
+        }
+        a_ = backend_->Client(queue_);
+        b_ = backend_->Client(queue_);
+    }
+
+    void TearDown() override {
+        a_.reset();
+        b_.reset();
+        queue_.Drain();
+    }
+
+    // Sets and waits for the completion.
+    void Put(db::Database& client, const std::string& path, DbValue value) {
+        bool done = false;
+        client.SetValue(path, std::move(value), [&](const MaybeError& error) {
+            EXPECT_FALSE(error) << path << ": " << error->message;
+            done = true;
+        });
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return done; })) << path;
+    }
+
+    DbSnapshot Read(db::Database& client, const std::string& path, int limit = -1) {
+        bool done = false;
+        DbSnapshot out;
+        auto callback = [&](const MaybeError& error, const DbSnapshot& snapshot) {
+            EXPECT_FALSE(error) << path;
+            out = snapshot;
+            done = true;
+        };
+        if (limit < 0) {
+            client.ReadOnce(path, callback);
+        } else {
+            client.ReadFirstByKey(path, limit, callback);
+        }
+        EXPECT_TRUE(PumpUntil(queue_, [&] { return done; })) << path;
+        return out;
+    }
+
+    static std::vector<std::string> Keys(const DbValue& value) {
+        std::vector<std::string> keys;
+        for (const auto& [key, child] : value.children()) {
+            keys.push_back(key);
+        }
+        return keys;
+    }
+
+    // A room as the online code writes it.
+    static DbValue Room() { return DbValue::Node({{"Live", DbValue::String("20261212093000")}}); }
+
+    MainQueue queue_;
+    std::unique_ptr<Backend> backend_;
+    std::unique_ptr<db::Database> a_;
+    std::unique_ptr<db::Database> b_;
+};
+
+TEST_P(DatabaseContract, WrittenValuesReadBackAndMissingOnesDoNotExist) {
+    DbValue record = DbValue::Node({{"n", DbValue::Integer(-42)},
+                                    {"s", DbValue::String("hello world")},
+                                    {"node", DbValue::Node({{"deep", DbValue::Integer(7)}})}});
+    Put(*a_, "t/r", record);
+    DbSnapshot snapshot = Read(*b_, "t/r");
+    EXPECT_EQ(snapshot.key, "r");
+    EXPECT_EQ(snapshot.value, record) << snapshot.value.Describe();
+    EXPECT_EQ(Read(*b_, "t/r/node/deep").value, DbValue::Integer(7));
+
+    DbSnapshot missing = Read(*b_, "t/none");
+    EXPECT_FALSE(missing.Exists());
+    EXPECT_EQ(missing.key, "none");
+
+    // Writing inside a record replaces only that place.
+    Put(*b_, "t/r/s", DbValue::String("changed"));
+    Put(*b_, "t/r/node", DbValue());
+    DbSnapshot after = Read(*a_, "t/r");
+    EXPECT_EQ(after.value.Describe(), R"({"n":-42,"s":"changed"})");
+
+    // A whole tree reads as its records.
+    EXPECT_EQ(Keys(Read(*a_, "t").value), std::vector<std::string>{"r"});
+}
+
+TEST_P(DatabaseContract, ChildrenComeIntegerLikeKeysFirstNumericallyThenAsStrings) {
+    std::vector<std::string> written = {"b", "10", "2", "-1", "a", "A", "007", "9999999999", "0"};
+    DbValue node;
+    for (const std::string& key : written) {
+        node.Put(key, DbValue::String(key));
+    }
+    Put(*a_, "t/r", node);
+    std::vector<std::string> expected = {"-1", "0", "2", "10", "007", "9999999999", "A", "a", "b"};
+    EXPECT_EQ(Keys(Read(*b_, "t/r").value), expected);
+
+    std::vector<std::string> added;
+    b_->ObserveChildAdded("t/r", [&](const DbSnapshot& child) { added.push_back(child.key); });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return added.size() == expected.size(); }));
+    EXPECT_EQ(added, expected);
+
+    // Records of a tree come in the same order.
+    for (const std::string& key : {"b", "10", "9", "-3"}) {
+        Put(*a_, "u/" + std::string(key) + "/x", DbValue::Integer(1));
+    }
+    EXPECT_EQ(Keys(Read(*b_, "u").value), (std::vector<std::string>{"-3", "9", "10", "b"}));
+    EXPECT_EQ(Keys(Read(*b_, "u", 2).value), (std::vector<std::string>{"-3", "9"}));
+}
+
+TEST_P(DatabaseContract, GeneratedKeysAreTimeOrderedNeverIntegerLikeAndUniqueAcrossClients) {
+    std::set<std::string> all;
+    for (db::Database* client : {a_.get(), b_.get()}) {
+        std::string previous;
+        for (int i = 0; i < 500; ++i) {
+            std::string key = client->Root().Child("Gaming").ChildByAutoId().key();
+            ASSERT_EQ(key.size(), 20u);
+            ASSERT_TRUE(db::IsGeneratedKey(key)) << key;
+            ASSERT_FALSE(db::IsIntegerLikeKey(key));
+            ASSERT_LT(previous, key);
+            previous = key;
+            all.insert(key);
+        }
+    }
+    EXPECT_EQ(all.size(), 1000u);
+}
+
+TEST_P(DatabaseContract, CompletionsRunOnceAndNeverInsideTheCall) {
+    int calls = 0;
+    MaybeError seen;
+    a_->SetValue("t/r/x", DbValue::Integer(1), [&](const MaybeError& error) {
+        ++calls;
+        seen = error;
+    });
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return calls == 1; }));
+    EXPECT_FALSE(seen);
+
+    // Failures too: a path too short to write, a key that cannot be stored.
+    int failed = 0;
+    a_->SetValue("t", DbValue::Integer(1), [&](const MaybeError& error) {
+        EXPECT_TRUE(error);
+        ++failed;
+    });
+    a_->SetValue("t/r/y", DbValue::Node({{"a.b", DbValue::Integer(1)}}),
+                 [&](const MaybeError& error) {
+                     EXPECT_TRUE(error);
+                     ++failed;
+                 });
+    bool readFailed = false;
+    a_->ReadOnce("", [&](const MaybeError& error, const DbSnapshot&) { readFailed = bool(error); });
+    EXPECT_EQ(failed, 0);
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return failed == 2 && readFailed; }));
+    PumpFor(queue_, 0.05);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(failed, 2);
+    EXPECT_FALSE(Read(*b_, "t/r/y").Exists());
+}
+
+TEST_P(DatabaseContract, ValueObserverGetsTheStateThenEachChangeAndDeletion) {
+    std::vector<DbSnapshot> events;
+    b_->ObserveValue("t/r/Live", [&](const DbSnapshot& snapshot) { events.push_back(snapshot); });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return events.size() == 1; }));
+    EXPECT_FALSE(events[0].Exists());
+    EXPECT_EQ(events[0].key, "Live");
+
+    Put(*a_, "t/r", DbValue::Node({{"Live", DbValue::String("one")}}));
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return events.size() == 2; }));
+    EXPECT_EQ(events[1].value, DbValue::String("one"));
+
+    // Changes elsewhere in the record are not changes of this value.
+    Put(*a_, "t/r/other", DbValue::Integer(3));
+    Put(*a_, "t/r/Live", DbValue::String("two"));
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return events.size() == 3; }));
+    EXPECT_EQ(events[2].value, DbValue::String("two"));
+
+    a_->RemoveValue("t/r");
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return events.size() == 4; }));
+    EXPECT_FALSE(events[3].Exists());
+    PumpFor(queue_, 0.05);
+    EXPECT_EQ(events.size(), 4u);
+}
+
+TEST_P(DatabaseContract, RemovedObserversDeliverNothingEvenWhatWasQueued) {
+    int removedEvents = 0;
+    std::vector<DbValue> kept;
+    b_->ObserveValue("t/r/x", [&](const DbSnapshot&) { ++removedEvents; });
+    b_->ObserveChildAdded("t/r/x", [&](const DbSnapshot&) { ++removedEvents; });
+    b_->ObserveValue("t/r/y", [&](const DbSnapshot& snapshot) { kept.push_back(snapshot.value); });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return removedEvents == 1 && kept.size() == 1; }));
+
+    a_->SetValue("t/r/x", DbValue::Node({{"1", DbValue::String("m")}}), nullptr);
+    // Let the events of that write reach the queue, undrained; none may arrive.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (queue_.Empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    b_->RemoveAllObservers("t/r/x");
+    Put(*a_, "t/r/x/2", DbValue::String("n"));
+    Put(*a_, "t/r/y", DbValue::Integer(5));
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return kept.size() == 2; }));
+    PumpFor(queue_, 0.05);
+    EXPECT_EQ(removedEvents, 1);
+    EXPECT_EQ(kept.back(), DbValue::Integer(5));
+}
+
+TEST_P(DatabaseContract, ChildAddedGivesPresentChildrenThenNewOnesInWriteOrder) {
+    Put(*a_, "t/r/box",
+        DbValue::Node({{"1", DbValue::String("one")}, {"0", DbValue::String("zero")}}));
+    std::vector<std::pair<std::string, std::string>> added;
+    b_->ObserveChildAdded("t/r/box", [&](const DbSnapshot& child) {
+        added.emplace_back(child.key, child.value.AsString());
+    });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return added.size() == 2; }));
+    for (const char* key : {"2", "3", "10", "4"}) {
+        a_->SetValue(std::string("t/r/box/") + key, DbValue::String(key), nullptr);
+    }
+    a_->RemoveValue("t/r/box/1");
+    Put(*a_, "t/r/box/1", DbValue::String("again"));
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return added.size() == 7; }));
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"0", "zero"}, {"1", "one"}, {"2", "2"},    {"3", "3"},
+        {"10", "10"},  {"4", "4"},   {"1", "again"}};
+    EXPECT_EQ(added, expected);
+    PumpFor(queue_, 0.05);
+    EXPECT_EQ(added.size(), 7u);
+}
+
+TEST_P(DatabaseContract, AMessageWrittenBeforeTheRoomIsDeletedArrivesFirst) {
+    std::string room = "Gaming/" + a_->GenerateKey();
+    Put(*a_, room, Room());
+    std::vector<std::string> log;
+    b_->ObserveValue(room + "/Live", [&](const DbSnapshot& live) {
+        log.push_back(live.Exists() ? "live" : "gone");
+    });
+    b_->ObserveChildAdded(room + "/ToJoiner", [&](const DbSnapshot& message) {
+        log.push_back(message.value.AsString());
+    });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return log.size() == 1; }));
+    a_->SetValue(room + "/ToJoiner/0", DbValue::String("O N"), nullptr);
+    a_->RemoveValue(room);
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return log.size() == 3; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"live", "O N", "gone"}));
+}
+
+TEST_P(DatabaseContract, QueryGivesTheFirstChildrenByKey) {
+    DbValue node;
+    for (int i = 20; i >= 1; --i) {
+        node.Put(std::to_string(i), DbValue::Integer(i));
+    }
+    node.Put("a", DbValue::Integer(0));
+    Put(*a_, "t/r", node);
+    EXPECT_EQ(Keys(Read(*b_, "t/r", 3).value), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Read(*b_, "t/r", 50).value.children().size(), 21u);
+    EXPECT_FALSE(Read(*b_, "t/r", 0).Exists());
+}
+
+TEST_P(DatabaseContract, TransactionSeesTheCurrentValueAndCommitsOrAborts) {
+    auto increment = [](const DbValue& current) {
+        return db::TransactionResult::Success(DbValue::Integer(current.AsInteger() + 1));
+    };
+    for (int expected = 1; expected <= 2; ++expected) {
+        bool done = false;
+        a_->RunTransaction(
+            "t/r/count", increment,
+            [&](const MaybeError& error, bool committed, const DbSnapshot& snapshot) {
+                EXPECT_FALSE(error);
+                EXPECT_TRUE(committed);
+                EXPECT_EQ(snapshot.value, DbValue::Integer(expected));
+                done = true;
+            });
+        EXPECT_FALSE(done);
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+    }
+    bool done = false;
+    b_->RunTransaction(
+        "t/r/count", [](const DbValue&) { return db::TransactionResult::Abort(); },
+        [&](const MaybeError& error, bool committed, const DbSnapshot& snapshot) {
+            EXPECT_FALSE(error);
+            EXPECT_FALSE(committed);
+            EXPECT_EQ(snapshot.value, DbValue::Integer(2));
+            done = true;
+        });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+    EXPECT_EQ(Read(*a_, "t/r/count").value, DbValue::Integer(2));
+}
+
+// The claim of an offer: absent stays absent, 0 becomes 1, anything else aborts.
+db::TransactionResult Claim(const DbValue& status) {
+    if (status.IsNull()) {
+        return db::TransactionResult::Success(DbValue());
+    }
+    if (status.AsInteger() == 0) {
+        return db::TransactionResult::Success(DbValue::Integer(1));
+    }
+    return db::TransactionResult::Abort();
+}
+
+TEST_P(DatabaseContract, OfTwoClientsRacingForOneOfferExactlyOneWins) {
+    std::vector<std::unique_ptr<db::Database>> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(backend_->Client(queue_));
+    }
+    for (int round = 0; round < 5; ++round) {
+        std::string offer = "Waiting/" + a_->GenerateKey();
+        Put(*a_, offer,
+            DbValue::Node({{"channel", DbValue::Integer(2)},
+                           {"status", DbValue::Integer(0)},
+                           {"room", DbValue::String(a_->GenerateKey())}}));
+        int answers = 0;
+        int winners = 0;
+        for (auto& client : clients) {
+            client->RunTransaction(
+                offer + "/status", Claim,
+                [&](const MaybeError& error, bool committed, const DbSnapshot& s) {
+                    EXPECT_FALSE(error);
+                    ++answers;
+                    winners += committed && s.value.AsInteger() == 1;
+                });
+        }
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return answers == 4; }));
+        EXPECT_EQ(winners, 1);
+        EXPECT_EQ(Read(*b_, offer + "/status").value, DbValue::Integer(1));
+    }
+    // A vanished offer stays vanished.
+    bool done = false;
+    a_->RunTransaction("Waiting/" + a_->GenerateKey() + "/status", Claim,
+                       [&](const MaybeError& error, bool committed, const DbSnapshot& s) {
+                           EXPECT_FALSE(error);
+                           EXPECT_FALSE(s.Exists());
+                           done = true;
+                       });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+}
+
+TEST_P(DatabaseContract, ConnectionStateFollowsTheConnection) {
+    std::vector<bool> states;
+    a_->ObserveValue(".info/connected",
+                     [&](const DbSnapshot& state) { states.push_back(state.value.AsBool()); });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return !states.empty() && states.back(); }));
+    backend_->Drop(*a_);
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return !states.back(); }));
+    backend_->Restore(*a_);
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return states.back(); }));
+    // Each event is a change.
+    for (size_t i = 1; i < states.size(); ++i) {
+        EXPECT_NE(states[i], states[i - 1]);
+    }
+    // Writes work again.
+    Put(*a_, "t/r/x", DbValue::Integer(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract, ::testing::Values("memory", "redis"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace

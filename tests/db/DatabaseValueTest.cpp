@@ -1,0 +1,136 @@
+// Values, key order, paths and the Redis record format.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/DatabasePath.h"
+#include "platform/DatabaseValue.h"
+#include "platform/OnlineServices.h"
+#include "platform/RedisRecordCodec.h"
+
+using db::DbValue;
+
+namespace {
+
+TEST(DatabaseKeys, IntegerLikeKeysAreCanonical32BitIntegers) {
+    struct Case {
+        const char* key;
+        bool integer;
+    } cases[] = {
+        {"0", true},           {"7", true},           {"-3", true},           {"2147483647", true},
+        {"-2147483648", true}, {"2147483648", false}, {"-2147483649", false}, {"007", false},
+        {"-0", false},         {"+1", false},         {"1a", false},          {"", false},
+        {"-", false},          {" 1", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(db::IsIntegerLikeKey(c.key), c.integer) << c.key;
+    }
+}
+
+TEST(DatabaseKeys, OrderPutsIntegersFirstNumericallyThenStrings) {
+    std::vector<std::string> keys = {"b", "a", "10", "9", "-5", "007", "A", "2147483648", "0"};
+    std::sort(keys.begin(), keys.end(), db::KeyLess());
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"-5", "0", "9", "10", "007", "2147483648", "A", "a", "b"}));
+    // The Redis index sorts its members as byte strings in the same order.
+    std::vector<std::string> members;
+    for (const std::string& key : keys) {
+        members.push_back(db::redis::IndexMember(key));
+    }
+    EXPECT_TRUE(std::is_sorted(members.begin(), members.end()));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::string back;
+        ASSERT_TRUE(db::redis::IndexMemberKey(members[i], &back));
+        EXPECT_EQ(back, keys[i]);
+    }
+    std::string ignored;
+    for (const char* bad : {"", "I", "Ixyz", "S", "S1", "Sa/b", "Q1"}) {
+        EXPECT_FALSE(db::redis::IndexMemberKey(bad, &ignored)) << bad;
+    }
+}
+
+TEST(DatabaseKeys, PathsAreSplitAndChecked) {
+    std::vector<std::string> keys;
+    ASSERT_TRUE(db::SplitPath("/Gaming//abc/ToJoiner/", &keys));
+    EXPECT_EQ(keys, (std::vector<std::string>{"Gaming", "abc", "ToJoiner"}));
+    for (const char* bad : {"a/b.c", "a/#", "a/$x", "a/[0]", "a/\x01"}) {
+        EXPECT_FALSE(db::SplitPath(bad, &keys)) << bad;
+    }
+    EXPECT_FALSE(db::SplitPath(std::string(300, 'k'), &keys));
+    EXPECT_TRUE(db::PathsOverlap("a/b", "a/b/c"));
+    EXPECT_TRUE(db::PathsOverlap("a/b/c", "a/b"));
+    EXPECT_FALSE(db::PathsOverlap("a/b", "a/bc"));
+}
+
+TEST(DatabaseValue, PutMakesAndPrunesNodes) {
+    DbValue root;
+    root.Put("a/b/c", DbValue::Integer(1));
+    root.Put("a/d", DbValue::String("x"));
+    EXPECT_EQ(root.Describe(), R"({"a":{"b":{"c":1},"d":"x"}})");
+    root.Put("a/b/c", DbValue());
+    EXPECT_EQ(root.Describe(), R"({"a":{"d":"x"}})");
+    // Writing below a leaf turns it into a node; removing below one does nothing.
+    root.Put("a/d/e", DbValue());
+    EXPECT_EQ(root.At("a/d"), DbValue::String("x"));
+    root.Put("a/d/e", DbValue::Integer(2));
+    EXPECT_EQ(root.At("a/d").Describe(), R"({"e":2})");
+    root.Put("a", DbValue());
+    EXPECT_TRUE(root.IsNull());
+    EXPECT_TRUE(DbValue::Node({{"x", DbValue()}}).IsNull());
+}
+
+TEST(RedisRecordCodec, ValuesSurviveTheRecordFormat) {
+    DbValue value = DbValue::Node(
+        {{"Live", DbValue::String("20261212093000")},
+         {"ToJoiner", DbValue::Node({{"0", DbValue::String("S")}, {"1", DbValue::String("R 69")}})},
+         {"n", DbValue::Integer(INT64_MIN)},
+         {"empty", DbValue::String("")}});
+    std::vector<db::redis::Leaf> leaves;
+    db::redis::FlattenValue(value, "", &leaves);
+    int rejected = 0;
+    EXPECT_EQ(db::redis::BuildRecord(leaves, &rejected), value);
+    EXPECT_EQ(rejected, 0);
+
+    db::redis::RecordEvent event{123, "ToJoiner", {{"ToJoiner/0", "sS"}, {"ToJoiner/1", "s"}}};
+    db::redis::RecordEvent parsed;
+    ASSERT_TRUE(db::redis::ParseEvent(db::redis::FormatEvent(event), &parsed));
+    EXPECT_EQ(parsed.version, 123);
+    EXPECT_EQ(parsed.sub, "ToJoiner");
+    EXPECT_EQ(parsed.leaves, event.leaves);
+    for (const char* bad :
+         {"", "5", "5 ", "-1 0:", "x 0:", "5 9:abc", "5 0:2:ab", "5 0:1:a3:xy", "5 99999999999:"}) {
+        EXPECT_FALSE(db::redis::ParseEvent(bad, &parsed)) << bad;
+    }
+    DbValue leaf;
+    for (const char* bad : {"", "x1", "i", "i1.5", "i99999999999999999999", "i 1"}) {
+        EXPECT_FALSE(db::redis::DecodeLeaf(bad, &leaf)) << bad;
+    }
+}
+
+TEST(OnlineSettings, ServerAddressesAreRedisUrls) {
+    struct Case {
+        const char* text;
+        const char* host;
+        int port;
+    } cases[] = {{"redis://127.0.0.1:6400", "127.0.0.1", 6400},
+                 {"redis://game.example.org", "game.example.org", 6379},
+                 {"redis://localhost:6379/", "localhost", 6379},
+                 {"redis://host:0", nullptr, 0},
+                 {"redis://host:70000", nullptr, 0},
+                 {"redis://host:12ab", nullptr, 0},
+                 {"redis://:secret@host:1", nullptr, 0},
+                 {"redis://", nullptr, 0},
+                 {"http://host:1", nullptr, 0},
+                 {"", nullptr, 0}};
+    for (const Case& c : cases) {
+        std::optional<ServerAddress> address = ParseServerAddress(c.text);
+        if (!c.host) {
+            EXPECT_FALSE(address) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(address) << c.text;
+        EXPECT_EQ(address->host, c.host);
+        EXPECT_EQ(address->port, c.port);
+    }
+}
+
+}  // namespace

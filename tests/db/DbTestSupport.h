@@ -1,0 +1,170 @@
+#pragma once
+#include <arpa/inet.h>
+#include <hiredis/hiredis.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/MainQueue.h"
+#include "platform/MemoryDatabase.h"
+#include "platform/RedisDatabase.h"
+
+// Drains the main queue until pred holds or the time is up; true if it held.
+inline bool PumpUntil(MainQueue& queue, const std::function<bool()>& pred, double seconds = 5.0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        queue.Drain();
+        if (pred()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Drains for a while, for checks that nothing more arrives.
+inline void PumpFor(MainQueue& queue, double seconds) {
+    PumpUntil(
+        queue, [] { return false; }, seconds);
+}
+
+// A redis-server of the test's own on a free loopback port, with no
+// persistence, in a temporary directory.
+class RedisServer {
+public:
+    explicit RedisServer(std::vector<std::string> extraArgs = {}) : extra_(std::move(extraArgs)) {
+        char dir[] = "/tmp/velkurano-redis-XXXXXX";
+        dir_ = mkdtemp(dir);
+        port_ = FreePort();
+        Start();
+    }
+    ~RedisServer() {
+        Stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    RedisServer(const RedisServer&) = delete;
+    RedisServer& operator=(const RedisServer&) = delete;
+
+    int port() const { return port_; }
+    bool running() const { return pid_ > 0; }
+
+    bool Start() {
+        std::string port = std::to_string(port_);
+        std::vector<std::string> args = {"redis-server", "--port",    port,         "--bind",
+                                         "127.0.0.1",    "--save",    "",           "--appendonly",
+                                         "no",           "--dir",     dir_,         "--loglevel",
+                                         "warning",      "--logfile", dir_ + "/log"};
+        args.insert(args.end(), extra_.begin(), extra_.end());
+        pid_ = fork();
+        if (pid_ == 0) {
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            execvp("redis-server", argv.data());
+            _exit(127);
+        }
+        for (int i = 0; i < 500; ++i) {
+            if (Ping()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // Kills the server outright, as a crash would.
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+    // Runs one command as an administrator would; the reply as text.
+    std::string Run(const std::vector<std::string>& args) {
+        redisContext* context = redisConnect("127.0.0.1", port_);
+        std::string out;
+        if (context && !context->err) {
+            std::vector<const char*> argv;
+            std::vector<size_t> lengths;
+            for (const std::string& arg : args) {
+                argv.push_back(arg.data());
+                lengths.push_back(arg.size());
+            }
+            if (!password_.empty()) {
+                freeReplyObject(redisCommand(context, "AUTH %s", password_.c_str()));
+            }
+            auto* reply = static_cast<redisReply*>(
+                redisCommandArgv(context, int(argv.size()), argv.data(), lengths.data()));
+            if (reply) {
+                if (reply->type == REDIS_REPLY_INTEGER) {
+                    out = std::to_string(reply->integer);
+                } else if (reply->str) {
+                    out.assign(reply->str, reply->len);
+                }
+                freeReplyObject(reply);
+            }
+        }
+        if (context) {
+            redisFree(context);
+        }
+        return out;
+    }
+
+    void SetAdminPassword(std::string password) { password_ = std::move(password); }
+
+    db::RedisSettings Settings(bool openLayout = true) const {
+        db::RedisSettings settings;
+        settings.port = port_;
+        settings.openLayout = openLayout;
+        settings.reconnectMinSeconds = 0.02;
+        settings.reconnectMaxSeconds = 0.2;
+        settings.timeoutSeconds = 2.0;
+        return settings;
+    }
+
+private:
+    static int FreePort() {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        close(fd);
+        return ntohs(address.sin_port);
+    }
+
+    bool Ping() {
+        redisContext* context = redisConnect("127.0.0.1", port_);
+        bool ok = context && !context->err;
+        if (context) {
+            redisFree(context);
+        }
+        return ok;
+    }
+
+    std::vector<std::string> extra_;
+    std::string dir_;
+    std::string password_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};

@@ -1,0 +1,215 @@
+// What only the Redis backend has: a real server that dies and comes back,
+// rules the server enforces, and data written by anyone.
+#include <gtest/gtest.h>
+
+#include "../support/LogCapture.h"
+#include "DbTestSupport.h"
+#include "platform/RedisRecordCodec.h"
+
+using db::DbSnapshot;
+using db::DbValue;
+using db::MaybeError;
+
+namespace {
+
+class RedisDatabaseTest : public ::testing::Test {
+protected:
+    MaybeError Write(db::Database& client, const std::string& path, DbValue value) {
+        bool done = false;
+        MaybeError result;
+        client.SetValue(path, std::move(value), [&](const MaybeError& error) {
+            result = error;
+            done = true;
+        });
+        EXPECT_TRUE(PumpUntil(queue_, [&] { return done; })) << path;
+        return result;
+    }
+
+    DbValue Read(db::Database& client, const std::string& path) {
+        bool done = false;
+        DbValue out;
+        client.ReadOnce(path, [&](const MaybeError&, const DbSnapshot& snapshot) {
+            out = snapshot.value;
+            done = true;
+        });
+        EXPECT_TRUE(PumpUntil(queue_, [&] { return done; })) << path;
+        return out;
+    }
+
+    MainQueue queue_;
+};
+
+TEST_F(RedisDatabaseTest, ObserverSurvivesAServerKilledAndRestartedWithoutDuplicatesOrDisorder) {
+    RedisServer server;
+    db::RedisDatabase writer(server.Settings(), queue_);
+    db::RedisDatabase reader(server.Settings(), queue_);
+    std::vector<std::string> received;
+    std::vector<bool> states;
+    reader.ObserveValue(".info/connected",
+                        [&](const DbSnapshot& state) { states.push_back(state.value.AsBool()); });
+    reader.ObserveChildAdded("t/room/box", [&](const DbSnapshot& message) {
+        received.push_back(message.value.AsString());
+    });
+    for (int i = 0; i < 5; ++i) {
+        writer.SetValue("t/room/box/" + std::to_string(i), DbValue::String("m" + std::to_string(i)),
+                        nullptr);
+    }
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return received.size() == 5; }));
+
+    server.Stop();
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return !states.empty() && !states.back(); }));
+    // Written while the server is down: sent once it is back.
+    int acknowledged = 0;
+    for (int i = 5; i < 10; ++i) {
+        writer.SetValue("t/room/box/" + std::to_string(i), DbValue::String("m" + std::to_string(i)),
+                        [&](const MaybeError& error) {
+                            EXPECT_FALSE(error);
+                            ++acknowledged;
+                        });
+    }
+    PumpFor(queue_, 0.1);
+    EXPECT_EQ(acknowledged, 0);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return received.size() >= 10 && acknowledged == 5; }));
+    PumpFor(queue_, 0.1);
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < 10; ++i) {
+        expected.push_back("m" + std::to_string(i));
+    }
+    EXPECT_EQ(received, expected);
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_TRUE(states.front());
+    EXPECT_TRUE(states.back());
+    for (size_t i = 1; i < states.size(); ++i) {
+        EXPECT_NE(states[i], states[i - 1]);
+    }
+}
+
+DbValue Offer(int status, const std::string& room) {
+    return DbValue::Node({{"channel", DbValue::Integer(1)},
+                          {"status", DbValue::Integer(status)},
+                          {"room", DbValue::String(room)}});
+}
+
+TEST_F(RedisDatabaseTest, TheServerRefusesWritesThatBreakTheLayoutAndKeepsTheData) {
+    RedisServer server;
+    db::RedisDatabase client(server.Settings(), queue_);
+    std::string room = "Gaming/" + client.GenerateKey();
+    std::string roomKey = client.GenerateKey();
+    std::string offer = "Waiting/" + client.GenerateKey();
+    std::string claimed = "Waiting/" + client.GenerateKey();
+    ASSERT_FALSE(Write(client, room, DbValue::Node({{"Live", DbValue::String("20261212093000")}})));
+    ASSERT_FALSE(Write(client, room + "/ToJoiner/0", DbValue::String(std::string(2048, 'x'))));
+    ASSERT_FALSE(Write(client, offer, Offer(0, roomKey)));
+    ASSERT_FALSE(Write(client, claimed, Offer(0, roomKey)));
+    ASSERT_FALSE(Write(client, claimed + "/status", DbValue::Integer(1)));
+
+    struct Case {
+        const char* what;
+        std::string path;
+        DbValue value;
+    };
+    std::string ghost = "Gaming/" + client.GenerateKey();
+    Case cases[] = {
+        {"status back to open", claimed + "/status", DbValue::Integer(0)},
+        {"status beyond taken", offer + "/status", DbValue::Integer(2)},
+        {"offer taken from the start", "Waiting/" + client.GenerateKey(), Offer(1, roomKey)},
+        {"offer under a made-up key", "Waiting/myoffer", Offer(0, roomKey)},
+        {"offer moved to another room", offer + "/room", DbValue::String(client.GenerateKey())},
+        {"offer without a channel", offer + "/channel", DbValue()},
+        {"offer naming no room key", "Waiting/" + client.GenerateKey(), Offer(0, "lobby")},
+        {"room under a made-up key", "Gaming/room1",
+         DbValue::Node({{"Live", DbValue::String("x")}})},
+        {"inbox key not a number", room + "/ToJoiner/x", DbValue::String("T")},
+        {"inbox key negative", room + "/ToCreator/-1", DbValue::String("T")},
+        {"message too long", room + "/ToJoiner/1", DbValue::String(std::string(2049, 'x'))},
+        {"message not a text", room + "/ToJoiner/1", DbValue::Integer(5)},
+        {"unknown part of a room", room + "/Extra", DbValue::String("x")},
+        {"room losing its Live", room + "/Live", DbValue()},
+        {"message into a room that is gone", ghost + "/ToJoiner/0", DbValue::String("S")},
+        {"inbox replaced by a text", room + "/ToJoiner", DbValue::String("x")},
+    };
+    DbValue gaming = Read(client, "Gaming");
+    DbValue waiting = Read(client, "Waiting");
+    for (const Case& c : cases) {
+        MaybeError error = Write(client, c.path, c.value);
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_NE(error->message.find("refused"), std::string::npos) << c.what;
+    }
+    // A transaction that breaks a rule fails too.
+    bool done = false;
+    client.RunTransaction(
+        claimed + "/status",
+        [](const DbValue&) { return db::TransactionResult::Success(DbValue::Integer(0)); },
+        [&](const MaybeError& error, bool committed, const DbSnapshot&) {
+            EXPECT_TRUE(error);
+            EXPECT_FALSE(committed);
+            done = true;
+        });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+    EXPECT_EQ(Read(client, "Gaming"), gaming);
+    EXPECT_EQ(Read(client, "Waiting"), waiting);
+    EXPECT_EQ(Read(client, claimed + "/status"), DbValue::Integer(1));
+
+    // What the online code does stays allowed: handled messages and rooms go.
+    EXPECT_FALSE(Write(client, room + "/ToJoiner/0", DbValue()));
+    EXPECT_FALSE(Write(client, room, DbValue()));
+    EXPECT_FALSE(Write(client, offer, DbValue()));
+    EXPECT_FALSE(Read(client, room).IsNode());
+}
+
+TEST_F(RedisDatabaseTest, AStrictServerHoldsOnlyTheLayoutsTrees) {
+    RedisServer server;
+    db::RedisDatabase client(server.Settings(/*openLayout=*/false), queue_);
+    MaybeError error = Write(client, "t/r/x", DbValue::Integer(1));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->message.find("no tree"), std::string::npos);
+    EXPECT_FALSE(Write(client, "Profiles/someone/iCoin", DbValue::Integer(10)));
+}
+
+TEST_F(RedisDatabaseTest, RecordsWrittenByAnyoneNeverCrashAClientAndBadPartsAreDropped) {
+    RedisServer server;
+    db::RedisDatabase client(server.Settings(), queue_);
+    LogCapture log;
+    std::string key = db::redis::RecordKey("vk", "t", "r");
+    server.Run({"HSET", key, "good", "i5", "bad.path", "i1", "num", "i12x", "nokind", "", "a//b",
+                "s", "#v", "10"});
+    std::vector<DbValue> seen;
+    client.ObserveValue("t/r", [&](const DbSnapshot& s) { seen.push_back(s.value); });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return seen.size() == 1; }));
+    EXPECT_EQ(seen[0].Describe(), R"({"good":5})");
+    EXPECT_TRUE(log.Contains("dropped 4 bad values in t/r"));
+
+    // Published garbage is dropped; a later real change still arrives.
+    for (const char* message : {"", "x", "99999999999999999 1:", "20 3:abc", "20 0:3:abc2:i"}) {
+        server.Run({"SPUBLISH", key, message});
+    }
+    ASSERT_FALSE(Write(client, "t/r/other", DbValue::String("y")));
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[1].Describe(), R"({"good":5,"other":"y"})");
+    EXPECT_TRUE(log.Contains("unreadable change"));
+}
+
+TEST_F(RedisDatabaseTest, APasswordProtectedServerNeedsThePasswordWhichIsNeverLogged) {
+    RedisServer server({"--requirepass", "s3cret-pass"});
+    server.SetAdminPassword("s3cret-pass");
+    LogCapture log;
+    db::RedisSettings settings = server.Settings();
+    db::RedisDatabase without(settings, queue_);
+    settings.password = "s3cret-pass";
+    db::RedisDatabase with(settings, queue_);
+    std::vector<bool> withoutStates;
+    without.ObserveValue(".info/connected",
+                         [&](const DbSnapshot& s) { withoutStates.push_back(s.value.AsBool()); });
+    ASSERT_FALSE(Write(with, "t/r/x", DbValue::Integer(1)));
+    EXPECT_EQ(Read(with, "t/r/x"), DbValue::Integer(1));
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return !withoutStates.empty(); }));
+    EXPECT_FALSE(withoutStates.back());
+    EXPECT_TRUE(log.Contains("the server wants a password"));
+    for (const std::string& line : log.lines) {
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+    }
+}
+
+}  // namespace
