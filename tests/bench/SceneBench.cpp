@@ -58,12 +58,10 @@ SceneFixture& Fixture() {
     return *fixture;
 }
 
-void RunFrames(benchmark::State& state, int cameraMode, bool mirrors) {
-    SceneFixture& f = Fixture();
-    if (!f.ok) {
-        state.SkipWithError("no headless GL ES 1 context");
-        return;
-    }
+// Times `draw` once per iteration, waiting for each frame as presenting it
+// would, with the model draws it issued.
+template <typename Draw>
+void RunFrames(benchmark::State& state, SceneFixture& f, Draw draw) {
     int visible = 0;
     for (const Car& car : f.map->cars) {
         visible += car.bVisible ? 1 : 0;
@@ -74,11 +72,7 @@ void RunFrames(benchmark::State& state, int cameraMode, bool mirrors) {
         glEnable(GL_TEXTURE_2D);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         f.renderer->drawCalls = 0;
-        f.renderer->DrawDrivingScene(*f.map, cameraMode);
-        if (mirrors) {
-            f.renderer->DrawMirrors(*f.map, true, true, true);
-        }
-        // Waits for the frame, as presenting it would.
+        draw();
         glFinish();
         draws += f.renderer->drawCalls;
     }
@@ -90,9 +84,23 @@ void RunFrames(benchmark::State& state, int cameraMode, bool mirrors) {
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
+void RunScene(benchmark::State& state, int cameraMode, bool mirrors) {
+    SceneFixture& f = Fixture();
+    if (!f.ok) {
+        state.SkipWithError("no headless GL ES 1 context");
+        return;
+    }
+    RunFrames(state, f, [&] {
+        f.renderer->DrawDrivingScene(*f.map, cameraMode);
+        if (mirrors) {
+            f.renderer->DrawMirrors(*f.map, true, true, true);
+        }
+    });
+}
+
 // The driving frame as the game draws it: cockpit view, the three mirrors
-// with their frames, the dashboard, gear lever, gauge, timer, coins, blinker,
-// turn arrow and lane sign, and the wheel and pedals.
+// with their frames, the dashboard, gear lever, gauge, timer, coins, blinker
+// and lane sign, and the wheel and pedals.
 void BM_CockpitWithHudAndThreeMirrors64Cars(benchmark::State& state) {
     SceneFixture& f = Fixture();
     if (!f.ok) {
@@ -100,43 +108,29 @@ void BM_CockpitWithHudAndThreeMirrors64Cars(benchmark::State& state) {
         return;
     }
     CGame& g = *f.game;
+    CMap& m = *f.map;
+    // The bare views run on the same world afterwards.
+    const auto saved = std::make_unique<CMap>(m);
     g.SetGameMode(GameMode::Countdown);
     g.SetGameMode(GameMode::Driving);
     g.g_iCameraMode = 4;
     g.fps = 60;
-    CMap& m = *f.map;
     m.g_bMirrorBack = m.g_bMirrorLeft = m.g_bMirrorRight = true;
     m.g_fSpeed = 6.0f;
     m.g_iAcquiredCoinForThisStage = 5;
     m.g_iSubMissionLane = 1;
     m.g_iBlinker = 1;
     m.g_fTravelTime = 0.2f;
-    const float savedTravel = m.g_fTravelTime;
-    long long draws = 0;
-    for (auto _ : state) {
-        f.view.setFramebuffer();
-        glEnable(GL_TEXTURE_2D);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        f.renderer->drawCalls = 0;
-        g.RenderDrivingView();
-        glFinish();
-        draws += f.renderer->drawCalls;
-    }
-    m.g_fTravelTime = savedTravel;
-    m.g_bMirrorBack = m.g_bMirrorLeft = m.g_bMirrorRight = false;
+    RunFrames(state, f, [&] { g.RenderDrivingView(); });
+    m = *saved;
     g.SetGameMode(GameMode::MainMenu);
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draws/frame"] =
-        static_cast<double>(draws) / static_cast<double>(state.iterations());
-    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
 void BM_CockpitWithThreeMirrors64Cars(benchmark::State& state) {
-    RunFrames(state, 4, true);
+    RunScene(state, 4, true);
 }
 void BM_NearChase64Cars(benchmark::State& state) {
-    RunFrames(state, 3, false);
+    RunScene(state, 3, false);
 }
 
 }  // namespace
