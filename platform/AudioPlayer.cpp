@@ -23,10 +23,25 @@ AudioPlayer* AudioPlayer::OpenMusic(const char* path) {
     return player;
 }
 
-AudioPlayer* AudioPlayer::OpenLoop(const char* path, int channel) {
-    Mix_Chunk* chunk = Mix_LoadWAV(path);
+Mix_Chunk* LoadSoundChunk(const char* path) {
+    // The mixer's own file loader leaves its file record behind when it cannot
+    // decode the file; holding the record here closes it on every way out.
+    SDL_RWops* file = SDL_RWFromFile(path, "rb");
+    if (file == nullptr) {
+        sys::Log("sound: cannot read %s: %s", path, SDL_GetError());
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+    SDL_RWclose(file);
     if (chunk == nullptr) {
         sys::Log("sound: cannot decode %s: %s", path, Mix_GetError());
+    }
+    return chunk;
+}
+
+AudioPlayer* AudioPlayer::OpenLoop(const char* path, int channel) {
+    Mix_Chunk* chunk = LoadSoundChunk(path);
+    if (chunk == nullptr) {
         return nullptr;
     }
     AudioPlayer* player = new AudioPlayer;

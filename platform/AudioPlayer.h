@@ -1,6 +1,10 @@
 #pragma once
 #include <SDL2/SDL_mixer.h>
 
+// A whole sound file decoded into memory for the mixer; null (logged) when it
+// cannot be read or decoded.
+Mix_Chunk* LoadSoundChunk(const char* path);
+
 // The platform's looping player behind the engine's player handles. Music plays
 // on the mixer's music stream (one at a time); every other player owns one
 // reserved mixer channel, so effects never steal it.

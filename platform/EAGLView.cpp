@@ -2,6 +2,7 @@
 
 #include <GLES/glext.h>
 
+#include "engine/game/SpriteButton.h"
 #include "engine/system/Log.h"
 #include "platform/OesFramebuffer.h"
 #include "platform/TouchConversion.h"
@@ -129,4 +130,48 @@ void EAGLView::layoutSubviews() {
 
 bool EAGLView::convertTouch(double locationX, double locationY, float* x, float* y) const {
     return ConvertTouchToLogical(locationX, locationY, fTouchRatio, framebufferWidth, x, y);
+}
+
+bool TouchSet::add(double x, double y) {
+    if (touchCount >= kMaxTouches) {
+        return false;
+    }
+    locationX[touchCount] = x;
+    locationY[touchCount] = y;
+    ++touchCount;
+    return true;
+}
+
+namespace {
+
+using TouchOperation = void (SpriteButtonList::*)(float, float);
+
+// The count is asked again for every touch, as the set may change under us.
+void PassTouches(const EAGLView& view, const TouchSet& touches, TouchOperation operation) {
+    for (int i = 0; i < touches.count(); ++i) {
+        float x = 0.0f;
+        float y = 0.0f;
+        // Without a framebuffer there is no width to scale by.
+        if (view.convertTouch(touches.locationX[i], touches.locationY[i], &x, &y)) {
+            (g_SpriteButtons.*operation)(x, y);
+        }
+    }
+}
+
+}  // namespace
+
+void EAGLView::touchesBegan(const TouchSet& touches) {
+    PassTouches(*this, touches, &SpriteButtonList::TouchBegan);
+}
+
+void EAGLView::touchesMoved(const TouchSet& touches) {
+    PassTouches(*this, touches, &SpriteButtonList::TouchMoved);
+}
+
+void EAGLView::touchesEnded(const TouchSet& touches) {
+    PassTouches(*this, touches, &SpriteButtonList::TouchEnded);
+}
+
+void EAGLView::touchesCancelled(const TouchSet& touches) {
+    PassTouches(*this, touches, &SpriteButtonList::TouchCancelled);
 }

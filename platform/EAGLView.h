@@ -5,6 +5,19 @@
 
 #include "platform/GLSurface.h"
 
+// The touches of one input event, in window points (origin top left), in the
+// order the system lists them.
+struct TouchSet {
+    static constexpr int kMaxTouches = 10;
+    int touchCount = 0;
+    double locationX[kMaxTouches] = {};
+    double locationY[kMaxTouches] = {};
+
+    int count() const { return touchCount; }
+    // False when the set is full.
+    bool add(double x, double y);
+};
+
 // The one drawing surface of the game. It owns the framebuffer every frame is
 // drawn into (colour from the surface's drawable, 16-bit depth of the same
 // size), binds and clears it at the start of a frame and presents it at the
@@ -38,6 +51,14 @@ public:
     // A touch location in window points to logical units (800 wide). False
     // when no framebuffer has been made yet.
     bool convertTouch(double locationX, double locationY, float* x, float* y) const;
+
+    // Each touch of the set goes to the control table in logical units.
+    void touchesBegan(const TouchSet& touches);
+    void touchesMoved(const TouchSet& touches);
+    void touchesEnded(const TouchSet& touches);
+    // The system took the touches away (a gesture, the window lost them):
+    // they release their controls without a click.
+    void touchesCancelled(const TouchSet& touches);
 
     float getTouchRatio() const { return fTouchRatio; }
     GLuint getDefaultFramebuffer() const { return defaultFramebuffer; }

@@ -5,6 +5,7 @@
 #include <GLES/gl.h>
 
 #include "engine/system/Log.h"
+#include "platform/Allocator.h"
 #include "platform/OesFramebuffer.h"
 
 namespace {
@@ -43,6 +44,7 @@ HeadlessSurface::~HeadlessSurface() {
 }
 
 bool HeadlessSurface::Create(int width, int height) {
+    sys::TuneAllocator();
     Destroy();
     if (width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize) {
         sys::Log("Headless surface size %dx%d is out of range", width, height);

@@ -7,6 +7,7 @@
 #include "engine/system/Log.h"
 #include "engine/system/ResourcePath.h"
 #include "platform/AudioPlayer.h"
+#include "platform/SoundFileCheck.h"
 
 AudioPlayer* g_MusicPlayer = nullptr;
 AudioPlayer* g_DriftPlayer = nullptr;
@@ -26,13 +27,14 @@ void Replace(AudioPlayer*& handle, AudioPlayer* player) {
     handle = player;
 }
 
-// Path of a bundle file, or null when the bundle has none or there is no audio.
+// Path of a bundle file, or null when the bundle has none, its header is not
+// one the mixer can take (logged), or there is no audio.
 const char* SoundPath(const char* name, const char* type) {
     if (name == nullptr) {
         return nullptr;
     }
     const char* path = GetResourcePath(name, type);
-    if (path == nullptr || !OpenAudio()) {
+    if (path == nullptr || !CheckSoundFile(path) || !OpenAudio()) {
         return nullptr;
     }
     return path;
@@ -97,9 +99,8 @@ SystemSoundID LoadSystemSound(const char* fileName) {
         sys::Log("sound: no room for effect %s", fileName);
         return 0;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path);
+    Mix_Chunk* chunk = LoadSoundChunk(path);
     if (chunk == nullptr) {
-        sys::Log("sound: cannot decode %s: %s", path, Mix_GetError());
         return 0;
     }
     g_effects[g_effectCount++] = chunk;

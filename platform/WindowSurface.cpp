@@ -3,12 +3,14 @@
 #include <SDL.h>
 
 #include "engine/system/Log.h"
+#include "platform/Allocator.h"
 
 WindowSurface::~WindowSurface() {
     Destroy();
 }
 
 bool WindowSurface::Create(const char* title, int width, int height) {
+    sys::TuneAllocator();
     Destroy();
     // GL ES 1 contexts come from EGL, as on the headless path.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");

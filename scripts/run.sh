@@ -7,9 +7,5 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
-if [ ! -x "$BUILD_DIR/velkurano" ]; then
-  echo "The game program is not built yet: only the engine libraries and their tests exist so far." >&2
-  exit 1
-fi
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target velkurano
 exec "$BUILD_DIR/velkurano" "$@"

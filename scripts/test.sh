@@ -21,8 +21,9 @@ if [ "${SANITIZE:-1}" != 0 ]; then
     -DCMAKE_CXX_FLAGS="$SAN_FLAGS" -DCMAKE_EXE_LINKER_FLAGS="$SAN_FLAGS" >/dev/null
   cmake --build "$SAN_DIR" -j "$JOBS"
   echo "== tests with sanitizers"
-  # The GL driver keeps its allocations for the life of the process.
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  # Leaks fail a test; library leaks that are not ours are listed in lsan.supp.
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$SAN_DIR" --output-on-failure -j "$JOBS" "$@"
 fi
 

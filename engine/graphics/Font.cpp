@@ -4,6 +4,12 @@
 
 Font::Font(const std::string& familyName, int pointSize) : family(familyName), size(pointSize) {}
 
+Font::~Font() {
+    for (auto& entry : chars) {
+        delete entry.second.texture;
+    }
+}
+
 Font::Char Font::GetChar(const char* utf8, int* byteCount) {
     if (utf8 == nullptr) {
         utf8 = "";

@@ -7,7 +7,7 @@
 #include "engine/graphics/Texture2D.h"
 
 // Text of any script on the 2D screen: one cached texture per distinct
-// character, made on first use and kept for the life of the process; a string
+// character, made on first use and kept for the life of the font; a string
 // is drawn as one quad per character. Glyphs are measured in the bold system
 // font and drawn in `family`.
 struct Font {
@@ -24,7 +24,7 @@ struct Font {
         uint32_t height;
         uint32_t pixelsWide;
         uint32_t pixelsHigh;
-        Texture2D* texture;  // never released
+        Texture2D* texture;  // owned by the font, released with it
     };
 
     struct Measure {
@@ -45,7 +45,8 @@ struct Font {
     int32_t size;
 
     Font(const std::string& family, int size);
-    ~Font() = default;
+    // Releases every glyph texture; the GL context must still be current.
+    ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 

@@ -8,8 +8,19 @@ struct DecodedImage {
     unsigned char* pixels = nullptr;  // width * height * 4 bytes; free with FreeDecodedImage
 };
 
-// Decodes a PNG or JPEG file. False, with an empty image and a log line,
-// when the file cannot be read or is not an image we can decode.
+// The most pixels an image may have. The bundle's largest images are 1024 x
+// 1024 and image textures are scaled down to 1024 a side anyway; four times
+// that (2048 x 2048, 16 MB decoded) leaves room for larger art while a hostile
+// header can no longer ask for gigabytes.
+constexpr long kMaxImagePixels = 2048L * 2048;
+// Files above this are refused unread: the budget's largest PNG, stored
+// without compression, is 16 MB.
+constexpr long kMaxImageFileBytes = 32L << 20;
+
+// Decodes a PNG or JPEG file (told apart by their signatures; nothing else is
+// accepted). The size is read from the header first and an image above the
+// pixel budget is refused before decoding. False, with an empty image and a
+// log line naming the file, when it cannot be read or decoded.
 bool DecodeImageFile(const char* path, DecodedImage* image);
 // The same from bytes in memory.
 bool DecodeImageMemory(const unsigned char* data, int size, DecodedImage* image);

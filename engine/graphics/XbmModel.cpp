@@ -142,7 +142,8 @@ T* Alloc(int64_t count) {
     return static_cast<T*>(malloc(static_cast<size_t>(count) * sizeof(T)));
 }
 
-bool ReadObject(Cursor& in, int32_t nFrame, me_SXBMObject& obj) {
+// `bytesLeft` is what the model's arrays may still take; the object's share is taken from it.
+bool ReadObject(Cursor& in, int32_t nFrame, me_SXBMObject& obj, int64_t* bytesLeft) {
     if (!in.Name(obj.name, sizeof obj.name) || !in.Name(obj.textureName, sizeof obj.textureName)) {
         return false;
     }
@@ -265,6 +266,15 @@ bool ReadObject(Cursor& in, int32_t nFrame, me_SXBMObject& obj) {
         return true;
     }
 
+    // Frames multiply the corners without the file growing to match: hold both to a budget.
+    const int64_t frameCorners = int64_t(nFrame) * nUnique;
+    const int64_t bytes = frameCorners * 3 * int64_t(sizeof(float)) +
+                          int64_t(nUnique) * 2 * int64_t(sizeof(float)) +
+                          nCorner * int64_t(sizeof(uint16_t));
+    if (frameCorners > kXbmMaxFrameCorners || bytes > *bytesLeft) {
+        return false;
+    }
+    *bytesLeft -= bytes;
     obj.texCoords = Alloc<float>(int64_t(nUnique) * 2);
     obj.positions = Alloc<float>(int64_t(nFrame) * nUnique * 3);
     if (!obj.texCoords || !obj.positions) {
@@ -396,8 +406,9 @@ bool me_CXBM::ReadBody(const uint8_t* data, size_t size) {
     }
     nObject = count;
     nFrame = frames + 1;
+    int64_t bytesLeft = kXbmMaxModelBytes;
     for (int o = 0; o < nObject; ++o) {
-        if (!ReadObject(in, nFrame, Object[o])) {
+        if (!ReadObject(in, nFrame, Object[o], &bytesLeft)) {
             Clear();
             return false;
         }

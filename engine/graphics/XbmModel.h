@@ -56,3 +56,9 @@ struct me_CXBM {
 
 // Corners per model object are indexed with 16 bits.
 constexpr int32_t kXbmMaxUnique = 65536;
+// The most corner positions (frames x unique corners) one object may hold: 16
+// frames of the largest object, 12 MB. The bundle's models have one frame of
+// at most a few thousand corners.
+constexpr int64_t kXbmMaxFrameCorners = 16 * int64_t(kXbmMaxUnique);
+// The most bytes the arrays of one model may take, all objects together.
+constexpr int64_t kXbmMaxModelBytes = 32 << 20;

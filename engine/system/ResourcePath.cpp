@@ -8,16 +8,27 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/system/Log.h"
+
 namespace sys {
 namespace {
 
 char g_bundleDir[PATH_MAX];
 bool g_bundleDirSet = false;
 
+bool IsDirectory(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void FindDefaultBundle() {
     const char* env = getenv("VELKURANO_BUNDLE");
     if (env && *env) {
         snprintf(g_bundleDir, sizeof g_bundleDir, "%s", env);
+        // Otherwise only the files that fail to load would say anything.
+        if (!IsDirectory(g_bundleDir)) {
+            Log("Bundle directory %s (VELKURANO_BUNDLE) does not exist", g_bundleDir);
+        }
         return;
     }
     char exe[PATH_MAX];

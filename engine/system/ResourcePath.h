@@ -2,7 +2,8 @@
 
 // The application bundle: a directory of generated assets. By default it is
 // the "bundle" directory next to the running program; the environment
-// variable VELKURANO_BUNDLE or SetBundleDirectory overrides that.
+// variable VELKURANO_BUNDLE or SetBundleDirectory overrides that. A directory
+// from the environment that does not exist is logged once, at the first look-up.
 namespace sys {
 
 // Directory the bundle is read from (no trailing slash).

@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "engine/game/CGame.h"
+#include "engine/graphics/Font.h"
 #include "engine/graphics/MapRenderer.h"
 #include "engine/system/ResourcePath.h"
 #include "platform/EAGLView.h"
 #include "platform/HeadlessSurface.h"
+#include "tests/bench/FrameCounters.h"
 #include "tests/support/SceneSetup.h"
 
 namespace {
@@ -24,6 +26,7 @@ struct SceneFixture {
     std::unique_ptr<CGame> game;
     MapRenderer* renderer = nullptr;
     CMap* map = nullptr;
+    Font font{"Helvetica", 36};
     bool ok = false;
 
     SceneFixture() {
@@ -58,33 +61,50 @@ SceneFixture& Fixture() {
     return *fixture;
 }
 
-// Times `draw` once per iteration, waiting for each frame as presenting it
-// would, with the model draws it issued.
+// Ten cached strings of 28 characters over the scene.
+void DrawTenStrings(SceneFixture& f) {
+    glViewport(0, 0, 1334, 750);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0.0f, 800.0f, 450.0f, 0.0f, -1.0f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    static const std::string text = "Mission complete: 1234 coins";
+    for (int i = 0; i < 10; ++i) {
+        f.font.DrawString(text, 0, 400, 40.0f + 40.0f * i, 21, 380);
+    }
+}
+
+// Times `draw` once a frame, waiting for each frame as presenting it would,
+// with the model draws it issued.
 template <typename Draw>
 void RunFrames(benchmark::State& state, SceneFixture& f, Draw draw) {
     int visible = 0;
     for (const Car& car : f.map->cars) {
         visible += car.bVisible ? 1 : 0;
     }
-    long long draws = 0;
-    for (auto _ : state) {
+    // The scene is still: every frame makes the same draws.
+    int draws = 0;
+    auto frame = [&] {
         f.view.setFramebuffer();
         glEnable(GL_TEXTURE_2D);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         f.renderer->drawCalls = 0;
         draw();
         glFinish();
-        draws += f.renderer->drawCalls;
-    }
+        draws = f.renderer->drawCalls;
+    };
+    TimeFrames(state, frame);
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draws/frame"] =
-        static_cast<double>(draws) / static_cast<double>(state.iterations());
+    state.counters["draws/frame"] = draws;
     state.counters["traffic"] = visible;
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
-void RunScene(benchmark::State& state, int cameraMode, bool mirrors) {
+void RunScene(benchmark::State& state, int cameraMode, bool mirrors, bool strings = false) {
     SceneFixture& f = Fixture();
     if (!f.ok) {
         state.SkipWithError("no headless GL ES 1 context");
@@ -94,6 +114,9 @@ void RunScene(benchmark::State& state, int cameraMode, bool mirrors) {
         f.renderer->DrawDrivingScene(*f.map, cameraMode);
         if (mirrors) {
             f.renderer->DrawMirrors(*f.map, true, true, true);
+        }
+        if (strings) {
+            DrawTenStrings(f);
         }
     });
 }
@@ -132,9 +155,13 @@ void BM_CockpitWithThreeMirrors64Cars(benchmark::State& state) {
 void BM_NearChase64Cars(benchmark::State& state) {
     RunScene(state, 3, false);
 }
+void BM_CockpitMirrorsAndTenStrings(benchmark::State& state) {
+    RunScene(state, 4, true, true);
+}
 
 }  // namespace
 
 BENCHMARK(BM_CockpitWithThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CockpitWithHudAndThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NearChase64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CockpitMirrorsAndTenStrings)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,6 +2,7 @@
 
 #include "engine/graphics/Font.h"
 #include "engine/graphics/UiFont.h"
+#include "tests/bench/FrameCounters.h"
 #include "tests/support/HeadlessGL.h"
 
 namespace {
@@ -25,6 +26,28 @@ void BM_FontDrawStringCached(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_FontDrawStringCached);
+
+// A whole frame of text at the phone's size: ten cached strings of 28
+// characters, waited for as presenting would.
+void BM_FrameOfTenCachedStrings(benchmark::State& state) {
+    HeadlessGL gl;
+    if (!gl.Open(1334, 750)) {
+        state.SkipWithError("no headless GL ES 1");
+        return;
+    }
+    Font font("Helvetica", 36);
+    const std::string text = "Mission complete: 1234 coins";
+    auto frame = [&] {
+        gl.BeginFrame();
+        gl.Setup2D();
+        for (int i = 0; i < 10; ++i) {
+            font.DrawString(text, 0, 400, 40.0f + 40.0f * i, 21, 380);
+        }
+        glFinish();
+    };
+    TimeFrames(state, frame);
+}
+BENCHMARK(BM_FrameOfTenCachedStrings)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FontMeasureString(benchmark::State& state) {
     Font font("Helvetica", 36);

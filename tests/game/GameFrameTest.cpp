@@ -4,22 +4,7 @@
 
 namespace {
 
-class GameFrameTest : public ::testing::Test {
-protected:
-    DirectGame g;
-    CGame* game = nullptr;
-
-    void SetUp() override {
-        ASSERT_TRUE(g.Start(1334, 750));
-        game = g.game.get();
-    }
-    SpriteButton& B(int index) { return g_SpriteButtons.buttons[index]; }
-    void Tap(int index) {
-        const SpriteButton& b = B(index);
-        g_SpriteButtons.TouchBegan(b.fX, b.fY);
-        g_SpriteButtons.TouchEnded(b.fX, b.fY);
-    }
-};
+using GameFrameTest = DirectGameTest;
 
 TEST_F(GameFrameTest, FrameTimeIsClamped) {
     struct Case {

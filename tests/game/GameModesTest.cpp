@@ -9,16 +9,10 @@
 
 namespace {
 
-class GameModesTest : public ::testing::Test {
+class GameModesTest : public DirectGameTest {
 protected:
-    DirectGame g;
-    CGame* game = nullptr;
-
-    void SetUp() override {
-        g_Profile.bAccelDisabled = true;
-        ASSERT_TRUE(g.Start(1334, 750));
-        game = g.game.get();
-    }
+    // The wheel steers.
+    void BeforeStart() override { g_Profile.bAccelDisabled = true; }
 
     std::set<int> Active() const {
         std::set<int> out;
@@ -39,7 +33,6 @@ protected:
         }
         return out;
     }
-    SpriteButton& B(int index) { return g_SpriteButtons.buttons[index]; }
 };
 
 TEST_F(GameModesTest, EachModeLeavesItsOwnControlsActive) {

@@ -67,6 +67,22 @@ TEST_F(FontTest, SequenceLengthComesFromTheLeadByte) {
     }
 }
 
+TEST_F(FontTest, GlyphTexturesLiveAsLongAsTheFont) {
+    std::vector<GLuint> names;
+    {
+        Font other("Helvetica", 36);
+        for (const char* c : {"A", "B", "\xC3\xA9"}) {
+            int count = 0;
+            names.push_back(other.GetChar(c, &count).name);
+            ASSERT_NE(names.back(), 0u) << c;
+            EXPECT_TRUE(glIsTexture(names.back())) << c;
+        }
+    }
+    for (GLuint name : names) {
+        EXPECT_FALSE(glIsTexture(name)) << name;
+    }
+}
+
 TEST_F(FontTest, KeysStopAtFiveBytesAndAtTheTextsEnd) {
     int count = 0;
     // Six- and seven-byte forms share a key with the five-byte one of the same start.

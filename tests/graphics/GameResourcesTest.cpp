@@ -187,18 +187,17 @@ TEST_F(GameResourcesTest, AnEmptyBundleLeavesEmptyAtlasesAndNoSounds) {
 }
 
 TEST_F(GameResourcesTest, TheGeneratedBundleLoads) {
+    // The bundle is generated with the build: a missing file is a fault.
     sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
-    if (GetResourcePath("ui.png", nullptr) == nullptr) {
-        GTEST_SKIP() << "bundle has no atlases yet";
-    }
     res->Load();
     for (int i = 0; i < atlas::kAtlasCount; ++i) {
         const me_STexture& t = res->Atlas(atlas::AtlasId(i));
         EXPECT_EQ(t.Width, atlas::atlases[i].width) << atlas::atlases[i].file;
         EXPECT_EQ(t.Height, atlas::atlases[i].height) << atlas::atlases[i].file;
     }
-    if (GetResourcePath("click1.wav", nullptr) != nullptr) {
-        EXPECT_NE(res->sndBrake, 0u);
+    for (SystemSoundID id : {res->sndClick, res->sndStart, res->sndCrash, res->sndHorn,
+                             res->sndClap, res->sndSubmission, res->sndBrake}) {
+        EXPECT_NE(id, 0u);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,147 @@ TEST(ImageDecoder, BadInputFailsWithALogLineAndNoImage) {
     EXPECT_FALSE(DecodeImageMemory(junk, 3, &image));
     EXPECT_FALSE(DecodeImageMemory(nullptr, 10, &image));
     EXPECT_FALSE(DecodeImageFile(nullptr, &image));
+}
+
+void Append(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+}
+
+// Small real images of w x h, as file bytes.
+std::string Jpeg(int w, int h) {
+    std::vector<unsigned char> rgb(size_t(w) * h * 3, 120);
+    std::string out;
+    stbi_write_jpg_to_func(Append, &out, w, h, 3, rgb.data(), 90);
+    return out;
+}
+
+std::string Png(int w, int h) {
+    std::vector<unsigned char> px(size_t(w) * h * 4, 200);
+    std::string out;
+    stbi_write_png_to_func(Append, &out, w, h, 4, px.data(), w * 4);
+    return out;
+}
+
+// Rewrites the frame size in a JPEG's SOF0 header.
+void SetJpegSize(std::string& jpeg, int w, int h) {
+    const size_t sof = jpeg.find("\xff\xc0");
+    ASSERT_NE(sof, std::string::npos);
+    jpeg[sof + 5] = char(h >> 8);
+    jpeg[sof + 6] = char(h & 0xff);
+    jpeg[sof + 7] = char(w >> 8);
+    jpeg[sof + 8] = char(w & 0xff);
+}
+
+// Rewrites the size in a PNG's IHDR (the decoder does not check chunk sums).
+void SetPngSize(std::string& png, int w, int h) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = char(uint32_t(w) >> (24 - 8 * i));
+        png[20 + i] = char(uint32_t(h) >> (24 - 8 * i));
+    }
+}
+
+TEST(ImageDecoder, OnlyPngAndJpegWithinThePixelBudgetAreDecoded) {
+    TempBundle bundle;
+    // A well-formed 1 x 1 GIF and 1 x 1 BMP: formats the bundle never holds.
+    const std::string gif(
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,\x00\x00"
+        "\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+        35);
+    std::string bmp(
+        "BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0"
+        "\0\0\0\0\x04\0\0\0\x13\x0b\0\0\x13\x0b\0\0\0\0\0\0\0\0\0\0\xff\0\0\0",
+        58);
+    std::string bigJpeg = Jpeg(16, 16);
+    SetJpegSize(bigJpeg, 16384, 16384);
+    std::string overJpeg = Jpeg(16, 16);
+    SetJpegSize(overJpeg, 2049, 2048);
+    std::string overPng = Png(1, 1);
+    SetPngSize(overPng, 4096, 1025);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* log;  // null: decodes
+        int w, h;
+    };
+    const Case cases[] = {
+        {"gif.png", gif, "is not a PNG or JPEG file", 0, 0},
+        {"bmp.jpg", bmp, "is not a PNG or JPEG file", 0, 0},
+        {"big.jpg", bigJpeg, "16384x16384, too large", 0, 0},
+        {"over.jpg", overJpeg, "2049x2048, too large", 0, 0},
+        {"over.png", overPng, "4096x1025, too large", 0, 0},
+        {"budget.png", Png(2048, 2048), nullptr, 2048, 2048},
+        {"wide.png", Png(4096, 1024), nullptr, 4096, 1024},
+        {"small.jpg", Jpeg(24, 8), nullptr, 24, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(bundle.AddFile(c.name, c.bytes));
+        LogCapture log;
+        DecodedImage image;
+        EXPECT_EQ(DecodeImageFile(bundle.Path(c.name).c_str(), &image), c.log == nullptr);
+        EXPECT_EQ(image.width, c.w);
+        EXPECT_EQ(image.height, c.h);
+        if (c.log) {
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_NE(log.lines[0].find(c.log), std::string::npos) << log.lines[0];
+            EXPECT_NE(log.lines[0].find(c.name), std::string::npos) << log.lines[0];
+        } else {
+            EXPECT_TRUE(log.lines.empty());
+        }
+        FreeDecodedImage(&image);
+
+        LogCapture memoryLog;
+        EXPECT_EQ(DecodeImageMemory(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                    int(c.bytes.size()), &image),
+                  c.log == nullptr);
+        EXPECT_EQ(memoryLog.lines.size(), c.log ? 1u : 0u);
+        FreeDecodedImage(&image);
+    }
+}
+
+TEST(ImageDecoder, DamagedFilesAreReportedWithTheirOwnFormatsReason) {
+    TempBundle bundle;
+    const std::string jpeg = Jpeg(16, 16);
+    const std::string png = Png(8, 8);
+    std::string badPngData = png;
+    badPngData.resize(png.size() - 30);
+    // A Huffman table of 16 x 255 symbols, where at most 256 fit.
+    std::string bigTable = jpeg;
+    const size_t dht = bigTable.find("\xff\xc4");
+    ASSERT_NE(dht, std::string::npos);
+    bigTable.replace(dht + 5, 16, std::string(16, '\xff'));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* format;
+        const char* reason;  // null: any
+    };
+    const Case cases[] = {
+        {"cut.jpg", jpeg.substr(0, 200), "JPEG", nullptr},
+        {"head.jpg", jpeg.substr(0, 20), "JPEG", nullptr},
+        // Refused before the decoder, which would write the table past its end.
+        {"table.jpg", bigTable, "JPEG", "Huffman table too large"},
+        {"cut.png", badPngData, "PNG", nullptr},
+        {"head.png", png.substr(0, 12), "PNG", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(bundle.AddFile(c.name, c.bytes));
+        LogCapture log;
+        DecodedImage image;
+        EXPECT_FALSE(DecodeImageFile(bundle.Path(c.name).c_str(), &image));
+        ASSERT_EQ(log.lines.size(), 1u);
+        const std::string& line = log.lines[0];
+        EXPECT_NE(line.find(std::string("Cannot decode ") + c.format + " image"), std::string::npos)
+            << line;
+        EXPECT_NE(line.find(c.name), std::string::npos) << line;
+        // The reason is the tried format's own, never another format's complaint.
+        EXPECT_EQ(line.find(strcmp(c.format, "JPEG") == 0 ? "png" : "SOF"), std::string::npos)
+            << line;
+        if (c.reason) {
+            EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        }
+    }
 }
 
 }  // namespace

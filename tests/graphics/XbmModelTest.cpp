@@ -405,6 +405,54 @@ TEST(XbmModel, AtMostSixtyFiveThousandFiveHundredThirtySixCorners) {
     ExpectEmpty(big);
 }
 
+// ManyCorners over `frames` frames, all frames alike.
+Obj Animated(int triangles, int extra, int frames) {
+    Obj o = ManyCorners(triangles, extra);
+    const std::vector<float> frame = o.pos;
+    for (int f = 1; f < frames; ++f) {
+        o.pos.insert(o.pos.end(), frame.begin(), frame.end());
+    }
+    o.frames = frames;
+    return o;
+}
+
+std::vector<uint8_t> Objects(const Obj& o, int count) {
+    Bytes b;
+    b.Header(count, o.frames - 1);
+    for (int i = 0; i < count; ++i) {
+        o.Write(b);
+    }
+    return b.b;
+}
+
+TEST(XbmModel, DecodedSizeIsBoundedNotJustTheFileSize) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        bool loads;
+    };
+    // 65536 corners, the most an object can have.
+    const Obj full = Animated(21845, 1, 16);
+    const Case cases[] = {
+        {"16 frames of 65536 corners", Objects(full, 1), true},
+        {"17 frames", Objects(Animated(21845, 1, 17), 1), false},
+        // 5000 frames of 210 corners: a 180 KB file asking for 12.6 MB.
+        {"5000 frames", Objects(Animated(70, 0, 5000), 1), false},
+        {"5000 frames of one triangle", Objects(Animated(1, 0, 5000), 1), true},
+        // Each object within its bound, together 36 MB.
+        {"three full objects", Objects(full, 3), false},
+        {"two full objects", Objects(full, 2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        me_CXBM m;
+        EXPECT_EQ(m.ReadBody(c.data.data(), c.data.size()), c.loads);
+        if (!c.loads) {
+            ExpectEmpty(m);
+        }
+    }
+}
+
 class XbmModelFiles : public ::testing::Test {
 protected:
     char dir[64] = "/tmp/xbm-test-XXXXXX";
@@ -465,6 +513,20 @@ TEST_F(XbmModelFiles, LoadChecksTheHeaderAndLogs) {
         } else {
             EXPECT_TRUE(log.lines.empty());
         }
+    }
+
+    // A small file whose frames would take far more memory than the file.
+    {
+        const Obj o = Animated(70, 0, 5000);
+        Bytes b;
+        b.Header(1, o.frames - 1);
+        o.Write(b);
+        Write("model.xbm", b.b);
+        LogCapture log;
+        me_CXBM m;
+        m.Load("model.xbm");
+        ExpectEmpty(m);
+        EXPECT_TRUE(log.Contains("me_CXBM::Bad model file"));
     }
 
     // Far bigger than any model: not read at all.

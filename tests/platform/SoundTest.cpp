@@ -14,6 +14,7 @@
 #include "engine/graphics/Sound.h"
 #include "engine/system/ResourcePath.h"
 #include "platform/AudioPlayer.h"
+#include "platform/SoundFileCheck.h"
 #include "platform/SoundSystem.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/WavFile.h"
@@ -212,11 +213,164 @@ TEST_F(SoundTest, UndecodableFileIsLoggedAndLeftNull) {
     PlayEngineSound();
 }
 
-TEST_F(SoundTest, BundleSoundsDecode) {
-    sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
-    if (GetResourcePath("newlife", "mp3") == nullptr) {
-        GTEST_SKIP() << "bundle has no sounds yet";
+// A WAV file whose header fields can be set one by one.
+struct WavSpec {
+    uint16_t tag = 1;
+    uint16_t channels = 1;
+    uint32_t rate = 22050;
+    uint16_t bits = 16;
+    int blockAlign = -1;  // -1: channels x bytes per sample
+    uint32_t dataBytes = 4000;
+    uint32_t written = 4000;  // data bytes actually in the file
+    bool format = true;
+    bool data = true;
+
+    std::string Bytes() const {
+        std::string out;
+        auto u32 = [&out](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&out](uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+        out += "RIFF";
+        u32(36 + written);
+        out += "WAVE";
+        if (format) {
+            out += "fmt ";
+            u32(16);
+            u16(tag);
+            u16(channels);
+            u32(rate);
+            const uint16_t align =
+                blockAlign >= 0 ? uint16_t(blockAlign) : uint16_t(channels * bits / 8);
+            u32(rate * align);
+            u16(align);
+            u16(bits);
+        }
+        if (data) {
+            out += "data";
+            u32(dataBytes);
+            out.append(written, '\0');
+        }
+        return out;
     }
+};
+
+WavSpec With(void (*change)(WavSpec&)) {
+    WavSpec w;
+    change(w);
+    return w;
+}
+
+// An MPEG-1 layer III frame header (128 kbit/s, 44.1 kHz, mono: 417 bytes a
+// frame) followed by `size` - 4 zero bytes.
+std::string Mp3(unsigned char third, size_t size) {
+    std::string out("\xff\xfb", 2);
+    out.push_back(char(third));
+    out.push_back(char(0xc4));
+    out.resize(size, '\0');
+    return out;
+}
+
+TEST(SoundFileCheck, HeadersTheMixerCannotTakeAreRefused) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool ok;
+    };
+    std::string id3("ID3\x04\0\0\0\0\0\x10", 10);
+    id3.append(16, '\0');
+    const Case cases[] = {
+        {"mono 16-bit WAV", WavSpec().Bytes(), true},
+        {"stereo 8-bit WAV", With([](WavSpec& w) { w.channels = 2, w.bits = 8; }).Bytes(), true},
+        {"float WAV", With([](WavSpec& w) { w.tag = 3, w.bits = 32; }).Bytes(), true},
+        {"no channels", With([](WavSpec& w) { w.channels = 0; }).Bytes(), false},
+        {"nine channels", With([](WavSpec& w) { w.channels = 9; }).Bytes(), false},
+        {"no rate", With([](WavSpec& w) { w.rate = 0; }).Bytes(), false},
+        {"12-bit samples", With([](WavSpec& w) { w.bits = 12; }).Bytes(), false},
+        {"no sample size", With([](WavSpec& w) { w.bits = 0; }).Bytes(), false},
+        {"block size", With([](WavSpec& w) { w.blockAlign = 3; }).Bytes(), false},
+        {"ADPCM", With([](WavSpec& w) { w.tag = 2; }).Bytes(), false},
+        {"data past the end", With([](WavSpec& w) { w.dataBytes = 1 << 30; }).Bytes(), false},
+        {"empty data", With([](WavSpec& w) { w.dataBytes = w.written = 0; }).Bytes(), false},
+        {"no data chunk", With([](WavSpec& w) { w.data = false; }).Bytes(), false},
+        {"no format chunk", With([](WavSpec& w) { w.format = false; }).Bytes(), false},
+        {"header cut short", WavSpec().Bytes().substr(0, 30), false},
+        {"text", "not a sound", false},
+        {"empty file", "", false},
+        {"MP3 frame", Mp3(0x90, 2000), true},
+        {"MP3 after a tag", id3 + Mp3(0x90, 2000), true},
+        {"MP3 reserved rate", Mp3(0x9c, 2000), false},
+        {"MP3 free bit rate", Mp3(0x00, 2000), false},
+        {"MP3 frame past the end", Mp3(0x90, 100), false},
+        {"MP3 tag past the end", std::string(id3).replace(6, 1, "\x7f") + Mp3(0x90, 2000), false},
+    };
+    for (const Case& c : cases) {
+        const char* reason = nullptr;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(CheckSoundHeader(bytes, c.bytes.size(), c.bytes.size(), &reason), c.ok)
+            << c.what << ": " << (reason ? reason : "");
+        if (!c.ok) {
+            EXPECT_NE(reason, nullptr) << c.what;
+        }
+    }
+}
+
+TEST_F(SoundTest, BadHeadersGiveNullPlayersAndALogLineForEveryKindOfSound) {
+    const WavSpec bad[] = {
+        With([](WavSpec& w) { w.channels = 0; }),
+        With([](WavSpec& w) { w.rate = 0; }),
+        With([](WavSpec& w) { w.bits = 12; }),
+        With([](WavSpec& w) { w.dataBytes = 1 << 30; }),
+    };
+    for (const WavSpec& w : bad) {
+        std::ofstream(dir / "bad.wav", std::ios::binary) << w.Bytes();
+        // Without an extension the mixer goes by content alone.
+        std::ofstream(dir / "bad", std::ios::binary) << w.Bytes();
+        LogCapture log;
+        LoadMusic("bad", "wav");
+        EXPECT_EQ(g_MusicPlayer, nullptr);
+        LoadMusic("bad", nullptr);
+        EXPECT_EQ(g_MusicPlayer, nullptr);
+        LoadDriftSound("bad", "wav");
+        LoadEngineSound("bad", "wav");
+        LoadBlinkerSound("bad", "wav");
+        EXPECT_EQ(g_DriftPlayer, nullptr);
+        EXPECT_EQ(g_EnginePlayer, nullptr);
+        EXPECT_EQ(g_BlinkerPlayer, nullptr);
+        EXPECT_EQ(LoadSystemSound("bad.wav"), 0u);
+        EXPECT_EQ(LoadSystemSound("bad"), 0u);
+        ASSERT_EQ(log.lines.size(), 7u);
+        for (const std::string& line : log.lines) {
+            EXPECT_NE(line.find((dir / "bad").string()), std::string::npos) << line;
+        }
+        PlayMusic();
+        PlayEngineSound();
+        ShutdownSound();
+    }
+    // A good file under the same names still loads.
+    std::ofstream(dir / "bad", std::ios::binary) << WavSpec().Bytes();
+    LoadMusic("bad", nullptr);
+    EXPECT_NE(g_MusicPlayer, nullptr);
+}
+
+TEST_F(SoundTest, FileWithAGoodHeaderThatDoesNotDecodeIsLoggedAndLeftNull) {
+    std::string junk = Mp3(0x90, 600);
+    for (size_t i = 4; i < junk.size(); ++i) {
+        junk[i] = char(i * 37);
+    }
+    std::ofstream(dir / "junk.mp3", std::ios::binary) << junk;
+    LogCapture log;
+    LoadMusic("junk", "mp3");
+    LoadEngineSound("junk", "mp3");
+    EXPECT_EQ(g_EnginePlayer, nullptr);
+    EXPECT_EQ(LoadSystemSound("junk.mp3"), 0u);
+    EXPECT_TRUE(log.Contains("junk.mp3"));
+    PlayMusic();
+    PlayEngineSound();
+}
+
+TEST_F(SoundTest, BundleSoundsDecode) {
+    // The bundle is generated with the build: a missing file is a fault.
+    sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
+    LogCapture log;
     LoadMusic("newlife", "mp3");
     LoadDriftSound("driftlow", "mp3");
     LoadEngineSound("engine", "wav");
@@ -228,6 +382,9 @@ TEST_F(SoundTest, BundleSoundsDecode) {
     for (const char* name : {"click1.wav", "start2.mp3", "Crash2.wav", "horn.wav", "clap.wav",
                              "submission2.wav", "brake.wav"}) {
         EXPECT_NE(LoadSystemSound(name), 0u) << name;
+    }
+    for (const std::string& line : log.lines) {
+        ADD_FAILURE() << line;
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "engine/system/ResourcePath.h"
 #include "engine/world/PlayerProfile.h"
 #include "platform/Device.h"
+#include "platform/GameHost.h"
 #include "platform/SoundSystem.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/WorldSetup.h"
@@ -81,4 +83,62 @@ struct DirectGame {
         game->RunFrame();
     }
     SpriteButton& Button(int index) { return g_SpriteButtons.buttons[index]; }
+};
+
+// A fixture with a game started directly at the phone's 1334 x 750; a test
+// may change the profile in BeforeStart.
+class DirectGameTest : public ::testing::Test {
+protected:
+    DirectGame g;
+    CGame* game = nullptr;
+
+    virtual void BeforeStart() {}
+    void SetUp() override {
+        BeforeStart();
+        ASSERT_TRUE(g.Start(1334, 750));
+        game = g.game.get();
+    }
+    SpriteButton& B(int index) { return g_SpriteButtons.buttons[index]; }
+    // A one-finger tap at a control's centre.
+    void Tap(int index) {
+        const SpriteButton& b = B(index);
+        g_SpriteButtons.TouchBegan(b.fX, b.fY);
+        g_SpriteButtons.TouchEnded(b.fX, b.fY);
+    }
+};
+
+// The real game run by the host on a headless surface, on the test clock.
+struct HostedGame {
+    GameTestEnvironment env;
+    GameHost host;
+
+    bool Open(int width, int height) {
+        GameHostOptions options;
+        options.width = width;
+        options.height = height;
+        return host.Open(options);
+    }
+    CGame& Game() { return host.Game(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            host.StepFrame();
+        }
+    }
+    // Runs a script to its end and one frame more.
+    void Play(const InputScript& script) {
+        host.PlayScript(&script);
+        while (!host.ScriptFinished()) {
+            host.StepFrame();
+        }
+        host.StepFrame();
+    }
+    // A one-finger tap at a control's centre, in pixels, as a script would.
+    void Tap(int index) {
+        const SpriteButton& b = g_SpriteButtons.buttons[index];
+        const double scale = host.View().getFramebufferWidth() / 800.0;
+        TouchSet touch;
+        touch.add(b.fX * scale, b.fY * scale);
+        host.Touches(ScriptEvent::Kind::TouchBegan, touch);
+        host.Touches(ScriptEvent::Kind::TouchEnded, touch);
+    }
 };

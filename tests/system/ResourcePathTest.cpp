@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/system/ResourcePath.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -49,6 +50,32 @@ TEST_F(TempBundle, MissingMiscasedOrEscapingNamesGiveNull) {
     }
     EXPECT_EQ(nullptr, GetResourcePath(nullptr, nullptr));
     EXPECT_EQ(nullptr, GetResourcePath(".", nullptr));
+}
+
+TEST(ResourcePath, MissingBundleDirectoryFromTheEnvironmentIsNamedOnce) {
+    struct Case {
+        const char* dir;
+        bool logged;
+    };
+    char made[] = "/tmp/bundleXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(made));
+    const Case cases[] = {{"/tmp/velkurano-no-such-bundle", true}, {made, false}};
+    for (const Case& c : cases) {
+        setenv("VELKURANO_BUNDLE", c.dir, 1);
+        sys::SetBundleDirectory(nullptr);
+        LogCapture log;
+        for (int i = 0; i < 80; ++i) {
+            EXPECT_EQ(nullptr, GetResourcePath("car00.xbm", nullptr));
+        }
+        EXPECT_STREQ(c.dir, sys::BundleDirectory());
+        ASSERT_EQ(log.lines.size(), c.logged ? 1u : 0u) << c.dir;
+        if (c.logged) {
+            EXPECT_NE(log.lines[0].find(c.dir), std::string::npos) << log.lines[0];
+        }
+    }
+    unsetenv("VELKURANO_BUNDLE");
+    sys::SetBundleDirectory(nullptr);
+    rmdir(made);
 }
 
 }  // namespace

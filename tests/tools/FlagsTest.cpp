@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/graphics/AtlasLayout.h"
@@ -55,11 +56,18 @@ TEST(Flags, EveryIndexHasAPictureInTheFlagSet) {
 TEST(Flags, WorldAtlasHoldsAll237FlagsAtTheirFrames) {
     const std::string path = std::string(VELKURANO_BUNDLE_DIR) + "/world.png";
     int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(px, nullptr) << path;
+    std::unique_ptr<unsigned char, void (*)(void*)> image(stbi_load(path.c_str(), &w, &h, &n, 4),
+                                                          stbi_image_free);
+    ASSERT_NE(image, nullptr) << path;
+    // The frames are read at atlas coordinates: an atlas of another size fails here.
+    const atlas::AtlasInfo& info = atlas::Info(atlas::flagAtlas);
+    ASSERT_EQ(w, info.width) << path;
+    ASSERT_EQ(h, info.height) << path;
+    const unsigned char* px = image.get();
     auto at = [&](int x, int y) { return px + (static_cast<size_t>(y) * w + x) * 4; };
     for (int i = 0; i < atlas::kFlagCount; ++i) {
         const AtlasRect r = atlas::flagFrames[i];
+        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h) << "flag " << i;
         // Each flag is the scaled picture of its row: compare the middle
         // pixels with a fresh scale of the source.
         gen::Image want = flags::LoadFlag(flags::kDefaultFlagDir, i, r.w, r.h);
@@ -79,5 +87,4 @@ TEST(Flags, WorldAtlasHoldsAll237FlagsAtTheirFrames) {
         EXPECT_LT(err / count, 0.02) << "flag " << i << " differs from " << flags::kFlags[i].file;
         EXPECT_GT(opaque, count * 3 / 4) << "flag " << i << " does not fill its frame";
     }
-    stbi_image_free(px);
 }

@@ -25,6 +25,11 @@ const Decoded& Atlas(AtlasId id) {
         const std::string path = std::string(VELKURANO_BUNDLE_DIR) + "/" + Info(id).file;
         int n = 0;
         d.px.reset(stbi_load(path.c_str(), &d.w, &d.h, &n, 4));
+        // Pixels are read at layout coordinates: an atlas of another size is
+        // no atlas, and every test that uses it fails on its missing pixels.
+        if (d.w != Info(id).width || d.h != Info(id).height) {
+            d.px.reset();
+        }
     }
     return d;
 }
@@ -44,9 +49,9 @@ TEST(SpriteAtlas, AtlasesDecodeAtTheirLayoutSizes) {
     for (int i = 0; i < kAtlasCount; ++i) {
         const AtlasId id = static_cast<AtlasId>(i);
         const Decoded& d = Atlas(id);
-        ASSERT_TRUE(d.px) << Info(id).file << " is missing or does not decode";
         EXPECT_EQ(d.w, Info(id).width) << Info(id).file;
         EXPECT_EQ(d.h, Info(id).height) << Info(id).file;
+        EXPECT_TRUE(d.px) << Info(id).file << " is missing, does not decode or has another size";
     }
 }
 

@@ -1,0 +1,148 @@
+#include "platform/InputScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/system/Log.h"
+
+namespace {
+
+// Scripts are small; a larger file is not a script.
+constexpr std::streamoff kMaxScriptSize = 1 << 20;
+// A week of frames is more than any run needs.
+constexpr double kMaxTime = 7 * 24 * 3600.0;
+
+bool ReadNumber(std::istringstream& in, double* out) {
+    std::string word;
+    if (!(in >> word)) {
+        return false;
+    }
+    char* end = nullptr;
+    const double v = strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || !std::isfinite(v)) {
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+bool ParseTouch(std::istringstream& in, ScriptEvent* e) {
+    std::string phase;
+    in >> phase;
+    if (phase == "began") {
+        e->kind = ScriptEvent::Kind::TouchBegan;
+    } else if (phase == "moved") {
+        e->kind = ScriptEvent::Kind::TouchMoved;
+    } else if (phase == "ended") {
+        e->kind = ScriptEvent::Kind::TouchEnded;
+    } else if (phase == "cancelled") {
+        e->kind = ScriptEvent::Kind::TouchCancelled;
+    } else {
+        return false;
+    }
+    std::vector<double> values;
+    double v = 0.0;
+    while (!(in >> std::ws).eof()) {
+        if (!ReadNumber(in, &v)) {
+            return false;
+        }
+        values.push_back(v);
+    }
+    if (values.empty() || values.size() % 2 != 0 ||
+        values.size() > 2 * static_cast<size_t>(ScriptEvent::kMaxTouches)) {
+        return false;
+    }
+    for (size_t i = 0; i < values.size(); i += 2) {
+        e->x[e->touchCount] = values[i];
+        e->y[e->touchCount] = values[i + 1];
+        ++e->touchCount;
+    }
+    return true;
+}
+
+bool ParseLine(const std::string& text, ScriptEvent* e) {
+    std::istringstream in(text);
+    if (!ReadNumber(in, &e->time) || e->time < 0.0 || e->time > kMaxTime) {
+        return false;
+    }
+    std::string word;
+    in >> word;
+    if (word == "touch") {
+        return ParseTouch(in, e);
+    }
+    if (word == "key") {
+        std::string direction;
+        in >> direction >> e->text;
+        std::string extra;
+        if (e->text.empty() || (in >> extra)) {
+            return false;
+        }
+        if (direction == "down") {
+            e->kind = ScriptEvent::Kind::KeyDown;
+        } else if (direction == "up") {
+            e->kind = ScriptEvent::Kind::KeyUp;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (word == "shot") {
+        // The rest of the line, so file names may hold spaces.
+        std::getline(in >> std::ws, e->text);
+        while (!e->text.empty() && isspace(static_cast<unsigned char>(e->text.back()))) {
+            e->text.pop_back();
+        }
+        e->kind = ScriptEvent::Kind::Shot;
+        return !e->text.empty();
+    }
+    return false;
+}
+
+}  // namespace
+
+bool InputScript::Load(const char* path) {
+    events.clear();
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        sys::Log("Input script %s cannot be read", path);
+        return false;
+    }
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0 || size > kMaxScriptSize) {
+        sys::Log("Input script %s is too large", path);
+        return false;
+    }
+    file.seekg(0);
+    std::string text(static_cast<size_t>(size), '\0');
+    file.read(text.data(), size);
+    Parse(text, path);
+    return true;
+}
+
+int InputScript::Parse(const std::string& text, const char* source) {
+    events.clear();
+    int bad = 0;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') {
+            continue;
+        }
+        ScriptEvent e;
+        e.line = number;
+        if (!ParseLine(line, &e)) {
+            sys::Log("%s:%d: not an input event, skipped: %.80s", source, number, line.c_str());
+            ++bad;
+            continue;
+        }
+        events.push_back(std::move(e));
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
+    return bad;
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// A scripted session of input for the game host: one event a line, each with
+// its time in seconds from the start of the run.
+//
+//   # a comment; blank lines are skipped
+//   0.50 touch began 1250 700          touches at pixel positions; several
+//   0.60 touch moved 1240 690 300 400  pairs are several fingers of one event
+//   0.70 touch ended 1240 690
+//   0.70 touch cancelled 300 400
+//   1.00 key down Up                   a key by name, down or up
+//   1.20 key up Up
+//   2.00 shot menu.png                 a screenshot after the frame at 2.00 s
+//
+// Events run in time order (lines of equal time in file order).
+struct ScriptEvent {
+    enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp, Shot };
+    static constexpr int kMaxTouches = 10;
+
+    double time = 0.0;
+    Kind kind = Kind::Shot;
+    int touchCount = 0;
+    double x[kMaxTouches] = {};
+    double y[kMaxTouches] = {};
+    // Key name or screenshot file.
+    std::string text;
+    int line = 0;
+};
+
+class InputScript {
+public:
+    // Reads a script file. False when it cannot be read; bad lines are logged
+    // with their number and skipped.
+    bool Load(const char* path);
+    // Parses script text; `source` names it in log lines. Returns the number
+    // of bad lines.
+    int Parse(const std::string& text, const char* source);
+
+    const std::vector<ScriptEvent>& Events() const { return events; }
+    // Time of the last event, 0 for an empty script.
+    double EndTime() const { return events.empty() ? 0.0 : events.back().time; }
+
+private:
+    std::vector<ScriptEvent> events;
+};

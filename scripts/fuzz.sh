@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Fuzzes every reader of outside input with libFuzzer (clang, address and
+# undefined-behaviour sanitizers), one target after the other. Not part of CI.
+#   scripts/fuzz.sh [seconds per target] [target ...]   (default 60 s, all targets)
+# Targets: xbm (model reader), strings (string table), image (PNG and JPEG
+# decoder with its size checks), sound (sound file header check), db (records
+# read from the database server, through scripts/fuzz-db.sh).
+# Seeds are the bundle's files of each kind when a build has made them; inputs
+# that crash are written to build-fuzz/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(xbm strings image sound db)
+
+out=build-fuzz
+flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       -fno-exceptions -fno-rtti -I.)
+system=(engine/system/Log.cpp engine/system/ResourcePath.cpp)
+
+for target in "${targets[@]}"; do
+  case "$target" in
+    xbm) src=(tests/fuzz/XbmFuzz.cpp engine/graphics/XbmModel.cpp engine/graphics/TextureCache.cpp
+              platform/ImageDecoder.cpp platform/ImageCodecs.cpp)
+         seeds="*.xbm"; max_len=65536 ;;
+    strings) src=(tests/fuzz/StringTableFuzz.cpp engine/system/StringTable.cpp)
+             seeds="*.strings"; max_len=65536 ;;
+    image) src=(tests/fuzz/ImageFuzz.cpp platform/ImageDecoder.cpp platform/ImageCodecs.cpp)
+           seeds="*.png *.jpg"; max_len=262144 ;;
+    sound) src=(tests/fuzz/SoundHeaderFuzz.cpp platform/SoundFileCheck.cpp)
+           seeds="*.wav *.mp3"; max_len=8200 ;;
+    db) bash scripts/fuzz-db.sh "$seconds"; continue ;;
+    *) echo "unknown fuzz target: $target (xbm, strings, image, sound, db)" >&2; exit 2 ;;
+  esac
+  dir="$out/$target"
+  mkdir -p "$dir/corpus"
+  echo "== fuzzing $target for ${seconds}s"
+  clang++ "${flags[@]}" "${src[@]}" "${system[@]}" $(pkg-config --cflags --libs glesv1_cm stb) \
+    -o "$dir/fuzz"
+  for bundle in build*/bundle; do
+    for pattern in $seeds; do
+      [ -d "$bundle" ] && cp -n "$bundle"/$pattern "$dir/corpus/" 2>/dev/null || true
+    done
+  done
+  "$dir/fuzz" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -timeout=10 \
+    -artifact_prefix="$dir/" "$dir/corpus"
+done
