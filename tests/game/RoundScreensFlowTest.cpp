@@ -1,6 +1,6 @@
-// The round screens in the running game: frames through CGame::RunFrame on a
-// headless surface, taps as touches on the control table, and the HUD read
-// back from the framebuffer.
+// The round screens in the running game: the game host runs it on a
+// headless surface, taps are touches in pixels through the GL view, and the
+// HUD is read back from the framebuffer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,42 +13,42 @@ namespace {
 
 class RoundScreensFlowTest : public ::testing::Test {
 protected:
-    DirectGame d;
+    HostedGame d;
     CGame* g = nullptr;
+    static constexpr int kWidth = 1334;
+    static constexpr int kHeight = 750;
 
     void SetUp() override {
+        ASSERT_TRUE(d.Open(kWidth, kHeight));
+        g = &d.Game();
         g_Profile.bHasCar[3] = true;
         g_Profile.soundDisabled = true;
         g_Profile.musicDisabled = true;
         g_Profile.bAccelDisabled = true;
-        ASSERT_TRUE(d.Start(1334, 750));
-        g = d.game.get();
     }
 
-    void Run(float seconds) {
-        for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) {
-            d.Frame();
-        }
-    }
+    void Frame() { d.Frames(1); }
+    void Run(float seconds) { d.Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
     // A finger down and up on the control's centre, then one frame.
     void Tap(int index) {
-        const SpriteButton& b = d.Button(index);
-        g_SpriteButtons.TouchBegan(b.fX, b.fY);
-        g_SpriteButtons.TouchEnded(b.fX, b.fY);
-        d.Frame();
+        d.Tap(index);
+        Frame();
     }
-    bool Active(int index) { return d.Button(index).bActive; }
+    bool Active(int index) { return g_SpriteButtons.buttons[index].bActive; }
 
     // Pixels of a logical rectangle of the last frame.
     std::vector<uint8_t> Region(float x0, float y0, float x1, float y1) {
-        const float k = static_cast<float>(d.gl.width) / 800.0f;
-        const std::vector<uint8_t> all = d.gl.ReadPixels();
+        const float k = static_cast<float>(kWidth) / 800.0f;
+        const int px0 = static_cast<int>(x0 * k), px1 = static_cast<int>(x1 * k);
+        const int py0 = static_cast<int>(y0 * k), py1 = static_cast<int>(y1 * k);
+        std::vector<uint8_t> rgba(static_cast<size_t>(px1 - px0) * (py1 - py0) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // GL rows count from the bottom.
+        glReadPixels(px0, kHeight - py1, px1 - px0, py1 - py0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
         std::vector<uint8_t> out;
-        for (int y = static_cast<int>(y0 * k); y < static_cast<int>(y1 * k); ++y) {
-            for (int x = static_cast<int>(x0 * k); x < static_cast<int>(x1 * k); ++x) {
-                const size_t at = (static_cast<size_t>(y) * d.gl.width + x) * 4;
-                out.insert(out.end(), all.begin() + at, all.begin() + at + 3);
-            }
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            out.insert(out.end(), rgba.begin() + i, rgba.begin() + i + 3);
         }
         return out;
     }
@@ -66,7 +66,7 @@ protected:
     // A round of SPEED driven a little by the world code, shown in `mode`.
     void Round(int mode, int camera) {
         g->SetGameMode(GameMode::MissionSelect);
-        d.Frame();
+        Frame();
         scenesetup::DriveRound(g->map, 0, 2, 2.0f);
         g->map.parking.bVisible = false;
         g->g_iCameraMode = camera;
@@ -75,7 +75,7 @@ protected:
             g->SetGameMode(GameMode::Driving);
         }
         g->map.g_fSpeed = 20.0f;  // no gear lever
-        d.Frame();
+        Frame();
     }
 };
 
@@ -151,9 +151,11 @@ TEST_F(RoundScreensFlowTest, ResultScreensByTouch) {
     Run(2.1f);
     EXPECT_TRUE(Active(g->g_spRaceIdx));
     const float balloonY = g->adBalloon.fY * g->g_fSH;
-    g_SpriteButtons.TouchBegan(720.0f, balloonY);
-    g_SpriteButtons.TouchEnded(720.0f, balloonY);
-    d.Frame();
+    TouchSet finger;
+    finger.add(720.0 * kWidth / 800.0, balloonY * kWidth / 800.0);
+    d.host.Touches(ScriptEvent::Kind::TouchBegan, finger);
+    d.host.Touches(ScriptEvent::Kind::TouchEnded, finger);
+    Frame();
     ASSERT_TRUE(g->adBalloon.bMessaging);
     EXPECT_FALSE(Active(g->g_spRaceIdx)) << "the panel takes the screen";
     Run(0.3f);
@@ -168,23 +170,23 @@ TEST_F(RoundScreensFlowTest, ResultScreensByTouch) {
 TEST_F(RoundScreensFlowTest, HudCoinsAppearOnTheStack) {
     Round(GameMode::Driving, 3);
     g->map.g_iAcquiredCoinForThisStage = 0;
-    d.Frame();
+    Frame();
     const float ch = g->g_fCH;
     const auto none = Region(760, ch - 40, 800, ch);
     const auto elsewhere = Region(300, 150, 500, 200);
     g->map.g_iAcquiredCoinForThisStage = 3;
-    d.Frame();
+    Frame();
     EXPECT_GT(Changed(none, Region(760, ch - 40, 800, ch)), 200);
     EXPECT_EQ(Changed(elsewhere, Region(300, 150, 500, 200)), 0);
 }
 
 TEST_F(RoundScreensFlowTest, HudGearLeverOnlyWhileNearlyStanding) {
     Round(GameMode::Driving, 3);
-    const SpriteButton& gear = d.Button(g->g_spGearIdx);
+    const SpriteButton& gear = g_SpriteButtons.buttons[g->g_spGearIdx];
     const float x = gear.fX, y = gear.fY;
     const auto fast = Region(x - 30, y - 60, x + 30, y + 60);
     g->map.g_fSpeed = 5.0f;
-    d.Frame();
+    Frame();
     EXPECT_GT(Changed(fast, Region(x - 30, y - 60, x + 30, y + 60)), 1000);
 }
 
@@ -205,23 +207,23 @@ TEST_F(RoundScreensFlowTest, HudTurnArrowNearATurn) {
     m.player.m_cx = m.g_iDstX * kBlockSize;
     m.player.m_cy = m.g_iDstY * kBlockSize + (m.g_iDstY > m.g_iCurY ? -60.0f : 60.0f);
     m.g_iCurX = m.g_iDstX;
-    d.Frame();
+    Frame();
     const auto straight = Region(360, 10, 440, 115);
     m.g_iRelDirNext = 1;
-    d.Frame();
+    Frame();
     EXPECT_GT(Changed(straight, Region(360, 10, 440, 115)), 1000);
 }
 
 TEST_F(RoundScreensFlowTest, HudTimerTicksWithTheRound) {
     Round(GameMode::Driving, 3);
     g->map.g_fTravelTime = 10.0f;
-    d.Frame();
+    Frame();
     const auto at10 = Region(120, 0, 260, 28);
     g->map.g_fTravelTime = 10.0f;
-    d.Frame();
+    Frame();
     EXPECT_EQ(Changed(at10, Region(120, 0, 260, 28)), 0);
     g->map.g_fTravelTime = 71.3f;
-    d.Frame();
+    Frame();
     EXPECT_GT(Changed(at10, Region(120, 0, 260, 28)), 100);
 }
 
@@ -230,17 +232,17 @@ TEST_F(RoundScreensFlowTest, HudNeedlesAndGaugeFollowTheWorld) {
     const float sh = g->g_fSH;
     CMap& m = g->map;
     m.g_fScore = 10.0f;
-    d.Frame();
+    Frame();
     const auto speed = Region(220, sh - 100, 300, sh - 10);
     const auto fuel = Region(500, sh - 100, 580, sh - 10);
     const auto gauge = Region(30, g->g_fCH - 100, 50, g->g_fCH + 68);
     m.g_fSpeed = 40.0f;
-    d.Frame();
+    Frame();
     EXPECT_GT(Changed(speed, Region(220, sh - 100, 300, sh - 10)), 50);
     EXPECT_EQ(Changed(fuel, Region(500, sh - 100, 580, sh - 10)), 0);
     m.g_fGasLeft = 0.2f * m.g_fGasInitial;
     m.g_fScore = 120.0f;
-    d.Frame();
+    Frame();
     EXPECT_GT(Changed(fuel, Region(500, sh - 100, 580, sh - 10)), 50);
     EXPECT_GT(Changed(gauge, Region(30, g->g_fCH - 100, 50, g->g_fCH + 68)), 100);
 }
