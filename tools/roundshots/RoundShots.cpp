@@ -1,30 +1,24 @@
-// Runs the real game frame by frame on a headless surface and writes a PNG of
-// every round screen: mission select, countdown, driving in each camera and
-// control layout, a parking hint, pause, success, failure, the online result
-// with the reward balloon, and the matchmaking hourglass.
+// Runs the real game through the game host, frame by frame on a headless
+// surface, and writes a PNG of every round screen: mission select, countdown, driving in each
+// camera and control layout, a parking hint, pause, success, failure, the online result with the
+// reward balloon, and the matchmaking hourglass.
 //
 //   round_shots [output-dir] [WxH ...]   (default: shots 1334x750 1024x768 2436x1125)
-#include <GLES/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/game/CGame.h"
-#include "engine/graphics/TextureCache.h"
-#include "engine/system/Clock.h"
 #include "engine/system/Random.h"
 #include "engine/system/ResourcePath.h"
 #include "engine/system/StringTable.h"
 #include "engine/world/CarSpecs.h"
 #include "engine/world/PlayerProfile.h"
-#include "platform/EAGLView.h"
-#include "platform/HeadlessSurface.h"
-#include "platform/Screenshot.h"
+#include "platform/GameHost.h"
 
 namespace {
 
@@ -35,14 +29,10 @@ struct Size {
 struct Shots {
     std::string dir;
     Size size;
-    EAGLView* view;
+    GameHost* host;
     CGame* game;
 
-    void Frame() {
-        sys::AdvanceVirtualClock(1.0 / 60.0);
-        view->setFramebuffer();
-        game->RunFrame();
-    }
+    void Frame() { host->StepFrame(); }
     void Run(float seconds) {
         for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) {
             Frame();
@@ -51,14 +41,24 @@ struct Shots {
     void Save(const char* name) {
         char file[512];
         snprintf(file, sizeof file, "%s/%s-%dx%d.png", dir.c_str(), name, size.w, size.h);
-        glFinish();
-        if (!WriteScreenshot(file, 0, 0, size.w, size.h)) {
+        if (!host->Screenshot(file)) {
             fprintf(stderr, "cannot write %s\n", file);
             exit(1);
         }
         printf("%s\n", file);
     }
-    void Tap(int index) { g_SpriteButtons.buttons[index].bClicked = true; }
+    // A finger down and up at logical (x, y), in the host's pixels.
+    void TouchAt(float x, float y) {
+        const double k = static_cast<double>(size.w) / 800.0;
+        TouchSet finger;
+        finger.add(x * k, y * k);
+        host->Touches(ScriptEvent::Kind::TouchBegan, finger);
+        host->Touches(ScriptEvent::Kind::TouchEnded, finger);
+    }
+    void Tap(int index) {
+        const SpriteButton& b = g_SpriteButtons.buttons[index];
+        TouchAt(b.fX, b.fY);
+    }
 };
 
 void Profile() {
@@ -219,9 +219,7 @@ void ShootAll(Shots& s) {
     g.SetGameMode(GameMode::OnlineResult);
     s.Run(4.1f);
     s.Save("online-result-balloon");
-    SpriteButton& strip = g_SpriteButtons.buttons[g.g_spAdBalloonIdx];
-    strip.iOffsetY = static_cast<int>(g.adBalloon.fY * g.g_fSH - g.g_fCH);
-    s.Tap(g.g_spAdBalloonIdx);
+    s.TouchAt(720.0f, g.adBalloon.fY * g.g_fSH);
     s.Run(0.5f);
     s.Save("online-result-offer");
     g.map.g_bOnlineMode = false;
@@ -257,35 +255,23 @@ int main(int argc, char** argv) {
         sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
     }
     LoadMainStringTable();
-    sys::UseVirtualClock(770428800.0);
     sys::SeedRandom(5);
     for (const Size& size : sizes) {
-        HeadlessSurface surface;
-        if (!surface.Create(size.w, size.h)) {
+        GameHostOptions options;
+        options.width = size.w;
+        options.height = size.h;
+        options.headless = true;
+        options.fixedStep = 1.0 / 60.0;
+        GameHost host;
+        if (!host.Open(options)) {
             fprintf(stderr, "no headless GL ES 1 context\n");
             return 1;
         }
-        EAGLView view;
-        view.setContext(&surface);
-        view.setFramebuffer();
         g_CarSpecs.Init();
         Profile();
-        for (SpriteButton& b : g_SpriteButtons.buttons) {
-            b = SpriteButton{};
-            b.iFrame = -1;
-        }
-        auto game = std::make_unique<CGame>();
-        game->g_iSW = size.w;
-        game->g_iSH = size.h;
-        game->Init();
-        Shots shots{dir, size, &view, game.get()};
+        Shots shots{dir, size, &host, &host.Game()};
         ShootAll(shots);
-        game.reset();
-        view.setContext(nullptr);
-        // The next size has a new context: nothing cached in this one is valid there.
-        for (TextureCacheEntry& e : g_TextureCache) {
-            e = TextureCacheEntry{};
-        }
+        host.Close();
     }
     return 0;
 }
