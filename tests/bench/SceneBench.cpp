@@ -4,8 +4,11 @@
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/game/CGame.h"
 #include "engine/graphics/Font.h"
@@ -121,32 +124,93 @@ void RunScene(benchmark::State& state, int cameraMode, bool mirrors, bool string
     });
 }
 
-// The driving frame as the game draws it: cockpit view, the three mirrors
-// with their frames, the dashboard, gear lever, gauge, timer, coins, blinker
-// and lane sign, and the wheel and pedals.
+// Puts the game in a driving frame of the cockpit view with the three
+// mirrors and HUD pieces on screen: dashboard, gear lever, gauge, timer,
+// coins, blinker, lane sign, wheel and pedals. Restores the world after.
+struct HudFrame {
+    SceneFixture& f;
+    std::unique_ptr<CMap> saved;
+
+    explicit HudFrame(SceneFixture& fixture)
+        : f(fixture), saved(std::make_unique<CMap>(*fixture.map)) {
+        CGame& g = *f.game;
+        CMap& m = *f.map;
+        g.SetGameMode(GameMode::Countdown);
+        g.SetGameMode(GameMode::Driving);
+        g.g_iCameraMode = 4;
+        g.fps = 60;
+        m.g_bMirrorBack = m.g_bMirrorLeft = m.g_bMirrorRight = true;
+        m.g_fSpeed = 6.0f;
+        m.g_iAcquiredCoinForThisStage = 5;
+        m.g_iSubMissionLane = 1;
+        m.g_iBlinker = 1;
+        m.g_fTravelTime = 0.2f;
+        // A SPEED round: no parking bay, so no parking hint.
+        m.parking.bVisible = false;
+    }
+    ~HudFrame() {
+        *f.map = *saved;
+        f.game->SetGameMode(GameMode::MainMenu);
+    }
+    HudFrame(const HudFrame&) = delete;
+    HudFrame& operator=(const HudFrame&) = delete;
+};
+
 void BM_CockpitWithHudAndThreeMirrors64Cars(benchmark::State& state) {
     SceneFixture& f = Fixture();
     if (!f.ok) {
         state.SkipWithError("no headless GL ES 1 context");
         return;
     }
-    CGame& g = *f.game;
-    CMap& m = *f.map;
-    // The bare views run on the same world afterwards.
-    const auto saved = std::make_unique<CMap>(m);
-    g.SetGameMode(GameMode::Countdown);
-    g.SetGameMode(GameMode::Driving);
-    g.g_iCameraMode = 4;
-    g.fps = 60;
-    m.g_bMirrorBack = m.g_bMirrorLeft = m.g_bMirrorRight = true;
-    m.g_fSpeed = 6.0f;
-    m.g_iAcquiredCoinForThisStage = 5;
-    m.g_iSubMissionLane = 1;
-    m.g_iBlinker = 1;
-    m.g_fTravelTime = 0.2f;
-    RunFrames(state, f, [&] { g.RenderDrivingView(); });
-    m = *saved;
-    g.SetGameMode(GameMode::MainMenu);
+    HudFrame hud(f);
+    RunFrames(state, f, [&] { f.game->RenderDrivingView(); });
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The HUD's share of the cockpit frame, robust to a busy machine: every
+// iteration draws the bare frame and the HUD frame back to back, and the
+// counters are the medians of each and their ratio.
+void BM_HudShareOfCockpitFrame(benchmark::State& state) {
+    SceneFixture& f = Fixture();
+    if (!f.ok) {
+        state.SkipWithError("no headless GL ES 1 context");
+        return;
+    }
+    HudFrame hud(f);
+    auto bare = [&] {
+        f.renderer->DrawDrivingScene(*f.map, 4);
+        f.renderer->DrawMirrors(*f.map, true, true, true);
+    };
+    auto full = [&] { f.game->RenderDrivingView(); };
+    auto timed = [&](auto draw) {
+        const auto start = std::chrono::steady_clock::now();
+        f.view.setFramebuffer();
+        glEnable(GL_TEXTURE_2D);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        draw();
+        glFinish();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        timed(bare);
+        timed(full);
+    }
+    std::vector<double> bareTimes, fullTimes;
+    for (auto _ : state) {
+        const double b = timed(bare);
+        const double h = timed(full);
+        bareTimes.push_back(b);
+        fullTimes.push_back(h);
+        state.SetIterationTime(h);
+    }
+    const double b = Median(bareTimes), h = Median(fullTimes);
+    state.counters["bare_ms"] = 1000.0 * b;
+    state.counters["hud_ms"] = 1000.0 * h;
+    state.counters["ratio"] = b > 0.0 ? h / b : 0.0;
 }
 
 void BM_CockpitWithThreeMirrors64Cars(benchmark::State& state) {
@@ -163,5 +227,6 @@ void BM_CockpitMirrorsAndTenStrings(benchmark::State& state) {
 
 BENCHMARK(BM_CockpitWithThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CockpitWithHudAndThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HudShareOfCockpitFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_NearChase64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CockpitMirrorsAndTenStrings)->Unit(benchmark::kMillisecond)->UseRealTime();
