@@ -30,10 +30,10 @@ void RowText(UiFont& font, SpriteBatcher& batcher, const char* label, const char
 }
 
 bool MayDriveCar(int c) {
-    if (c >= 0 && c <= 15) {
+    if (c >= 0 && c < kFirstRentalCar) {
         return g_Profile.bHasCar[c];
     }
-    return c >= 16 && c <= kLastRentalCar && g_Profile.iCarRent[c] > 0;
+    return c >= kFirstRentalCar && c <= kLastRentalCar && g_Profile.iCarRent[c] > 0;
 }
 
 int DrivableCars() {
@@ -236,7 +236,7 @@ void CGame::UpdateOnlineResult() {
         g_SpriteButtons.Hide(g_spMultiCarRightIdx);
         g_SpriteButtons.Hide(g_spRaceIdx);
         const int c = map.g_iCarMode;
-        if (c >= 16 && c < kProfileCarSlots && g_Profile.iCarRent[c] <= 0) {
+        if (c >= kFirstRentalCar && c < kProfileCarSlots && g_Profile.iCarRent[c] <= 0) {
             map.g_iCarMode = FindLastAvailableCar();
             map.player.SetType(map.g_iCarMode);
         }
