@@ -22,3 +22,6 @@ struct AchieveList {
 
     AchieveList();
 };
+
+// The profile statistic that achievements of `type` count, read now.
+int32_t AchievementStat(int type);

@@ -132,6 +132,9 @@ private:
         return sqrtf(floor * floor + 2.0f * decel * (room > 0.0f ? room : 0.0f));
     }
 
+public:
+    // One frame's pedals and steering input (-1..1) for the world as it
+    // stands; a parking manoeuvre may also move the gear lever (g_iGear).
     void Decide(bool& accel, bool& brake, float& steer) {
         if (plan == Plan::IgnoreTurns) {
             // Wheel straight, steady speed, eyes shut.
@@ -293,6 +296,7 @@ private:
         brake = speed > target + 0.5f || target <= 0.0f;
     }
 
+private:
     // Traffic queued in front of a closed road can stand across the usual
     // line through a junction: take the first pair of lanes (before and after
     // the corner) whose line is clear of standing cars. Kept once the car is

@@ -1,0 +1,58 @@
+#include "platform/LocalGameNetwork.h"
+
+#include <cinttypes>
+
+#include "engine/game/GameNetwork.h"
+#include "engine/system/Log.h"
+
+namespace {
+
+std::vector<LocalScoreReport>& Scores() {
+    static std::vector<LocalScoreReport> scores;
+    return scores;
+}
+
+std::vector<LocalAchievementReport>& Achievements() {
+    static std::vector<LocalAchievementReport> achievements;
+    return achievements;
+}
+
+// Identifiers come from the game's own tables; a null one is dropped.
+const char* Checked(const char* id, const char* what) {
+    if (!id || !*id) {
+        sys::Log("Game network: %s report without an identifier dropped", what);
+        return nullptr;
+    }
+    return id;
+}
+
+}  // namespace
+
+void GameNetworkReportScore(const char* leaderboardId, int64_t value, uint64_t context) {
+    if (!Checked(leaderboardId, "score")) {
+        return;
+    }
+    Scores().push_back({leaderboardId, value, context});
+    sys::Log("Game network: score %" PRId64 " reported to %s", value, leaderboardId);
+}
+
+void GameNetworkReportAchievement(const char* achievementId, double percent, bool showsBanner) {
+    if (!Checked(achievementId, "achievement")) {
+        return;
+    }
+    Achievements().push_back({achievementId, percent, showsBanner});
+    sys::Log("Game network: achievement %s reported at %.1f%%", achievementId, percent);
+}
+
+const std::vector<LocalScoreReport>& LocalGameNetworkScores() {
+    return Scores();
+}
+
+const std::vector<LocalAchievementReport>& LocalGameNetworkAchievements() {
+    return Achievements();
+}
+
+void LocalGameNetworkClear() {
+    Scores().clear();
+    Achievements().clear();
+}
