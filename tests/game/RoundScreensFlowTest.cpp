@@ -34,6 +34,13 @@ protected:
         d.Tap(index);
         Frame();
     }
+    // The driving view alone, on the world as it stands: the frame's update
+    // would move the round on.
+    void Draw() {
+        d.host.View().setFramebuffer();
+        g->RenderDrivingView();
+        glFinish();
+    }
     bool Active(int index) { return g_SpriteButtons.buttons[index].bActive; }
 
     // Pixels of a logical rectangle of the last frame.
@@ -170,12 +177,12 @@ TEST_F(RoundScreensFlowTest, ResultScreensByTouch) {
 TEST_F(RoundScreensFlowTest, HudCoinsAppearOnTheStack) {
     Round(GameMode::Driving, 3);
     g->map.g_iAcquiredCoinForThisStage = 0;
-    Frame();
+    Draw();
     const float ch = g->g_fCH;
     const auto none = Region(760, ch - 40, 800, ch);
     const auto elsewhere = Region(300, 150, 500, 200);
     g->map.g_iAcquiredCoinForThisStage = 3;
-    Frame();
+    Draw();
     EXPECT_GT(Changed(none, Region(760, ch - 40, 800, ch)), 200);
     EXPECT_EQ(Changed(elsewhere, Region(300, 150, 500, 200)), 0);
 }
@@ -184,19 +191,22 @@ TEST_F(RoundScreensFlowTest, HudGearLeverOnlyWhileNearlyStanding) {
     Round(GameMode::Driving, 3);
     const SpriteButton& gear = g_SpriteButtons.buttons[g->g_spGearIdx];
     const float x = gear.fX, y = gear.fY;
+    g->map.g_fSpeed = 10.0f;
+    Draw();
     const auto fast = Region(x - 30, y - 60, x + 30, y + 60);
-    g->map.g_fSpeed = 5.0f;
-    Frame();
+    g->map.g_fSpeed = 9.9f;
+    Draw();
     EXPECT_GT(Changed(fast, Region(x - 30, y - 60, x + 30, y + 60)), 1000);
 }
 
 TEST_F(RoundScreensFlowTest, HudCountdownPictureAfterSixTenths) {
     Round(GameMode::Countdown, 3);
-    Run(0.3f);
+    g->g_fModeTime = 0.5f;
+    Draw();
     const float ch = g->g_fCH;
     const auto early = Region(370, ch - 100, 430, ch - 60);
-    Run(0.5f);
-    ASSERT_EQ(g->g_iGameMode, GameMode::Countdown);
+    g->g_fModeTime = 0.7f;
+    Draw();
     EXPECT_GT(Changed(early, Region(370, ch - 100, 430, ch - 60)), 500);
 }
 
@@ -207,23 +217,23 @@ TEST_F(RoundScreensFlowTest, HudTurnArrowNearATurn) {
     m.player.m_cx = m.g_iDstX * kBlockSize;
     m.player.m_cy = m.g_iDstY * kBlockSize + (m.g_iDstY > m.g_iCurY ? -60.0f : 60.0f);
     m.g_iCurX = m.g_iDstX;
-    Frame();
+    Draw();
     const auto straight = Region(360, 10, 440, 115);
     m.g_iRelDirNext = 1;
-    Frame();
+    Draw();
     EXPECT_GT(Changed(straight, Region(360, 10, 440, 115)), 1000);
 }
 
 TEST_F(RoundScreensFlowTest, HudTimerTicksWithTheRound) {
     Round(GameMode::Driving, 3);
     g->map.g_fTravelTime = 10.0f;
-    Frame();
+    Draw();
     const auto at10 = Region(120, 0, 260, 28);
     g->map.g_fTravelTime = 10.0f;
-    Frame();
+    Draw();
     EXPECT_EQ(Changed(at10, Region(120, 0, 260, 28)), 0);
     g->map.g_fTravelTime = 71.3f;
-    Frame();
+    Draw();
     EXPECT_GT(Changed(at10, Region(120, 0, 260, 28)), 100);
 }
 
@@ -232,17 +242,17 @@ TEST_F(RoundScreensFlowTest, HudNeedlesAndGaugeFollowTheWorld) {
     const float sh = g->g_fSH;
     CMap& m = g->map;
     m.g_fScore = 10.0f;
-    Frame();
+    Draw();
     const auto speed = Region(220, sh - 100, 300, sh - 10);
     const auto fuel = Region(500, sh - 100, 580, sh - 10);
     const auto gauge = Region(30, g->g_fCH - 100, 50, g->g_fCH + 68);
     m.g_fSpeed = 40.0f;
-    Frame();
+    Draw();
     EXPECT_GT(Changed(speed, Region(220, sh - 100, 300, sh - 10)), 50);
     EXPECT_EQ(Changed(fuel, Region(500, sh - 100, 580, sh - 10)), 0);
     m.g_fGasLeft = 0.2f * m.g_fGasInitial;
     m.g_fScore = 120.0f;
-    Frame();
+    Draw();
     EXPECT_GT(Changed(fuel, Region(500, sh - 100, 580, sh - 10)), 50);
     EXPECT_GT(Changed(gauge, Region(30, g->g_fCH - 100, 50, g->g_fCH + 68)), 100);
 }
