@@ -174,6 +174,42 @@ TEST_F(RoundScreensFlowTest, ResultScreensByTouch) {
     EXPECT_EQ(g->g_iInfoToSend, 3);
 }
 
+TEST_F(RoundScreensFlowTest, AVideoOfferFromTheRoundEndPaysOnce) {
+    Round(GameMode::Driving, 4);
+    g->map.g_bOnlineMode = true;
+    g->gameState = 5;
+    g->bFriendlyMatch = true;
+    // Round ends until the roll offers a video.
+    for (int i = 0; i < 200 && !(g->adBalloon.bLive && g->adBalloon.bRewardMode); ++i) {
+        g->adBalloon.Clear();
+        g->g_bVideoAvailable = true;
+        g->map.g_fTravelDistance = 2000.0f;
+        g->SetGameMode(GameMode::Driving);
+        g->FinishOnlineRound(0);
+    }
+    ASSERT_TRUE(g->adBalloon.bLive && g->adBalloon.bRewardMode);
+    ASSERT_EQ(g->g_iGameMode, GameMode::OnlineResult);
+    Run(2.1f);
+    const float y = g->adBalloon.fY * g->g_fSH;
+    TouchSet finger;
+    finger.add(720.0 * kWidth / 800.0, y * kWidth / 800.0);
+    d.host.Touches(ScriptEvent::Kind::TouchBegan, finger);
+    d.host.Touches(ScriptEvent::Kind::TouchEnded, finger);
+    Run(0.3f);
+    ASSERT_TRUE(Active(g->g_spDialogOkIdx));
+    Tap(g->g_spDialogOkIdx);
+    EXPECT_TRUE(g->g_bShowVideo);
+
+    const int coins = g_Profile.iCoin, gold = g_Profile.iGold;
+    const int paid = g->adBalloon.iAmount;
+    g->adBalloon.bWatched = true;  // the platform's reward callback
+    Frame();
+    EXPECT_EQ(g_Profile.iCoin + g_Profile.iGold, coins + gold + paid);
+    g->adBalloon.bWatched = true;  // a second report of the same video
+    Run(0.5f);
+    EXPECT_EQ(g_Profile.iCoin + g_Profile.iGold, coins + gold + paid);
+}
+
 TEST_F(RoundScreensFlowTest, HudCoinsAppearOnTheStack) {
     Round(GameMode::Driving, 3);
     g->map.g_iAcquiredCoinForThisStage = 0;
