@@ -202,22 +202,19 @@ void CGame::RenderDrivingView() {
         batcher.DrawScaledRotated(res.hudFrames[0], wheel.fX, wheel.fY, g_fWheelZoom, g_fWheelZoom,
                                   wheel.fRotation);
     }
-    const SpriteButton& accel = buttons[g_spAccelIdx];
-    if (accel.bShown) {
-        if (accel.bPressed) {
-            batcher.DrawScaled(res.hudFrames[1], accel.fX, accel.fY + 11.0f, 1.0f, 0.8f);
-        } else {
-            batcher.Draw(res.hudFrames[1], accel.fX, accel.fY);
+    // A held pedal is drawn pressed down: shorter and lower.
+    auto pedal = [&](const SpriteButton& b, const SpriteFrame& frame, float pressedDrop) {
+        if (!b.bShown) {
+            return;
         }
-    }
-    const SpriteButton& brake = buttons[g_spBrakeIdx];
-    if (brake.bShown) {
-        if (brake.bPressed) {
-            batcher.DrawScaled(res.hudFrames[2], brake.fX, brake.fY + 7.0f, 1.0f, 0.8f);
+        if (b.bPressed) {
+            batcher.DrawScaled(frame, b.fX, b.fY + pressedDrop, 1.0f, 0.8f);
         } else {
-            batcher.Draw(res.hudFrames[2], brake.fX, brake.fY);
+            batcher.Draw(frame, b.fX, b.fY);
         }
-    }
+    };
+    pedal(buttons[g_spAccelIdx], res.hudFrames[1], 11.0f);
+    pedal(buttons[g_spBrakeIdx], res.hudFrames[2], 7.0f);
     const SpriteButton& camera = buttons[g_spCameraIdx];
     if (camera.bShown) {
         batcher.DrawScaled(res.hudFrames[3], camera.fDrawX, camera.fDrawY, 0.8f, 0.8f);

@@ -88,6 +88,13 @@ void StartRound(Shots& s, int mission, int camera) {
     s.Frame();
 }
 
+// A fresh profile and a round of `mission` already past its countdown.
+void Drive(Shots& s, int mission, int camera) {
+    Profile();
+    StartRound(s, mission, camera);
+    s.game->SetGameMode(GameMode::Driving);
+}
+
 // Puts HUD pieces on screen that a short drive would not reach.
 void DressHud(CGame& g) {
     CMap& m = g.map;
@@ -159,9 +166,7 @@ void ShootAll(Shots& s) {
     }
 
     // Parking: the hint over the chase view.
-    Profile();
-    StartRound(s, 5, 3);
-    g.SetGameMode(GameMode::Driving);
+    Drive(s, 5, 3);
     g.map.parking.bVisible = true;
     g.map.g_fSpeed = 2.0f;
     s.Frame();
@@ -174,9 +179,7 @@ void ShootAll(Shots& s) {
     s.Save("pause");
 
     // Success after a new record.
-    Profile();
-    StartRound(s, 0, 4);
-    g.SetGameMode(GameMode::Driving);
+    Drive(s, 0, 4);
     s.Run(0.2f);
     g.result.iRecord = 9120;
     g.result.iLastRecord = 8421;
@@ -188,18 +191,14 @@ void ShootAll(Shots& s) {
     s.Save("success");
 
     // Failed after a crash.
-    Profile();
-    StartRound(s, 0, 4);
-    g.SetGameMode(GameMode::Driving);
+    Drive(s, 0, 4);
     g.map.driver.bVisible = true;
     g.SetGameMode(GameMode::MissionFailed);
     s.Run(2.0f);
     s.Save("failed");
 
     // Online result with the reward balloon, then with its offer open.
-    Profile();
-    StartRound(s, 1, 4);
-    g.SetGameMode(GameMode::Driving);
+    Drive(s, 1, 4);
     g.map.g_bOnlineMode = true;
     g.gameState = 7;
     snprintf(g.map.opponent.cName, sizeof g.map.opponent.cName, "%s", "Rival Driver");
