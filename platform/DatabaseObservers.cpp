@@ -1,5 +1,7 @@
 #include "platform/DatabaseObservers.h"
 
+#include "platform/DatabasePath.h"
+
 namespace db {
 
 std::string LastKey(std::string_view path) {
@@ -7,8 +9,19 @@ std::string LastKey(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::vector<DbSnapshot> Observer::Advance(const DbValue& now) {
+std::vector<DbSnapshot> Observer::Advance(const DbValue& now, std::string_view changed) {
     std::vector<DbSnapshot> events;
+    if (childAdded && primed_ && changed.size() > path.size() && PathsOverlap(path, changed)) {
+        std::string_view below = RelativePath(changed, path);
+        std::string key(below.substr(0, below.find('/')));
+        auto it = now.children().find(key);
+        if (it == now.children().end()) {
+            known_.erase(key);
+        } else if (known_.insert(key).second) {
+            events.push_back({key, it->second});
+        }
+        return events;
+    }
     if (!childAdded) {
         if (!primed_ || now != last_) {
             events.push_back({LastKey(path), now});
@@ -35,7 +48,7 @@ std::vector<std::function<void()>> Observer::Bind(std::vector<DbSnapshot> events
     for (DbSnapshot& event : events) {
         deliveries.push_back([alive = alive, callback = callback, event = std::move(event)] {
             if (alive->load()) {
-                callback(event);
+                (*callback)(event);
             }
         });
     }

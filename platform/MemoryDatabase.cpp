@@ -9,6 +9,9 @@ constexpr int kTransactionAttempts = 25;
 
 struct MemoryServer::Client {
     MainQueue* queue = nullptr;
+    // Held while a delayed operation runs, and by the destructor, so none
+    // runs once the client is gone.
+    std::mutex running;
     // Everything below is guarded by the server's mutex.
     std::vector<std::unique_ptr<Observer>> observers;
     std::chrono::milliseconds latency{0};
@@ -72,13 +75,25 @@ void MemoryServer::TimerLoop() {
     }
 }
 
+namespace {
+
+// The record a path lies in: its first two keys.
+std::string RecordOf(const std::string& path) {
+    size_t first = path.find('/');
+    size_t second = first == std::string::npos ? first : path.find('/', first + 1);
+    return path.substr(0, second);
+}
+
+}  // namespace
+
 void MemoryServer::NotifyLocked(const std::string& path) {
-    for (Client* client : clients_) {
-        for (std::unique_ptr<Observer>& observer : client->observers) {
-            if (observer->path == kConnectedPath || !PathsOverlap(observer->path, path)) {
-                continue;
-            }
-            client->DeliverLocked(*observer, observer->Advance(root_.At(observer->path)));
+    auto it = watchers_.find(RecordOf(path));
+    if (it == watchers_.end()) {
+        return;
+    }
+    for (auto [client, observer] : it->second) {
+        if (PathsOverlap(observer->path, path)) {
+            client->DeliverLocked(*observer, observer->Advance(root_.At(observer->path), path));
         }
     }
 }
@@ -91,12 +106,17 @@ MemoryDatabase::MemoryDatabase(std::shared_ptr<MemoryServer> server, MainQueue& 
 }
 
 MemoryDatabase::~MemoryDatabase() {
+    std::lock_guard<std::mutex> running(client_->running);
     std::lock_guard<std::mutex> lock(server_->mutex_);
     client_->closed = true;
     for (std::unique_ptr<Observer>& observer : client_->observers) {
         observer->alive->store(false);
     }
     std::erase(server_->clients_, client_.get());
+    for (auto& [record, watchers] : server_->watchers_) {
+        std::erase_if(watchers,
+                      [&](const auto& watcher) { return watcher.first == client_.get(); });
+    }
 }
 
 void MemoryDatabase::SetLatency(std::chrono::milliseconds latency) {
@@ -157,6 +177,7 @@ void MemoryDatabase::Submit(std::function<void()> op) {
     }
     server_->Schedule(std::chrono::steady_clock::now() + latency,
                       [client = client_, server = server_, op = std::move(op)] {
+                          std::lock_guard<std::mutex> running(client->running);
                           {
                               std::lock_guard<std::mutex> lock(server->mutex_);
                               if (client->closed) {
@@ -231,12 +252,13 @@ void MemoryDatabase::AddObserver(const std::string& path, bool childAdded,
     auto observer = std::make_unique<Observer>();
     observer->path = connectedState ? std::string(kConnectedPath) : JoinPath(keys);
     observer->childAdded = childAdded && !connectedState;
-    observer->callback = std::move(callback);
+    observer->callback = std::make_shared<const SnapshotCallback>(std::move(callback));
     std::lock_guard<std::mutex> lock(server_->mutex_);
     if (connectedState) {
         observer->Post(*client_->queue, observer->Advance(DbValue::Integer(client_->connected)));
     } else {
         client_->DeliverLocked(*observer, observer->Advance(server_->root_.At(observer->path)));
+        server_->watchers_[RecordOf(observer->path)].push_back({client_.get(), observer.get()});
     }
     client_->observers.push_back(std::move(observer));
 }
@@ -251,14 +273,18 @@ void MemoryDatabase::ObserveChildAdded(const std::string& path, SnapshotCallback
 
 void MemoryDatabase::RemoveAllObservers(const std::string& path) {
     std::vector<std::string> keys;
-    std::string normal = path == kConnectedPath ? std::string(kConnectedPath)
-                                                : (SplitPath(path, &keys), JoinPath(keys));
+    if (!CheckPath(path, Access::Observe, &keys).empty()) {
+        return;
+    }
+    std::string normal = keys.empty() ? std::string(kConnectedPath) : JoinPath(keys);
     std::lock_guard<std::mutex> lock(server_->mutex_);
     std::erase_if(client_->observers, [&](const std::unique_ptr<Observer>& observer) {
         if (observer->path != normal) {
             return false;
         }
         observer->alive->store(false);
+        std::erase(server_->watchers_[RecordOf(normal)],
+                   std::make_pair(client_.get(), observer.get()));
         return true;
     });
 }

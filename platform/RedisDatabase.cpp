@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -106,11 +105,16 @@ public:
     }
 
     void Submit(Request request) {
+        bool wasEmpty;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            wasEmpty = requests_.empty();
             requests_.push_back(std::move(request));
         }
-        Wake();
+        // The worker takes the whole queue at once: one wake-up per batch.
+        if (wasEmpty) {
+            Wake();
+        }
     }
 
 private:
@@ -119,7 +123,7 @@ private:
         DbValue tree;
         int64_t version = 0;
         bool synced = false;
-        int observers = 0;
+        std::vector<Observer*> observers;
     };
 
     // --- plumbing -------------------------------------------------------
@@ -344,15 +348,16 @@ private:
         }
         record.tree.Put(event.sub, changed.At(event.sub));
         record.version = event.version;
-        Notify(channel, record, event.sub.empty() ? record.path : record.path + "/" + event.sub);
+        Notify(record, event.sub.empty() ? record.path : record.path + "/" + event.sub);
     }
 
-    void Notify(const std::string& key, const Record& record, const std::string& changed) {
-        for (std::unique_ptr<Observer>& observer : observers_) {
-            if (observerRecord_[observer.get()] == key && PathsOverlap(observer->path, changed)) {
+    void Notify(const Record& record, const std::string& changed) {
+        for (Observer* observer : record.observers) {
+            if (PathsOverlap(observer->path, changed)) {
                 observer->Post(
                     queue_,
-                    observer->Advance(record.tree.At(RelativePath(observer->path, record.path))));
+                    observer->Advance(record.tree.At(RelativePath(observer->path, record.path)),
+                                      changed));
             }
         }
     }
@@ -438,7 +443,7 @@ private:
                 Log("database: dropped " + std::to_string(rejected) + " bad values in " +
                     record.path);
             }
-            Notify(key, record, record.path);
+            Notify(record, record.path);
         }
         return true;
     }
@@ -481,7 +486,8 @@ private:
                     return false;
                 }
                 auto it = records_.find(observerRecord_[observer.get()]);
-                if (it != records_.end() && --it->second.observers == 0) {
+                if (it != records_.end() && (std::erase(it->second.observers, observer.get()),
+                                             it->second.observers.empty())) {
                     if (connected && it->second.synced) {
                         Append(sub_.get(), {"SUNSUBSCRIBE", it->first});
                         int done = 0;
@@ -507,7 +513,7 @@ private:
         observerRecord_[observer] = key;
         Record& record = records_[key];
         record.path = JoinPath(request.keys, 0, kRecordDepth);
-        ++record.observers;
+        record.observers.push_back(observer);
         if (record.synced) {
             observer->Post(queue_, observer->Advance(
                                        record.tree.At(RelativePath(observer->path, record.path))));
@@ -538,33 +544,34 @@ private:
                                  redis::IndexKey(settings_.keyPrefix, keys[0]), keys[0], keys[1]});
     }
 
+    // Index updates stay queued until answered, so a lost connection only
+    // delays them.
     bool FlushIndexUpdates() {
         for (const std::vector<std::string>& args : indexUpdates_) {
             Append(cmd_.get(), args);
         }
-        size_t count = indexUpdates_.size();
-        indexUpdates_.clear();
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < indexUpdates_.size(); ++i) {
             if (!NextReply(cmd_.get())) {
                 return false;
             }
         }
+        indexUpdates_.clear();
         return true;
     }
 
-    // Sends a run of writes in one pipeline. Unanswered ones go back to the
-    // queue to be sent again after a reconnect.
-    bool SendWrites(std::vector<Request>& writes) {
+    // Sends a run of writes in one pipeline. Unanswered ones are moved to
+    // retry, to be sent again after a reconnect.
+    bool SendWrites(std::vector<Request>& writes, std::deque<Request>* retry) {
         for (const Request& request : writes) {
             Append(cmd_.get(), SetCommand(request.keys, request.value));
         }
         for (size_t i = 0; i < writes.size(); ++i) {
             Reply reply = NextReply(cmd_.get());
             if (!reply) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                for (size_t j = writes.size(); j-- > i;) {
-                    requests_.push_front(std::move(writes[j]));
+                for (size_t j = i; j < writes.size(); ++j) {
+                    retry->push_back(std::move(writes[j]));
                 }
+                writes.clear();
                 return false;
             }
             Request& request = writes[i];
@@ -587,6 +594,9 @@ private:
         return FlushIndexUpdates();
     }
 
+    // Runs the queued requests in order, writes in pipelined runs. When the
+    // connection fails, what is left goes back to the head of the queue in
+    // its order; only a transaction caught in flight fails instead.
     bool HandleRequests() {
         std::deque<Request> batch;
         {
@@ -594,39 +604,50 @@ private:
             batch.swap(requests_);
         }
         std::vector<Request> writes;
-        while (!batch.empty()) {
+        std::deque<Request> retry;
+        bool ok = true;
+        while (ok && !batch.empty()) {
             Request request = std::move(batch.front());
             batch.pop_front();
             if (request.kind == Request::Kind::Set) {
                 writes.push_back(std::move(request));
                 continue;
             }
-            bool ok = SendWrites(writes);
-            if (ok) {
-                switch (request.kind) {
-                    case Request::Kind::Read:
-                        ok = HandleRead(request);
-                        break;
-                    case Request::Kind::Transaction:
-                        ok = HandleTransaction(request);
-                        break;
-                    default:
-                        ok = HandleObserverRequest(request, true);
-                        break;
-                }
+            if (!SendWrites(writes, &retry)) {
+                retry.push_back(std::move(request));
+                ok = false;
+                break;
             }
-            if (!ok) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
-                    requests_.push_front(std::move(*it));
-                }
-                if (request.kind == Request::Kind::Read) {
-                    requests_.push_front(std::move(request));
-                }
-                return false;
+            switch (request.kind) {
+                case Request::Kind::Read:
+                    ok = HandleRead(request);
+                    if (!ok) {
+                        retry.push_back(std::move(request));
+                    }
+                    break;
+                case Request::Kind::Transaction:
+                    ok = HandleTransaction(request);
+                    break;
+                default:
+                    // A failed observer sync is redone on reconnect.
+                    ok = HandleObserverRequest(request, true);
+                    break;
             }
         }
-        return SendWrites(writes);
+        ok = ok && SendWrites(writes, &retry);
+        if (!ok) {
+            for (Request& request : writes) {
+                retry.push_back(std::move(request));
+            }
+            for (Request& request : batch) {
+                retry.push_back(std::move(request));
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto it = retry.rbegin(); it != retry.rend(); ++it) {
+                requests_.push_front(std::move(*it));
+            }
+        }
+        return ok;
     }
 
     bool HandleRead(Request& request) {
@@ -662,7 +683,17 @@ private:
                     return false;
                 }
                 int rejected = 0;
-                value.Put(name, redis::BuildRecord(Pairs(record.get(), 0), &rejected));
+                DbValue child = redis::BuildRecord(Pairs(record.get(), 0), &rejected);
+                if (child.IsNull()) {
+                    // Listed but gone (its writer stopped between the two
+                    // steps): records are listed only after they exist, so
+                    // the entry is stale.
+                    UpdateIndex({request.keys[0], name}, 1, 0);
+                }
+                value.Put(name, std::move(child));
+            }
+            if (!FlushIndexUpdates()) {
+                return false;
             }
         } else {
             Reply reply = Command(cmd_.get(), {"FCALL", "vk_read", "1", RecordKeyOf(request.keys)});
@@ -835,7 +866,7 @@ void RedisDatabase::AddObserver(const std::string& path, bool childAdded,
     request.observer->path =
         request.keys.empty() ? std::string(kConnectedPath) : JoinPath(request.keys);
     request.observer->childAdded = childAdded && !request.keys.empty();
-    request.observer->callback = std::move(callback);
+    request.observer->callback = std::make_shared<const SnapshotCallback>(std::move(callback));
     observed_[request.observer->path].push_back(request.observer->alive);
     worker_->Submit(std::move(request));
 }

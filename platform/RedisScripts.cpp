@@ -181,6 +181,11 @@ local function apply(old, p)
   return new
 end
 
+local function next_version(version)
+  local now = redis.call('TIME')
+  return fmt(math.max(version + 1, tonumber(now[1]) * 1000000 + tonumber(now[2])))
+end
+
 -- Stores the difference, bumps the version and publishes the change.
 local function commit(p, old, new, version)
   local changed = false
@@ -194,8 +199,7 @@ local function commit(p, old, new, version)
   if not changed then return fmt(version) end
   for i = 1, #dels, 100 do redis.call('HDEL', p.key, unpack(dels, i, math.min(i + 99, #dels))) end
   for i = 1, #sets, 200 do redis.call('HSET', p.key, unpack(sets, i, math.min(i + 199, #sets))) end
-  local now = redis.call('TIME')
-  local v = fmt(math.max(version + 1, tonumber(now[1]) * 1000000 + tonumber(now[2])))
+  local v = next_version(version)
   redis.call('HSET', p.key, '#v', v)
   if next(new) == nil then
     redis.call('PEXPIRE', p.key, TOMBSTONE_MS)
@@ -218,7 +222,43 @@ local function write(p, old, version)
   return {v, next(old) ~= nil and 1 or 0, next(new) ~= nil and 1 or 0}
 end
 
+-- The hot path of play: one message into, or out of, an inbox of a room that
+-- exists. Same rules and effect as the general path, a fraction of the work;
+-- nil hands anything else (every refusal, and writes that change nothing) to
+-- the general path.
+local function inbox_message(keys, args)
+  if #args > 3 or #keys ~= 1 then return nil end
+  local room, box, n = args[1]:match('^Gaming/([^/]+)/(To[CJ][a-z]+)/(%d+)$')
+  if not room or (box ~= 'ToCreator' and box ~= 'ToJoiner') or not is_int_key(n) then return nil end
+  local field = box .. '/' .. n
+  local value = args[3]
+  if #args == 3 and (args[2] ~= field or value:sub(1, 1) ~= 's' or #value - 1 > MAX_MESSAGE) then
+    return nil
+  end
+  if #args == 2 then return nil end
+  local key = keys[1]
+  local suffix = ':{Gaming/' .. room .. '}'
+  if not is_generated_key(room) or key:sub(-#suffix) ~= suffix then return nil end
+  -- A room that exists always holds a version, so counting it up keeps
+  -- versions rising without asking for the time.
+  local event
+  if value then
+    local current = redis.call('HMGET', key, 'Live', field)
+    if not current[1] or current[2] == value then return nil end
+    redis.call('HSET', key, field, value)
+    event = #field .. ':' .. field .. #field .. ':' .. field .. #value .. ':' .. value
+  else
+    if redis.call('HDEL', key, field) == 0 then return nil end
+    event = #field .. ':' .. field
+  end
+  local v = fmt(redis.call('HINCRBY', key, '#v', 1))
+  redis.call('SPUBLISH', key, v .. ' ' .. event)
+  return {v, 1, 1}
+end
+
 redis.register_function('vk_set', function(keys, args)
+  local fast = inbox_message(keys, args)
+  if fast then return fast end
   local p, err = prepare(keys, args, 2)
   if not p then return redis.error_reply('refused: ' .. err) end
   local old, version = load(p.key)

@@ -206,6 +206,7 @@ struct CGame {
     void BuyCar(int model);
     void RentCar(int model);
     void UpgradeCar(int car, int ability);
+    void ExchangeGold(int coins, int gold);
     void RenderMenuFrame(int mode);
     void RenderMoneyCounters();
     void RenderMoneyCountersUi();

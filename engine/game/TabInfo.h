@@ -11,6 +11,9 @@ struct TabInfoProfile {
     char sData1[256] = {};
     char sData2[256] = {};
     char sData3[256] = {};
+
+    // Pages wrap: left of the first is the last.
+    void Step(int delta);
 };
 
 struct TabInfoCargo {

@@ -147,8 +147,10 @@ TEST_P(DatabaseContract, WrittenValuesReadBackAndMissingOnesDoNotExist) {
     DbSnapshot after = Read(*a_, "t/r");
     EXPECT_EQ(after.value.Describe(), R"({"n":-42,"s":"changed"})");
 
-    // A whole tree reads as its records.
+    // A whole tree reads as its records, and a removed record leaves it.
     EXPECT_EQ(Keys(Read(*a_, "t").value), std::vector<std::string>{"r"});
+    Put(*a_, "t/r", DbValue());
+    EXPECT_FALSE(Read(*b_, "t").Exists());
 }
 
 TEST_P(DatabaseContract, ChildrenComeIntegerLikeKeysFirstNumericallyThenAsStrings) {
@@ -263,6 +265,7 @@ TEST_P(DatabaseContract, RemovedObserversDeliverNothingEvenWhatWasQueued) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     b_->RemoveAllObservers("t/r/x");
+    b_->RemoveAllObservers("t/r/y/bad.key");  // an invalid path removes nothing
     Put(*a_, "t/r/x/2", DbValue::String("n"));
     Put(*a_, "t/r/y", DbValue::Integer(5));
     ASSERT_TRUE(PumpUntil(queue_, [&] { return kept.size() == 2; }));

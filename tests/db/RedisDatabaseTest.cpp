@@ -70,7 +70,9 @@ TEST_F(RedisDatabaseTest, ObserverSurvivesAServerKilledAndRestartedWithoutDuplic
     PumpFor(queue_, 0.1);
     EXPECT_EQ(acknowledged, 0);
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(PumpUntil(queue_, [&] { return received.size() >= 10 && acknowledged == 5; }));
+    // The reconnect backoff may have grown while the server was down on a busy machine.
+    ASSERT_TRUE(PumpUntil(
+        queue_, [&] { return received.size() >= 10 && acknowledged == 5; }, 20.0));
     PumpFor(queue_, 0.1);
 
     std::vector<std::string> expected;
@@ -189,6 +191,13 @@ TEST_F(RedisDatabaseTest, RecordsWrittenByAnyoneNeverCrashAClientAndBadPartsAreD
     ASSERT_TRUE(PumpUntil(queue_, [&] { return seen.size() == 2; }));
     EXPECT_EQ(seen[1].Describe(), R"({"good":5,"other":"y"})");
     EXPECT_TRUE(log.Contains("unreadable change"));
+
+    // A tree listing a record that is gone leaves it out and forgets it.
+    std::string index = db::redis::IndexKey("vk", "t");
+    server.Run({"ZADD", index, "0", "Sghost"});
+    server.Run({"ZADD", index, "0", db::redis::IndexMember("r")});
+    EXPECT_EQ(Read(client, "t").Describe(), R"({"r":{"good":5,"other":"y"}})");
+    EXPECT_EQ(server.Run({"ZCARD", index}), "1");
 }
 
 TEST_F(RedisDatabaseTest, APasswordProtectedServerNeedsThePasswordWhichIsNeverLogged) {

@@ -75,6 +75,14 @@ protected:
         const Rgba p = g.gl.Pixel(static_cast<int>(x * k), static_cast<int>(y * k));
         return std::max({p.r, p.g, p.b});
     }
+    // The control pass alone over black: the menu screens draw pictures of
+    // their own under the controls.
+    void ControlPassOnly(bool inactiveOnly) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        game->Setup2D();
+        game->DrawButtons(inactiveOnly);
+    }
     // Brightest pixel in a control's box.
     int ControlBrightness(int index) {
         const SpriteButton& b = g_SpriteButtons.buttons[index];
@@ -91,6 +99,7 @@ protected:
 
 TEST_F(DrawButtonsTest, TheMenuDrawsItsActiveControlsFramesOnly) {
     g.Frame();
+    ControlPassOnly(false);
     EXPECT_GT(ControlBrightness(game->g_spCargoIdx), 60);
     EXPECT_GT(ControlBrightness(game->g_spStageStartIdx), 60);
     EXPECT_GT(ControlBrightness(game->g_spLeaderboardsIdx), 60);
@@ -102,6 +111,7 @@ TEST_F(DrawButtonsTest, ADialogDrawsTheDeadControlsBeneathOnlyWhenAsked) {
     game->SetGameMode(GameMode::Store);
     game->SetGameMode(GameMode::Dialog);
     g.Frame();
+    ControlPassOnly(false);
     EXPECT_EQ(ControlBrightness(game->g_spCargoIdx), 0);
     game->DrawButtons(true);
     EXPECT_GT(ControlBrightness(game->g_spCargoIdx), 60);

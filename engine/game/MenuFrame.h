@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+struct Font;
+
+// The money counters never jump: the shown amount runs towards the balance,
+// closing 2 × dt of the gap each frame.
+double EaseShownMoney(double shown, int32_t balance, float dt);
+// The whole amount shown for an eased value.
+int32_t ShownMoney(double shown);
+
+// Colours of the menu texts: coin numbers and profile rows green; gold, the
+// rating and car names orange. Every screen goes back to white after them.
+void SetMenuGreen();
+void SetMenuOrange();
+void SetMenuWhite();
+
+// Font::DrawString of a text held in one of the game's fixed buffers,
+// through one reused string so that a frame allocates nothing.
+void DrawMenuText(Font& font, const char* text, int align, float x, float y, float size,
+                  float maxHalfWidth);

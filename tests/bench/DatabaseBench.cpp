@@ -1,0 +1,275 @@
+// Messages through the realtime database as online play sends them: many
+// clients in one process, each room's creator writing into the joiner's
+// inbox and the joiner's observer counting the deliveries on the main queue.
+// The same load runs on the in-process backend and on a loopback Redis.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../db/DbTestSupport.h"
+#include "platform/MemoryDatabase.h"
+#include "platform/RedisDatabase.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+RedisServer& Server() {
+    static RedisServer server;
+    return server;
+}
+
+enum Backend { kMemory = 0, kRedis = 1 };
+
+double InfoField(const std::string& info, const std::string& name) {
+    size_t at = info.find(name + ":");
+    return at == std::string::npos ? 0 : std::atof(info.c_str() + at + name.size() + 1);
+}
+
+double RedisCpuSeconds() {
+    std::string info = Server().Run({"INFO", "cpu"});
+    return InfoField(info, "used_cpu_user") + InfoField(info, "used_cpu_sys");
+}
+
+double Percentile(std::vector<double>& values, double p) {
+    if (values.empty()) {
+        return 0;
+    }
+    size_t at = std::min(values.size() - 1, size_t(p * double(values.size())));
+    std::nth_element(values.begin(), values.begin() + at, values.end());
+    return values[at];
+}
+
+struct Clients {
+    MainQueue queue;
+    std::shared_ptr<db::MemoryServer> memory = std::make_shared<db::MemoryServer>();
+    std::vector<std::unique_ptr<db::Database>> all;
+
+    Clients(Backend backend, int count) {
+        if (backend == kRedis) {
+            Server().Run({"FLUSHALL"});
+        }
+        for (int i = 0; i < count; ++i) {
+            if (backend == kRedis) {
+                all.push_back(std::make_unique<db::RedisDatabase>(Server().Settings(false), queue));
+            } else {
+                all.push_back(std::make_unique<db::MemoryDatabase>(memory, queue));
+            }
+        }
+    }
+
+    // Drains the main queue until pred holds, napping briefly when it is
+    // empty so the main thread leaves the cores to the client workers.
+    template <typename Pred>
+    void Pump(Pred pred) {
+        while (!pred()) {
+            if (queue.Drain() == 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        }
+    }
+
+    // Rooms as the creator writes them; waits until all are stored.
+    std::vector<std::string> MakeRooms(int count) {
+        std::vector<std::string> rooms;
+        int done = 0;
+        for (int i = 0; i < count; ++i) {
+            db::Database& client = *all[i % all.size()];
+            rooms.push_back("Gaming/" + client.GenerateKey());
+            client.SetValue(rooms.back(),
+                            db::DbValue::Node({{"Live", db::DbValue::String("20261212093000")}}),
+                            [&](const db::MaybeError&) { ++done; });
+        }
+        Pump([&] { return done == count; });
+        return rooms;
+    }
+};
+
+// Rooms with the joiner observing its inbox as the game does; the observer
+// records each message's delivery time and, when `handled`, deletes it as
+// the game does after handling.
+struct InboxLoad {
+    Clients clients;
+    std::vector<std::string> rooms;
+    std::vector<Clock::time_point> sent;
+    std::vector<double> latencies;
+    std::vector<int> nextKey;
+    int64_t delivered = 0;
+
+    InboxLoad(Backend backend, int roomCount, int clientCount, bool handled)
+        : clients(backend, clientCount), nextKey(roomCount, 0) {
+        rooms = clients.MakeRooms(roomCount);
+        int ready = 0;
+        for (int r = 0; r < roomCount; ++r) {
+            db::Database& joiner = *clients.all[(r + 1) % clientCount];
+            std::string inbox = rooms[r] + "/ToJoiner";
+            joiner.ObserveValue(rooms[r] + "/Live", [&](const db::DbSnapshot&) { ++ready; });
+            joiner.ObserveChildAdded(
+                inbox, [this, inbox, handled, &joiner = joiner](const db::DbSnapshot& m) {
+                    size_t seq = std::strtoull(m.value.AsString().c_str() + 2, nullptr, 10);
+                    if (seq < sent.size()) {
+                        latencies.push_back(
+                            std::chrono::duration<double, std::milli>(Clock::now() - sent[seq])
+                                .count());
+                    }
+                    ++delivered;
+                    if (handled) {
+                        joiner.RemoveValue(inbox + "/" + m.key);
+                    }
+                });
+        }
+        clients.Pump([&] { return ready == roomCount; });
+    }
+
+    // The creator of room r sends its next position message.
+    void Send(int r) {
+        db::Database& creator = *clients.all[r % clients.all.size()];
+        std::string text = "U " + std::to_string(sent.size()) +
+                           " 12.300000 480.000000 1021.500000 -33.250000 4.125000 0.750000";
+        sent.push_back(Clock::now());
+        creator.SetValue(rooms[r] + "/ToJoiner/" + std::to_string(nextKey[r]++),
+                         db::DbValue::String(text), nullptr);
+    }
+
+    void Report(benchmark::State& state, Backend backend, double cpuBefore) {
+        clients.Pump([&] { return delivered >= int64_t(sent.size()); });
+        state.SetItemsProcessed(delivered);
+        state.counters["p50_ms"] = Percentile(latencies, 0.50);
+        state.counters["p99_ms"] = Percentile(latencies, 0.99);
+        if (backend == kRedis) {
+            // Messages per second of the server's own CPU time: what one
+            // Redis core carries.
+            state.counters["per_server_core_s"] =
+                double(delivered) / (RedisCpuSeconds() - cpuBefore);
+        }
+    }
+};
+
+// As fast as it goes: one message per room per round, the next round sent
+// while the last is delivered.
+void RunInbox(benchmark::State& state, bool handled) {
+    Backend backend = Backend(state.range(0));
+    int roomCount = int(state.range(1));
+    InboxLoad load(backend, roomCount, int(state.range(2)), handled);
+    double cpuBefore = backend == kRedis ? RedisCpuSeconds() : 0;
+    int64_t round = 0;
+    for (auto _ : state) {
+        for (int r = 0; r < roomCount; ++r) {
+            load.Send(r);
+        }
+        ++round;
+        int64_t target = (round - 1) * roomCount;
+        load.clients.Pump([&] { return load.delivered >= target; });
+    }
+    load.Report(state, backend, cpuBefore);
+}
+
+// At a steady rate, spread over the rooms in one-millisecond ticks, for the
+// delivery latency under that load. One iteration is one tick; ten seconds,
+// so that a moment when the machine is busy elsewhere does not set p99.
+void RunInboxPaced(benchmark::State& state, bool handled) {
+    Backend backend = Backend(state.range(0));
+    int perSecond = int(state.range(1));
+    int roomCount = int(state.range(2));
+    InboxLoad load(backend, roomCount, int(state.range(3)), handled);
+    double cpuBefore = backend == kRedis ? RedisCpuSeconds() : 0;
+    Clock::time_point tick = Clock::now();
+    int64_t owed = 0;
+    int room = 0;
+    for (auto _ : state) {
+        tick += std::chrono::milliseconds(1);
+        load.clients.Pump([&] { return Clock::now() >= tick; });
+        for (owed += perSecond; owed >= 1000; owed -= 1000) {
+            load.Send(room);
+            room = (room + 1) % roomCount;
+        }
+    }
+    load.Report(state, backend, cpuBefore);
+}
+
+void BM_InboxMessage(benchmark::State& state) {
+    RunInbox(state, false);
+}
+void BM_InboxMessageHandled(benchmark::State& state) {
+    RunInbox(state, true);
+}
+void BM_InboxMessagePaced(benchmark::State& state) {
+    RunInboxPaced(state, false);
+}
+void BM_InboxMessageHandledPaced(benchmark::State& state) {
+    RunInboxPaced(state, true);
+}
+
+void InboxArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"redis", "rooms", "clients"});
+    for (int backend : {kMemory, kRedis}) {
+        b->Args({backend, 256, 8});
+        b->Args({backend, 512, 32});
+        b->Args({backend, 1024, 64});
+    }
+    b->UseRealTime()->MinTime(2.0);
+}
+BENCHMARK(BM_InboxMessage)->Apply(InboxArgs);
+BENCHMARK(BM_InboxMessageHandled)->Apply(InboxArgs);
+
+void PacedArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"redis", "per_s", "rooms", "clients"});
+    for (int backend : {kMemory, kRedis}) {
+        for (int rate : {25000, 50000}) {
+            b->Args({backend, rate, 512, 32});
+        }
+    }
+    b->UseRealTime()->Iterations(10000);
+}
+BENCHMARK(BM_InboxMessagePaced)->Apply(PacedArgs);
+BENCHMARK(BM_InboxMessageHandledPaced)->Apply(PacedArgs);
+
+int64_t RedisUsedMemory() {
+    return int64_t(InfoField(Server().Run({"INFO", "memory"}), "used_memory"));
+}
+
+int64_t HeapInUse() {
+    return int64_t(mallinfo2().uordblks);
+}
+
+// What idle rooms and their observers cost the server: rooms holding only
+// "Live", each observed (value of "Live" and its inbox) by one client.
+void BM_IdleRoomsPerGigabyte(benchmark::State& state) {
+    Backend backend = Backend(state.range(0));
+    const int rooms = 20000;
+    for (auto _ : state) {
+        Clients clients(backend, 8);
+        auto used = [&] { return backend == kRedis ? RedisUsedMemory() : HeapInUse(); };
+        int64_t before = used();
+        std::vector<std::string> keys = clients.MakeRooms(rooms);
+        int64_t withRooms = used();
+        int ready = 0;
+        for (int r = 0; r < rooms; ++r) {
+            db::Database& client = *clients.all[r % clients.all.size()];
+            client.ObserveValue(keys[r] + "/Live", [&](const db::DbSnapshot&) { ++ready; });
+            client.ObserveChildAdded(keys[r] + "/ToJoiner", [](const db::DbSnapshot&) {});
+        }
+        clients.Pump([&] { return ready == rooms; });
+        int64_t withObservers = used();
+        double perRoom = double(withRooms - before) / rooms;
+        double perObserved = double(withObservers - withRooms) / rooms;
+        state.counters["bytes_per_room"] = perRoom;
+        state.counters["bytes_per_observed_room"] = perObserved;
+        state.counters["rooms_per_GB"] = 1e9 / perRoom;
+        state.counters["observed_rooms_per_GB"] = 1e9 / (perRoom + perObserved);
+    }
+}
+BENCHMARK(BM_IdleRoomsPerGigabyte)
+    ->ArgName("redis")
+    ->Arg(kMemory)
+    ->Arg(kRedis)
+    ->Iterations(1)
+    ->UseRealTime();
+
+}  // namespace

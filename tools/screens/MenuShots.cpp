@@ -1,0 +1,172 @@
+// Draws every menu screen and every dialog over its screen, headless, and
+// writes each as a PNG for review.
+//
+//   menu_shots [output-dir] [WxH ...]   (default: menus 1334x750 1024x768 2436x1125)
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/MenuGame.h"
+
+namespace {
+
+struct Size {
+    int w, h;
+};
+
+// A profile with something on every page, money on both counters, car 0
+// and car 2 owned, car 16 rented and a few upgrades.
+void ShowcaseProfile() {
+    PlayerProfile& p = g_Profile;
+    p = PlayerProfile();
+    p.bHasCar[0] = true;
+    p.bHasCar[2] = true;
+    p.iCarRent[16] = 30000;
+    p.iCoin = 12450;
+    p.iGold = 37;
+    p.iDriverLevel = 4;
+    p.iRating = 1230;
+    p.iMissionsClearCount = 57;
+    p.iWin = 12;
+    p.iLose = 9;
+    p.iAccidentNo = 14;
+    p.iTravelDistance = 48213;
+    p.iDriftDistance = 3120;
+    p.iPerfectTurn = 88;
+    p.iMaxSpeed = 41700;
+    p.iTravelSecond = 2400;
+    p.iUpgrade[0][0] = 3;
+    p.iUpgrade[0][1] = 10;
+    p.iUpgrade[0][3] = 1;
+}
+
+struct Shooter {
+    std::string dir;
+    MenuGame& s;
+    int failures = 0;
+
+    void Save(const char* name) {
+        char file[512];
+        snprintf(file, sizeof file, "%s/%s-%dx%d.png", dir.c_str(), name, s.width, s.height);
+        if (!s.Save(file)) {
+            fprintf(stderr, "cannot write %s\n", file);
+            ++failures;
+            return;
+        }
+        printf("%s\n", file);
+    }
+    // Enters a screen and lets its entry settle: counters, bars, the strip.
+    void Screen(int mode, float seconds = 1.5f) {
+        s.Enter(mode);
+        s.Frames(seconds);
+    }
+    void Dialog(int screen, bool question, int kind, int info1, int info2, const char* name) {
+        Screen(screen, 0.2f);
+        s.game.OpenDialog(question, kind, info1, info2);
+        s.Frames(0.5f);
+        Save(name);
+    }
+};
+
+int ShootAll(const std::string& dir, Size size) {
+    MenuGame s(size.w, size.h);
+    if (!s.open) {
+        fprintf(stderr, "no headless GL ES 1 context\n");
+        return 1;
+    }
+    Shooter shot{dir, s};
+    CGame& g = s.game;
+    ShowcaseProfile();
+
+    for (int page = 0; page < 3; ++page) {
+        g.tabProfile.iSubMenu = page;
+        shot.Screen(GameMode::MainMenu);
+        char name[32];
+        snprintf(name, sizeof name, "mainmenu-page%d", page);
+        shot.Save(name);
+    }
+    g.tabProfile.iSubMenu = 0;
+    shot.Screen(GameMode::MainMenu, 0.1f);
+    g_SpriteButtons.Activate(g.g_spDrivingAdIdx);
+    s.Frames(1.5f);
+    shot.Save("mainmenu-promotion");
+
+    struct Car {
+        int car;
+        const char* name;
+    };
+    for (const Car c :
+         {Car{0, "garage-owned"}, Car{3, "garage-buyable"}, Car{9, "garage-buyable-gold"},
+          Car{20, "garage-rentable"}, Car{16, "garage-rented"}}) {
+        g.cargo.iCar = c.car;
+        shot.Screen(GameMode::Cargo);
+        shot.Save(c.name);
+    }
+    // The truck raced last is not shown.
+    g.cargo.iCar = kTruckCar;
+    shot.Screen(GameMode::Cargo);
+    shot.Save("garage-after-truck");
+    // The strip dragged to its far end: the last abilities.
+    g.cargo.iCar = 0;
+    g.tabCargo.fScroll = 360.0f;
+    shot.Screen(GameMode::Cargo);
+    shot.Save("garage-strip-end");
+    g.tabCargo.fScroll = -340.0f;
+
+    shot.Screen(GameMode::Store);
+    shot.Save("store");
+    shot.Screen(GameMode::Options);
+    shot.Save("options");
+    g.tabOption.fScroll = 360.0f;
+    g_Profile.bShowYard = true;
+    g_Profile.bRightDriver = true;
+    g_Profile.bAccelDisabled = true;
+    g_Profile.bLeftWheel = true;
+    shot.Screen(GameMode::Options);
+    shot.Save("options-strip-end");
+    ShowcaseProfile();
+    g.tabOption.fScroll = -130.0f;
+
+    g.cargo.iCar = 3;
+    shot.Dialog(GameMode::Cargo, true, DialogQuestion::BuyCar, 3, -1, "dialog-buy");
+    g.cargo.iCar = 0;
+    shot.Dialog(GameMode::Cargo, true, DialogQuestion::UpgradeCar, 0, 2, "dialog-upgrade");
+    shot.Dialog(GameMode::Store, true, DialogQuestion::BuyCoins, 1500, 10, "dialog-exchange");
+    g.cargo.iCar = 5;
+    shot.Dialog(GameMode::Cargo, true, DialogQuestion::CoinsShort, -1, -1, "dialog-coins-short");
+    g.cargo.iCar = 13;
+    shot.Dialog(GameMode::Cargo, true, DialogQuestion::GoldShort, -1, -1, "dialog-gold-short");
+    g.cargo.iCar = 22;
+    shot.Dialog(GameMode::Cargo, true, DialogQuestion::RentCar, 22, -1, "dialog-rent");
+    shot.Dialog(GameMode::Store, false, DialogNotice::GoldShort, -1, -1, "notice-gold-short");
+    g.cargo.iCar = 0;
+    shot.Dialog(GameMode::Cargo, false, DialogNotice::UpgradeMax, -1, -1, "notice-upgrade-max");
+    shot.Dialog(GameMode::Cargo, false, DialogNotice::LevelTooLow, -1, -1, "notice-level-too-low");
+    return shot.failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = argc > 1 ? argv[1] : "menus";
+    std::vector<Size> sizes;
+    for (int i = 2; i < argc; ++i) {
+        Size sz{};
+        if (sscanf(argv[i], "%dx%d", &sz.w, &sz.h) != 2 || sz.w <= 0 || sz.h <= 0) {
+            fprintf(stderr, "bad size %s (want WxH)\n", argv[i]);
+            return 2;
+        }
+        sizes.push_back(sz);
+    }
+    if (sizes.empty()) {
+        sizes = {{1334, 750}, {1024, 768}, {2436, 1125}};
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    int status = 0;
+    for (const Size& sz : sizes) {
+        status |= ShootAll(dir, sz);
+    }
+    return status;
+}
