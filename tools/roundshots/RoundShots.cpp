@@ -93,6 +93,9 @@ void Drive(Shots& s, int mission, int camera) {
     Profile();
     StartRound(s, mission, camera);
     s.game->SetGameMode(GameMode::Driving);
+    // Nothing left over from the shot before.
+    s.game->effectTurn.bVisible = false;
+    s.game->movingCoin.bVisible = false;
 }
 
 // Puts HUD pieces on screen that a short drive would not reach.
