@@ -16,6 +16,9 @@ struct AdBalloon {
     float fY;
     char str1[256];
     char str2[256];
+    // The player accepted the video offer and its reward has not been paid:
+    // the one reward a completed video may still pay.
+    bool bRewardPending;
 
     void Clear();
     void Update(float dt);

@@ -186,6 +186,9 @@ struct CGame {
     void RenderOnlineResult();
     void UpdateAdBalloon();
     void RenderAdBalloon();
+    void RenderCarCondition(int y, float rowOffset, float iconX, float iconY);
+    bool RepairSelectedCar();
+    void PayAdBalloon();
 
     // Menu screens: main menu, garage, store, options, dialogs, tab bar.
     void UpdateMainMenu();

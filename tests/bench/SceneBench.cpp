@@ -1,10 +1,16 @@
 // Frames per second and draw calls per frame of the driving scene, headless
-// (llvmpipe in CI), at the phone's 1334 x 750.
+// (llvmpipe in CI), at the phone's 1334 x 750: the bare 3D views, and the
+// whole driving view with its HUD, drawn by the game over the same round.
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
+#include "engine/game/CGame.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/MapRenderer.h"
 #include "engine/system/ResourcePath.h"
@@ -15,11 +21,14 @@
 
 namespace {
 
+// One game on one surface: the bare views draw through its renderer and
+// world, so the HUD frame differs from them only by what the game adds.
 struct SceneFixture {
     HeadlessSurface surface;
     EAGLView view;
-    MapRenderer renderer;
-    CMap map;
+    std::unique_ptr<CGame> game;
+    MapRenderer* renderer = nullptr;
+    CMap* map = nullptr;
     Font font{"Helvetica", 36};
     bool ok = false;
 
@@ -27,15 +36,24 @@ struct SceneFixture {
         if (!getenv("VELKURANO_BUNDLE")) {
             sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
         }
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         if (!surface.Create(1334, 750)) {
             return;
         }
         view.setContext(&surface);
         view.setFramebuffer();
-        renderer.Init(1334, 750);
         scenesetup::PrepareWorld();
-        scenesetup::DriveRound(map, 0, 2, 3.0f);
-        scenesetup::FillTraffic(map, kTrafficSlots);
+        g_Profile.bAccelDisabled = true;
+        g_Profile.soundDisabled = true;
+        g_Profile.musicDisabled = true;
+        game = std::make_unique<CGame>();
+        game->g_iSW = 1334;
+        game->g_iSH = 750;
+        game->Init();
+        renderer = &game->renderer;
+        map = &game->map;
+        scenesetup::DriveRound(*map, 0, 2, 3.0f);
+        scenesetup::FillTraffic(*map, kTrafficSlots);
         ok = true;
     }
     ~SceneFixture() { view.setContext(nullptr); }
@@ -46,7 +64,7 @@ SceneFixture& Fixture() {
     return *fixture;
 }
 
-// The HUD's share: ten cached strings of 28 characters over the scene.
+// Ten cached strings of 28 characters over the scene.
 void DrawTenStrings(SceneFixture& f) {
     glViewport(0, 0, 1334, 750);
     glMatrixMode(GL_PROJECTION);
@@ -62,14 +80,12 @@ void DrawTenStrings(SceneFixture& f) {
     }
 }
 
-void RunFrames(benchmark::State& state, int cameraMode, bool mirrors, bool strings = false) {
-    SceneFixture& f = Fixture();
-    if (!f.ok) {
-        state.SkipWithError("no headless GL ES 1 context");
-        return;
-    }
+// Times `draw` once a frame, waiting for each frame as presenting it would,
+// with the model draws it issued.
+template <typename Draw>
+void RunFrames(benchmark::State& state, SceneFixture& f, Draw draw) {
     int visible = 0;
-    for (const Car& car : f.map.cars) {
+    for (const Car& car : f.map->cars) {
         visible += car.bVisible ? 1 : 0;
     }
     // The scene is still: every frame makes the same draws.
@@ -78,17 +94,10 @@ void RunFrames(benchmark::State& state, int cameraMode, bool mirrors, bool strin
         f.view.setFramebuffer();
         glEnable(GL_TEXTURE_2D);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        f.renderer.drawCalls = 0;
-        f.renderer.DrawDrivingScene(f.map, cameraMode);
-        if (mirrors) {
-            f.renderer.DrawMirrors(f.map, true, true, true);
-        }
-        if (strings) {
-            DrawTenStrings(f);
-        }
-        // Waits for the frame, as presenting it would.
+        f.renderer->drawCalls = 0;
+        draw();
         glFinish();
-        draws = f.renderer.drawCalls;
+        draws = f.renderer->drawCalls;
     };
     TimeFrames(state, frame);
     state.counters["fps"] =
@@ -98,18 +107,126 @@ void RunFrames(benchmark::State& state, int cameraMode, bool mirrors, bool strin
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
+void RunScene(benchmark::State& state, int cameraMode, bool mirrors, bool strings = false) {
+    SceneFixture& f = Fixture();
+    if (!f.ok) {
+        state.SkipWithError("no headless GL ES 1 context");
+        return;
+    }
+    RunFrames(state, f, [&] {
+        f.renderer->DrawDrivingScene(*f.map, cameraMode);
+        if (mirrors) {
+            f.renderer->DrawMirrors(*f.map, true, true, true);
+        }
+        if (strings) {
+            DrawTenStrings(f);
+        }
+    });
+}
+
+// Puts the game in a driving frame of the cockpit view with the three
+// mirrors and HUD pieces on screen: dashboard, gear lever, gauge, timer,
+// coins, blinker, lane sign, wheel and pedals. Restores the world after.
+struct HudFrame {
+    SceneFixture& f;
+    std::unique_ptr<CMap> saved;
+
+    explicit HudFrame(SceneFixture& fixture)
+        : f(fixture), saved(std::make_unique<CMap>(*fixture.map)) {
+        CGame& g = *f.game;
+        CMap& m = *f.map;
+        g.SetGameMode(GameMode::Countdown);
+        g.SetGameMode(GameMode::Driving);
+        g.g_iCameraMode = 4;
+        g.fps = 60;
+        m.g_bMirrorBack = m.g_bMirrorLeft = m.g_bMirrorRight = true;
+        m.g_fSpeed = 6.0f;
+        m.g_iAcquiredCoinForThisStage = 5;
+        m.g_iSubMissionLane = 1;
+        m.g_iBlinker = 1;
+        m.g_fTravelTime = 0.2f;
+        // A SPEED round: no parking bay, so no parking hint.
+        m.parking.bVisible = false;
+    }
+    ~HudFrame() {
+        *f.map = *saved;
+        f.game->SetGameMode(GameMode::MainMenu);
+    }
+    HudFrame(const HudFrame&) = delete;
+    HudFrame& operator=(const HudFrame&) = delete;
+};
+
+void BM_CockpitWithHudAndThreeMirrors64Cars(benchmark::State& state) {
+    SceneFixture& f = Fixture();
+    if (!f.ok) {
+        state.SkipWithError("no headless GL ES 1 context");
+        return;
+    }
+    HudFrame hud(f);
+    RunFrames(state, f, [&] { f.game->RenderDrivingView(); });
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The HUD's share of the cockpit frame, robust to a busy machine: every
+// iteration draws the bare frame and the HUD frame back to back, and the
+// counters are the medians of each and their ratio.
+void BM_HudShareOfCockpitFrame(benchmark::State& state) {
+    SceneFixture& f = Fixture();
+    if (!f.ok) {
+        state.SkipWithError("no headless GL ES 1 context");
+        return;
+    }
+    HudFrame hud(f);
+    auto bare = [&] {
+        f.renderer->DrawDrivingScene(*f.map, 4);
+        f.renderer->DrawMirrors(*f.map, true, true, true);
+    };
+    auto full = [&] { f.game->RenderDrivingView(); };
+    auto timed = [&](auto draw) {
+        const auto start = std::chrono::steady_clock::now();
+        f.view.setFramebuffer();
+        glEnable(GL_TEXTURE_2D);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        draw();
+        glFinish();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        timed(bare);
+        timed(full);
+    }
+    std::vector<double> bareTimes, fullTimes;
+    for (auto _ : state) {
+        const double b = timed(bare);
+        const double h = timed(full);
+        bareTimes.push_back(b);
+        fullTimes.push_back(h);
+        state.SetIterationTime(h);
+    }
+    const double b = Median(bareTimes), h = Median(fullTimes);
+    state.counters["bare_ms"] = 1000.0 * b;
+    state.counters["hud_ms"] = 1000.0 * h;
+    state.counters["ratio"] = b > 0.0 ? h / b : 0.0;
+}
+
 void BM_CockpitWithThreeMirrors64Cars(benchmark::State& state) {
-    RunFrames(state, 4, true);
+    RunScene(state, 4, true);
 }
 void BM_NearChase64Cars(benchmark::State& state) {
-    RunFrames(state, 3, false);
+    RunScene(state, 3, false);
 }
 void BM_CockpitMirrorsAndTenStrings(benchmark::State& state) {
-    RunFrames(state, 4, true, true);
+    RunScene(state, 4, true, true);
 }
 
 }  // namespace
 
 BENCHMARK(BM_CockpitWithThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CockpitWithHudAndThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HudShareOfCockpitFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_NearChase64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CockpitMirrorsAndTenStrings)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,104 @@
+// Driver level, rating badge and veil of the result screens, and the car
+// condition shared with mission select.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/game/RoundScreens.h"
+#include "engine/world/CMap.h"
+#include "engine/world/CarSpecs.h"
+#include "engine/world/PlayerProfile.h"
+
+namespace roundscreens {
+
+namespace {
+constexpr int kTopLevel = 9;
+constexpr int kFlagCount = 237;
+constexpr int kUnknownFlag = 156;
+}  // namespace
+
+int SelectedCar(const CMap& map) {
+    const int c = map.g_iCarMode;
+    return c < 0 ? 0 : (c >= kCarModelCount ? kCarModelCount - 1 : c);
+}
+
+int ConditionPercent(int damage) {
+    return (10000 - damage) / 100;
+}
+
+int RepairCost(int car) {
+    return g_CarSpecs[car].RepairCost(g_Profile.iCarDamage[car]);
+}
+
+int LevelStart(int n) {
+    int start = 0;
+    int step = 4096;
+    for (int k = 0; k < n; ++k) {
+        start += step;
+        step = step * 5 / 4;
+    }
+    return start;
+}
+
+int DriverLevel(float e) {
+    int level = 0;
+    while (level < kTopLevel && static_cast<float>(LevelStart(level + 1)) <= e) {
+        ++level;
+    }
+    return level;
+}
+
+void FormatLevelPercent(float e, char* out, size_t size) {
+    const int n = DriverLevel(e);
+    int o = 0;
+    if (n < kTopLevel) {
+        const float from = static_cast<float>(LevelStart(n));
+        const float to = static_cast<float>(LevelStart(n + 1));
+        o = static_cast<int>((e - from) * 10000.0f / (to - from));
+    }
+    if (o % 100 < 10) {
+        snprintf(out, size, "%d.0%d%%", o / 100, o % 100);
+    } else {
+        snprintf(out, size, "%d.%d%%", o / 100, o % 100);
+    }
+}
+
+int RatingBadge(int rating) {
+    if (rating < 0) {
+        return 0;
+    }
+    if (rating >= 6000) {
+        return 6;
+    }
+    if (rating >= 4000) {
+        return 5;
+    }
+    return 1 + rating / 1000;
+}
+
+float FailedVeilAlpha(float t, bool crashed) {
+    if (!crashed) {
+        const float a = 0.1f * t;
+        return a < 0.6f ? a : 0.6f;
+    }
+    if (t < 0.2f) {
+        return 1.0f;
+    }
+    if (t < 2.2f) {
+        return 1.1f - 0.5f * t;
+    }
+    if (t < 3.0f) {
+        return 0.0f;
+    }
+    const float a = 0.05f * t - 0.15f;
+    return a < 0.6f ? a : 0.6f;
+}
+
+std::string NameText(const char* name, size_t size) {
+    return std::string(name, strnlen(name, size));
+}
+
+int FlagIndex(int country) {
+    return (country < 0 || country >= kFlagCount) ? kUnknownFlag : country;
+}
+
+}  // namespace roundscreens

@@ -1,0 +1,91 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct CMap;
+
+// Values the round screens show, kept apart from the drawing so that they
+// can be checked against the world without reading pixels back. Every text
+// goes into a caller's fixed buffer and is cut, never overflowed.
+namespace roundscreens {
+
+// ---- Car condition (mission select and online result) ----
+
+// The selected model, kept within the car table.
+int SelectedCar(const CMap& map);
+// Condition in whole percent of damage d (0..9000).
+int ConditionPercent(int damage);
+// Coins a repair of `car` costs now; 0 when undamaged.
+int RepairCost(int car);
+
+// ---- Driving HUD ----
+
+// Time left of the 180 s limit, "m:ss.hh", never below zero.
+void FormatTimer(float travelTime, char* out, size_t size);
+// Knob offset of the gear lever: the finger while held, else the gear's slot.
+int GearLeverOffset(bool pressed, int offsetY, int gear);
+// Needle angles of the cockpit dashboard, degrees.
+float SpeedNeedleDegrees(float speed, bool yards);
+float FuelNeedleDegrees(float gasLeft, float gasInitial);
+
+// The turn arrow over the road: its frame (hudFrames index, -1 when none is
+// shown), whether it is mirrored, and the distance text with its right edge.
+struct TurnHint {
+    int frame;
+    bool mirrored;
+    float textRight;
+    char text[32];
+};
+TurnHint ComputeTurnHint(const CMap& map, bool yards, bool rightDriver);
+
+// "%dm ahead" / "%dm behind" / "%dyd behind" of an online round.
+void FormatOnlineGap(const CMap& map, bool yards, char* out, size_t size);
+
+// The mission gauge beside the wheel.
+struct MissionGauge {
+    // Lane count or drift distance fills the bar (else the score does).
+    bool fill;
+    // Fill height, or the score bar's height when !fill (0: no bar).
+    float height;
+    // Record mark height above the base line; < 0: no mark.
+    float mark;
+    const char* label;
+};
+MissionGauge ComputeMissionGauge(const CMap& map, int storedRecord);
+
+// Countdown picture (hudFrames index), -1 before the first one shows.
+int CountdownFrame(float modeTime);
+
+// What the rear-view mirrors show in the cockpit view: the dark frames
+// behind them and the views drawn.
+struct MirrorPlan {
+    bool frameBack, frameLeft, frameRight;
+    bool viewBack, viewLeft, viewRight;
+    bool Any() const {
+        return frameBack || frameLeft || frameRight || viewBack || viewLeft || viewRight;
+    }
+};
+MirrorPlan PlanMirrors(bool reverse, int fps, bool back, bool left, bool right);
+
+// ---- Result screens ----
+
+// Driver level 0..9 of experience e, and where level n begins.
+int DriverLevel(float e);
+int LevelStart(int n);
+// "Driver Level" percentage of the shown experience, "45.07%".
+void FormatLevelPercent(float e, char* out, size_t size);
+// Badge of a stored rating.
+int RatingBadge(int rating);
+// Veil over the failure screen.
+float FailedVeilAlpha(float t, bool crashed);
+// A name field as text, even when its terminator is missing.
+std::string NameText(const char* name, size_t size);
+// A flag index that is safe to draw.
+int FlagIndex(int country);
+
+// ---- Effects ----
+// Turn grade frame of a rate, kept within the three grades.
+int TurnGradeFrame(int rate);
+
+}  // namespace roundscreens
