@@ -35,9 +35,8 @@ int CheapestCoinCar() {
 // A player's whole session, then the next start on the same data directory:
 // main menu, garage, buy a car, mission select, a round driven to success,
 // back to the menu, quit; the car and the coins are there when the game
-// starts again. Waits for the menu and round screens (garage, dialogs,
-// mission select, result screens).
-TEST(ApplicationFlow, DISABLED_ABoughtCarAndTheRoundsCoinsAreThereAfterARestart) {
+// starts again.
+TEST(ApplicationFlow, ABoughtCarAndTheRoundsCoinsAreThereAfterARestart) {
     TempDataDir data;
     SeedStore(data.Store(), 5000);
     const int car = CheapestCoinCar();
