@@ -15,6 +15,7 @@ public:
     // The poll asks three times a second; only a change is worth a line.
     void showAd() override { SetBanner(true); }
     void hideAd() override { SetBanner(false); }
+    void loadRewardedVideoAd() override { sys::Log("ads: no rewarded video to load"); }
 
 private:
     void SetBanner(bool shown) {
@@ -39,6 +40,8 @@ public:
     void showAchievements() override { sys::Log("game network: no achievements view yet"); }
     void SetAuthenticationObserver(std::function<void()>) override {}
     void authenticationChanged() override {}
+    std::string alias() override { return {}; }
+    std::string playerID() override { return {}; }
 };
 
 class LocalOnlineMatch final : public OnlineMatchService {
@@ -75,6 +78,22 @@ public:
     void createFireBase() override {
         sys::Log("services: no database or remote configuration yet; playing offline");
     }
+    void dialogUpdate() override { sys::Log("services: no update prompt yet"); }
+    void openScheme(const std::string& address) override {
+        sys::Log("services: cannot open %s yet", address.c_str());
+    }
+    void logEvent(const std::string& name, const std::string&, const std::string&,
+                  const std::string&, int64_t) override {
+        sys::Log("analytics: no logger yet for %s", name.c_str());
+    }
+};
+
+// Picks the cancel action, or nothing, as a player who cannot see the alert.
+class LocalAlerts final : public AlertService {
+public:
+    void presentAlert(AlertRequest alert) override {
+        sys::Log("alert: no overlay yet for \"%s\"; dismissed", alert.title.c_str());
+    }
 };
 
 }  // namespace
@@ -85,5 +104,6 @@ PlatformServices MakeLocalServices(velkuranoViewController& controller) {
     services.gameNetwork = std::make_unique<LocalGameNetwork>();
     services.online = std::make_unique<LocalOnlineMatch>(controller);
     services.hosted = std::make_unique<LocalHostedServices>();
+    services.alerts = std::make_unique<LocalAlerts>();
     return services;
 }

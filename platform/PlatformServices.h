@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The services the shell hands requests to. Each has a local stand-in until
 // its real one is built (LocalServices.h); tests put recording fakes here.
@@ -15,6 +18,8 @@ public:
     virtual void showVideo() = 0;
     virtual void showAd() = 0;
     virtual void hideAd() = 0;
+    // At every online round start; sets the game's g_bVideoAvailable.
+    virtual void loadRewardedVideoAd() = 0;
 };
 
 // Game-network sign-in and its leaderboards and achievements views.
@@ -29,6 +34,9 @@ public:
     virtual void SetAuthenticationObserver(std::function<void()> observer) = 0;
     // Copies the signed-in player's alias into the game (nothing when signed out).
     virtual void authenticationChanged() = 0;
+    // The signed-in player's display name and stable id; empty when signed out.
+    virtual std::string alias() = 0;
+    virtual std::string playerID() = 0;
 };
 
 // The online match: rooms, matchmaking and the messages of a running match.
@@ -52,6 +60,34 @@ class HostedServices {
 public:
     virtual ~HostedServices() = default;
     virtual void createFireBase() = 0;
+    // The update prompt; its Ok opens the store page.
+    virtual void dialogUpdate() = 0;
+    virtual void openScheme(const std::string& address) = 0;
+    // One analytics event with a text and a number parameter.
+    virtual void logEvent(const std::string& name, const std::string& textKey,
+                          const std::string& text, const std::string& numberKey,
+                          int64_t number) = 0;
+};
+
+// An alert over the game frame: title, message, buttons and an optional text
+// field. Each button's handler gets the field's text ("" without a field).
+struct AlertAction {
+    enum Style { Default, Cancel, Destructive };
+    std::string title;
+    Style style = Default;
+    std::function<void(const std::string& text)> handler;
+};
+struct AlertRequest {
+    std::string title;
+    std::string message;
+    bool hasTextField = false;
+    bool numberPad = false;
+    std::vector<AlertAction> actions;
+};
+class AlertService {
+public:
+    virtual ~AlertService() = default;
+    virtual void presentAlert(AlertRequest alert) = 0;
 };
 
 struct PlatformServices {
@@ -59,4 +95,5 @@ struct PlatformServices {
     std::unique_ptr<GameNetworkService> gameNetwork;
     std::unique_ptr<OnlineMatchService> online;
     std::unique_ptr<HostedServices> hosted;
+    std::unique_ptr<AlertService> alerts;
 };

@@ -24,6 +24,10 @@ TEST(ApplicationShell, StartUpRunsItsStepsInOrder) {
             *flag = c->mygame.map.player.iCountry;
             e->Add("createFireBase");
         }
+        void dialogUpdate() override {}
+        void openScheme(const std::string&) override {}
+        void logEvent(const std::string&, const std::string&, const std::string&,
+                      const std::string&, int64_t) override {}
     };
     auto probe = std::make_unique<Probe>();
     probe->c = shell.controller.get();

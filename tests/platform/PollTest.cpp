@@ -33,6 +33,7 @@ struct SaveProbe final : AdService {
     void showVideo() override { e->Add("showVideo"); }
     void showAd() override { e->Add("showAd"); }
     void hideAd() override { e->Add("hideAd"); }
+    void loadRewardedVideoAd() override {}
 };
 
 }  // namespace

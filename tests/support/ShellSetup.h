@@ -44,6 +44,7 @@ public:
     void showVideo() override { m_e.Add("showVideo"); }
     void showAd() override { m_e.Add("showAd"); }
     void hideAd() override { m_e.Add("hideAd"); }
+    void loadRewardedVideoAd() override { m_e.Add("loadRewardedVideoAd"); }
 
 private:
     ShellEvents& m_e;
@@ -61,6 +62,8 @@ public:
         m_e.Add("observeAuthentication");
     }
     void authenticationChanged() override { m_e.Add("authenticationChanged"); }
+    std::string alias() override { return m_e.signedIn ? "Tester" : ""; }
+    std::string playerID() override { return m_e.signedIn ? "G:0000000001" : ""; }
     std::function<void()> observer;
 
 private:
@@ -86,10 +89,29 @@ private:
     ShellEvents& m_e;
 };
 
+class RecordingAlerts final : public AlertService {
+public:
+    explicit RecordingAlerts(ShellEvents& e) : m_e(e) {}
+    void presentAlert(AlertRequest alert) override {
+        m_e.Add("alert " + alert.title);
+        last = std::move(alert);
+    }
+    AlertRequest last;
+
+private:
+    ShellEvents& m_e;
+};
+
 class RecordingHosted final : public HostedServices {
 public:
     explicit RecordingHosted(ShellEvents& e) : m_e(e) {}
     void createFireBase() override { m_e.Add("createFireBase"); }
+    void dialogUpdate() override { m_e.Add("dialogUpdate"); }
+    void openScheme(const std::string& address) override { m_e.Add("openScheme " + address); }
+    void logEvent(const std::string& name, const std::string&, const std::string& text,
+                  const std::string&, int64_t number) override {
+        m_e.Add("logEvent " + name + " " + text + " " + std::to_string(number));
+    }
 
 private:
     ShellEvents& m_e;
@@ -133,6 +155,7 @@ struct ShellSetup {
         c.services.gameNetwork = std::make_unique<RecordingGameNetwork>(events);
         c.services.online = std::make_unique<RecordingOnline>(events);
         c.services.hosted = std::make_unique<RecordingHosted>(events);
+        c.services.alerts = std::make_unique<RecordingAlerts>(events);
     }
     ~ShellSetup() {
         controller.reset();
