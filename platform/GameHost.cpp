@@ -241,6 +241,25 @@ bool GameHost::Screenshot(const char* path) {
     return true;
 }
 
+void GameHost::TouchFinger(const SDL_TouchFingerEvent& finger, TouchSet& touch) {
+    // Finger positions come normalised to the window.
+    int w = 0;
+    int h = 0;
+    SDL_Window* window = SDL_GetWindowFromID(finger.windowID);
+    if (window == nullptr) {
+        window = SDL_GetMouseFocus();
+    }
+    if (window == nullptr) {
+        return;
+    }
+    SDL_GetWindowSize(window, &w, &h);
+    touch.add(finger.x * w, finger.y * h);
+    const ScriptEvent::Kind phase = finger.type == SDL_FINGERDOWN ? ScriptEvent::Kind::TouchBegan
+                                    : finger.type == SDL_FINGERUP ? ScriptEvent::Kind::TouchEnded
+                                                                  : ScriptEvent::Kind::TouchMoved;
+    Touches(phase, touch);
+}
+
 bool GameHost::PumpWindowEvents() {
     if (options.headless) {
         return true;
@@ -263,7 +282,17 @@ bool GameHost::PumpWindowEvents() {
                     Key(SDL_GetKeyName(event.key.keysym.sym), event.type == SDL_KEYDOWN);
                 }
                 break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                TouchFinger(event.tfinger, touch);
+                break;
             case SDL_MOUSEBUTTONDOWN:
+                // SDL also turns each finger into mouse events; the finger
+                // itself has already been handled.
+                if (event.button.which == SDL_TOUCH_MOUSEID) {
+                    break;
+                }
                 if (event.button.button == SDL_BUTTON_LEFT && !mouseDown) {
                     mouseDown = true;
                     touch.add(event.button.x, event.button.y);
@@ -271,13 +300,14 @@ bool GameHost::PumpWindowEvents() {
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (mouseDown) {
+                if (mouseDown && event.motion.which != SDL_TOUCH_MOUSEID) {
                     touch.add(event.motion.x, event.motion.y);
                     Touches(ScriptEvent::Kind::TouchMoved, touch);
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                if (event.button.which != SDL_TOUCH_MOUSEID &&
+                    event.button.button == SDL_BUTTON_LEFT && mouseDown) {
                     mouseDown = false;
                     touch.add(event.button.x, event.button.y);
                     Touches(ScriptEvent::Kind::TouchEnded, touch);

@@ -10,6 +10,7 @@
 
 struct CGame;
 union SDL_Event;
+struct SDL_TouchFingerEvent;
 
 struct GameHostOptions {
     // Drawable size in pixels; the longer side becomes the game's width.
@@ -68,7 +69,8 @@ public:
     // Writes the last drawn frame to a PNG file.
     bool Screenshot(const char* path);
 
-    // Window only: mouse buttons are one finger, the window's close or Escape
+    // Window only: mouse buttons are one finger, touch-screen fingers are
+    // fingers, the window's close or Escape
     // ends the run (false); keys go to the key hook.
     bool PumpWindowEvents();
     // Window only: sees each event first and takes it by returning true.
@@ -78,6 +80,7 @@ public:
     EAGLView& View() { return *activeView; }
 
 private:
+    void TouchFinger(const SDL_TouchFingerEvent& finger, TouchSet& touch);
     void RunDueEvents(bool shots);
 
     GameHostOptions options;

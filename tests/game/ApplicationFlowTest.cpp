@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include "engine/world/CarSpecs.h"
 #include "platform/KeyValueStore.h"
@@ -229,4 +228,67 @@ TEST(ApplicationFlow, WindowEventsAreTheLifecycle) {
     SqliteKeyValueStore store;
     ASSERT_TRUE(store.Open(data.Store()));
     EXPECT_EQ(4040, store.integerForKey("iCoin"));
+}
+
+// A touch screen's finger taps a control; the mouse events SDL makes from
+// the same finger are not a second finger.
+TEST(ApplicationFlow, ATouchScreenFingerTapsAControl) {
+    TempDataDir data;
+    GameTestEnvironment env;
+    Settings settings;
+    settings.width = 960;
+    settings.height = 640;
+    settings.dataDir = data.path;
+    Application app(settings);
+    if (!app.Start()) {
+        GTEST_SKIP() << "no window system here";
+    }
+    CGame& game = app.Controller().mygame;
+    for (int i = 0; i < 600 && game.g_iGameMode != GameMode::MainMenu; ++i) {
+        app.Step();
+    }
+    for (int i = 0; i < 60; ++i) {
+        app.Step();
+    }
+    ASSERT_EQ(GameMode::MainMenu, game.g_iGameMode);
+    SDL_Window* window = app.Delegate().window;
+    ASSERT_NE(nullptr, window);
+    const SpriteButton& cargo = g_SpriteButtons.buttons[game.g_spCargoIdx];
+    const float x = cargo.fX / 800.0f;
+    const float y = cargo.fY * (960.0f / 800.0f) / 640.0f;
+    const int mx = static_cast<int>(x * 960);
+    const int my = static_cast<int>(y * 640);
+    auto finger = [&](uint32_t type) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.windowID = SDL_GetWindowID(window);
+        e.tfinger.fingerId = 1;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    };
+    auto mouseFromFinger = [&](uint32_t type) {
+        SDL_Event m{};
+        m.type = type;
+        m.button.which = SDL_TOUCH_MOUSEID;
+        m.button.button = SDL_BUTTON_LEFT;
+        m.button.x = mx;
+        m.button.y = my;
+        SDL_PushEvent(&m);
+    };
+    mouseFromFinger(SDL_MOUSEBUTTONDOWN);
+    app.Step();
+    EXPECT_FALSE(g_SpriteButtons.buttons[game.g_spCargoIdx].bPressed);
+    mouseFromFinger(SDL_MOUSEBUTTONUP);
+    app.Step();
+
+    finger(SDL_FINGERDOWN);
+    app.Step();
+    EXPECT_TRUE(g_SpriteButtons.buttons[game.g_spCargoIdx].bPressed);
+    finger(SDL_FINGERUP);
+    for (int i = 0; i < 10 && game.g_iGameMode != GameMode::Cargo; ++i) {
+        app.Step();
+    }
+    EXPECT_EQ(GameMode::Cargo, game.g_iGameMode);
+    EXPECT_EQ(0, app.Finish());
 }
