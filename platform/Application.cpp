@@ -269,7 +269,7 @@ bool Application::Start() {
     // The first screens draw in 2D before any of them sets it up.
     controller.mygame.Setup2D();
     if (!settings.headless) {
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+        m_bControllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     }
     m_app.didFinishLaunching();
     controller.viewWillAppear();
@@ -311,6 +311,11 @@ int Application::Finish() {
             !m_host.Screenshot(m_settings.screenshotPath.c_str())) {
             status = 1;
         }
+    }
+    if (m_bControllers) {
+        // Closes every controller opened on the way.
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        m_bControllers = false;
     }
     m_host.Close();
     m_app.viewController.reset();

@@ -51,6 +51,7 @@ private:
     int m_frames = 0;
     bool m_bStarted = false;
     bool m_bContextFailed = false;
+    bool m_bControllers = false;
 };
 
 // Runs the program with these settings; the process's exit status.
