@@ -52,6 +52,15 @@ TEST(SpriteFrame, AtlasThatFailedToLoadGivesZeroTextureCoordinates) {
 constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
     kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
 
+// Writes pixel `i` of an RGBA8 image.
+void PutPixel(std::vector<unsigned char>& px, size_t i, Rgba c) {
+    unsigned char* p = &px[i * 4];
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+}
+
 // Pixel rectangle, inclusive.
 struct Box {
     int x0, y0, x1, y1;
@@ -85,11 +94,7 @@ protected:
                 } else if (x >= 100 && x < 102 && y >= 40 && y < 42) {
                     c = kWhite;
                 }
-                unsigned char* p = &px[(y * 128 + x) * 4];
-                p[0] = c.r;
-                p[1] = c.g;
-                p[2] = c.b;
-                p[3] = c.a;
+                PutPixel(px, y * 128 + x, c);
             }
         }
         ASSERT_TRUE(bundle.AddPng("ui.png", 128, 64, px));
@@ -221,12 +226,7 @@ TEST_F(SpriteDrawTest, PremultipliedPixelsBlendOverTheBackground) {
     std::vector<unsigned char> px(12 * 4 * 4);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 12; ++x) {
-            const Rgba& c = blocks[x / 4];
-            unsigned char* p = &px[(y * 12 + x) * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
+            PutPixel(px, y * 12 + x, blocks[x / 4]);
         }
     }
     ASSERT_TRUE(bundle.AddPng("blend.png", 12, 4, px));
