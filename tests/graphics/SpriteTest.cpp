@@ -128,6 +128,16 @@ protected:
     // The colour at logical (x, y).
     Rgba At(float x, float y) const { return gl.Pixel(int(x * 2), int(y * 2)); }
 
+    using DrawCall = std::function<void(SpriteBatcher&, SpriteDrawTest&)>;
+    // A fresh frame with one batch from the test atlas.
+    void DrawFrame(const DrawCall& draw) {
+        gl.BeginFrame();
+        gl.Setup2D();
+        batcher.Begin(atlas);
+        draw(batcher, *this);
+        batcher.End();
+    }
+
 public:
     TempBundle bundle;
     me_STexture atlas;
@@ -143,7 +153,7 @@ Box Covers(float x0, float y0, float x1, float y1) {
 TEST_F(SpriteDrawTest, FramesLandOnTheirLogicalRectangles) {
     struct Case {
         const char* what;
-        std::function<void(SpriteBatcher&, SpriteDrawTest&)> draw;
+        DrawCall draw;
         Box covers;
     };
     const Case cases[] = {
@@ -174,11 +184,7 @@ TEST_F(SpriteDrawTest, FramesLandOnTheirLogicalRectangles) {
          Covers(77.5f, 276, 122.5f, 324)},
     };
     for (const Case& c : cases) {
-        gl.BeginFrame();
-        gl.Setup2D();
-        batcher.Begin(atlas);
-        c.draw(batcher, *this);
-        batcher.End();
+        DrawFrame(c.draw);
         EXPECT_EQ(DrawnBounds(), c.covers) << c.what;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
     }
@@ -187,7 +193,7 @@ TEST_F(SpriteDrawTest, FramesLandOnTheirLogicalRectangles) {
 TEST_F(SpriteDrawTest, FramesStandUprightMirrorAndTurnClockwise) {
     struct Case {
         const char* what;
-        std::function<void(SpriteBatcher&, SpriteDrawTest&)> draw;
+        DrawCall draw;
         Rgba topLeft, topRight, bottomLeft, bottomRight;  // on screen
     };
     const Case cases[] = {
@@ -204,11 +210,7 @@ TEST_F(SpriteDrawTest, FramesStandUprightMirrorAndTurnClockwise) {
          kBlue, kRed, kWhite, kGreen},
     };
     for (const Case& c : cases) {
-        gl.BeginFrame();
-        gl.Setup2D();
-        batcher.Begin(atlas);
-        c.draw(batcher, *this);
-        batcher.End();
+        DrawFrame(c.draw);
         // Samples well inside each quarter of the drawn area around (400, 300).
         EXPECT_EQ(At(390, 290), c.topLeft) << c.what;
         EXPECT_EQ(At(410, 290), c.topRight) << c.what;
