@@ -71,6 +71,20 @@ timeval Timeout(double seconds) {
     return tv;
 }
 
+// A command's arguments as the hiredis calls take them, binary-safe.
+struct CommandArgs {
+    std::vector<const char*> argv;
+    std::vector<size_t> lengths;
+
+    explicit CommandArgs(const std::vector<std::string>& args) {
+        for (const std::string& arg : args) {
+            argv.push_back(arg.data());
+            lengths.push_back(arg.size());
+        }
+    }
+    int count() const { return int(argv.size()); }
+};
+
 }  // namespace
 
 struct RedisDatabase::Request {
@@ -166,24 +180,14 @@ private:
     }
 
     Reply Command(redisContext* context, const std::vector<std::string>& args) {
-        std::vector<const char*> argv;
-        std::vector<size_t> lengths;
-        for (const std::string& arg : args) {
-            argv.push_back(arg.data());
-            lengths.push_back(arg.size());
-        }
+        CommandArgs a(args);
         return Reply(static_cast<redisReply*>(
-            redisCommandArgv(context, int(argv.size()), argv.data(), lengths.data())));
+            redisCommandArgv(context, a.count(), a.argv.data(), a.lengths.data())));
     }
 
     void Append(redisContext* context, const std::vector<std::string>& args) {
-        std::vector<const char*> argv;
-        std::vector<size_t> lengths;
-        for (const std::string& arg : args) {
-            argv.push_back(arg.data());
-            lengths.push_back(arg.size());
-        }
-        redisAppendCommandArgv(context, int(argv.size()), argv.data(), lengths.data());
+        CommandArgs a(args);
+        redisAppendCommandArgv(context, a.count(), a.argv.data(), a.lengths.data());
     }
 
     // Null when the connection failed.

@@ -34,6 +34,17 @@ struct Controls {
         *x = list.buttons[wheel].fX + r * sinf(a);
         *y = list.buttons[wheel].fY - r * cosf(a);
     }
+    // A finger put down or moved to such a point.
+    void WheelBegan(float degrees, float r) {
+        float x, y;
+        WheelPoint(degrees, r, &x, &y);
+        list.TouchBegan(x, y);
+    }
+    void WheelMoved(float degrees, float r) {
+        float x, y;
+        WheelPoint(degrees, r, &x, &y);
+        list.TouchMoved(x, y);
+    }
 };
 
 TEST(SpriteButtonTouchTest, TwoFingersHoldBothPedalsAndALiftReleasesEveryGrownBoxItHits) {
@@ -157,8 +168,7 @@ TEST(SpriteButtonTouchTest, AHubTapLatchesUntilTheFingerMovesOrLifts) {
     c.list.TouchBegan(696, 348);
     EXPECT_TRUE(c[c.wheel].bClicked);
     EXPECT_FALSE(c[c.wheel].bPressed);
-    c.WheelPoint(90, 30, &x, &y);
-    c.list.TouchMoved(x, y);
+    c.WheelMoved(90, 30);
     EXPECT_FALSE(c[c.wheel].bClicked);
     EXPECT_TRUE(c[c.wheel].bPressed);
     EXPECT_NEAR(c[c.wheel].fDir[0], 1.0f, 1e-5);
@@ -167,47 +177,36 @@ TEST(SpriteButtonTouchTest, AHubTapLatchesUntilTheFingerMovesOrLifts) {
 
 TEST(SpriteButtonTouchTest, DraggingRoundTheWheelAddsUpAndStopsAt540) {
     Controls c;
-    float x, y;
-    c.WheelPoint(0, 100, &x, &y);
-    c.list.TouchBegan(x, y);
+    c.WheelBegan(0, 100);
     for (int step = 1; step <= 36; ++step) {
-        c.WheelPoint(step * 10.0f, 100, &x, &y);
-        c.list.TouchMoved(x, y);
+        c.WheelMoved(step * 10.0f, 100);
     }
     EXPECT_NEAR(c[c.wheel].fRotation, 360.0f, 0.5f);
     for (int step = 37; step <= 72; ++step) {
-        c.WheelPoint(step * 10.0f, 100, &x, &y);
-        c.list.TouchMoved(x, y);
+        c.WheelMoved(step * 10.0f, 100);
     }
     EXPECT_EQ(c[c.wheel].fRotation, 540.0f);
     // Back the other way from the stop at once.
-    c.WheelPoint(710, 100, &x, &y);
-    c.list.TouchMoved(x, y);
+    c.WheelMoved(710, 100);
     // Straight up the bearing jumps by 0.18 between its two halves.
     EXPECT_NEAR(c[c.wheel].fRotation, 530.0f, 0.25f);
 }
 
 TEST(SpriteButtonTouchTest, AMoveTurnsAtMost40ButASecondFingerIsNotCut) {
     Controls c;
-    float x, y;
-    c.WheelPoint(0, 100, &x, &y);
-    c.list.TouchBegan(x, y);
-    c.WheelPoint(90, 100, &x, &y);
-    c.list.TouchMoved(x, y);
+    c.WheelBegan(0, 100);
+    c.WheelMoved(90, 100);
     EXPECT_FLOAT_EQ(c[c.wheel].fRotation, 40.0f);
-    c.WheelPoint(0, 100, &x, &y);
-    c.list.TouchMoved(x, y);
+    c.WheelMoved(0, 100);
     EXPECT_FLOAT_EQ(c[c.wheel].fRotation, 0.0f);
 
     // A second finger a quarter turn back adds the whole angle, 90.046 - 179.914.
-    c.WheelPoint(270, 100, &x, &y);
-    c.list.TouchBegan(x, y);
+    c.WheelBegan(270, 100);
     EXPECT_NEAR(c[c.wheel].fRotation, -89.868f, 0.01f);
     EXPECT_EQ(c.list.touchCount, 2);
 
     // Beyond 180 units nothing turns.
-    c.WheelPoint(0, 185, &x, &y);
-    c.list.TouchMoved(x, y);
+    c.WheelMoved(0, 185);
     EXPECT_NEAR(c[c.wheel].fRotation, -89.868f, 0.01f);
 }
 

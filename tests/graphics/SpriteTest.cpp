@@ -52,6 +52,15 @@ TEST(SpriteFrame, AtlasThatFailedToLoadGivesZeroTextureCoordinates) {
 constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
     kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
 
+// Writes pixel `i` of an RGBA8 image.
+void PutPixel(std::vector<unsigned char>& px, size_t i, Rgba c) {
+    unsigned char* p = &px[i * 4];
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+}
+
 // Pixel rectangle, inclusive.
 struct Box {
     int x0, y0, x1, y1;
@@ -85,11 +94,7 @@ protected:
                 } else if (x >= 100 && x < 102 && y >= 40 && y < 42) {
                     c = kWhite;
                 }
-                unsigned char* p = &px[(y * 128 + x) * 4];
-                p[0] = c.r;
-                p[1] = c.g;
-                p[2] = c.b;
-                p[3] = c.a;
+                PutPixel(px, y * 128 + x, c);
             }
         }
         ASSERT_TRUE(bundle.AddPng("ui.png", 128, 64, px));
@@ -123,6 +128,16 @@ protected:
     // The colour at logical (x, y).
     Rgba At(float x, float y) const { return gl.Pixel(int(x * 2), int(y * 2)); }
 
+    using DrawCall = std::function<void(SpriteBatcher&, SpriteDrawTest&)>;
+    // A fresh frame with one batch from the test atlas.
+    void DrawFrame(const DrawCall& draw) {
+        gl.BeginFrame();
+        gl.Setup2D();
+        batcher.Begin(atlas);
+        draw(batcher, *this);
+        batcher.End();
+    }
+
 public:
     TempBundle bundle;
     me_STexture atlas;
@@ -138,7 +153,7 @@ Box Covers(float x0, float y0, float x1, float y1) {
 TEST_F(SpriteDrawTest, FramesLandOnTheirLogicalRectangles) {
     struct Case {
         const char* what;
-        std::function<void(SpriteBatcher&, SpriteDrawTest&)> draw;
+        DrawCall draw;
         Box covers;
     };
     const Case cases[] = {
@@ -169,11 +184,7 @@ TEST_F(SpriteDrawTest, FramesLandOnTheirLogicalRectangles) {
          Covers(77.5f, 276, 122.5f, 324)},
     };
     for (const Case& c : cases) {
-        gl.BeginFrame();
-        gl.Setup2D();
-        batcher.Begin(atlas);
-        c.draw(batcher, *this);
-        batcher.End();
+        DrawFrame(c.draw);
         EXPECT_EQ(DrawnBounds(), c.covers) << c.what;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
     }
@@ -182,7 +193,7 @@ TEST_F(SpriteDrawTest, FramesLandOnTheirLogicalRectangles) {
 TEST_F(SpriteDrawTest, FramesStandUprightMirrorAndTurnClockwise) {
     struct Case {
         const char* what;
-        std::function<void(SpriteBatcher&, SpriteDrawTest&)> draw;
+        DrawCall draw;
         Rgba topLeft, topRight, bottomLeft, bottomRight;  // on screen
     };
     const Case cases[] = {
@@ -199,11 +210,7 @@ TEST_F(SpriteDrawTest, FramesStandUprightMirrorAndTurnClockwise) {
          kBlue, kRed, kWhite, kGreen},
     };
     for (const Case& c : cases) {
-        gl.BeginFrame();
-        gl.Setup2D();
-        batcher.Begin(atlas);
-        c.draw(batcher, *this);
-        batcher.End();
+        DrawFrame(c.draw);
         // Samples well inside each quarter of the drawn area around (400, 300).
         EXPECT_EQ(At(390, 290), c.topLeft) << c.what;
         EXPECT_EQ(At(410, 290), c.topRight) << c.what;
@@ -221,12 +228,7 @@ TEST_F(SpriteDrawTest, PremultipliedPixelsBlendOverTheBackground) {
     std::vector<unsigned char> px(12 * 4 * 4);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 12; ++x) {
-            const Rgba& c = blocks[x / 4];
-            unsigned char* p = &px[(y * 12 + x) * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
+            PutPixel(px, y * 12 + x, blocks[x / 4]);
         }
     }
     ASSERT_TRUE(bundle.AddPng("blend.png", 12, 4, px));

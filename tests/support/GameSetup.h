@@ -1,60 +1,24 @@
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <memory>
 
 #include "engine/game/CGame.h"
-#include "engine/graphics/TextureCache.h"
 #include "engine/system/Clock.h"
-#include "engine/system/Random.h"
-#include "engine/system/ResourcePath.h"
 #include "engine/world/PlayerProfile.h"
 #include "platform/Device.h"
 #include "platform/GameHost.h"
-#include "platform/SoundSystem.h"
+#include "tests/support/GameProcessState.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/WorldSetup.h"
-
-// 2025-06-01 00:00:00 UTC on the platform's clock: after the promotion start.
-constexpr double kGameTestTime = 770428800.0;
-
-// Process-wide state a game leaves behind: the control table, the texture
-// cache of a closed GL context, the mixer, the clock.
-inline void ResetGameProcessState() {
-    g_SpriteButtons.touchCount = 0;
-    for (SpriteButton& b : g_SpriteButtons.buttons) {
-        b = SpriteButton{};
-        b.iFrame = -1;
-    }
-    for (TextureCacheEntry& e : g_TextureCache) {
-        e = TextureCacheEntry{};
-    }
-    ShutdownSound();
-    sys::SetDeviceIsPad(false);
-    sys::UseRealClock();
-}
 
 // The real bundle made by the build, silent audio, a virtual clock and a
 // repeatable random source.
 struct GameTestEnvironment {
     ScopedWorldState world;
 
-    GameTestEnvironment() {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!getenv("VELKURANO_BUNDLE")) {
-            sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
-        }
-        ResetGameProcessState();
-        sys::UseVirtualClock(kGameTestTime);
-        sys::SeedRandom(11);
-        g_Profile = PlayerProfile();
-        g_Profile.bHasCar[0] = true;
-    }
-    ~GameTestEnvironment() {
-        ResetGameProcessState();
-        sys::SetBundleDirectory(nullptr);
-    }
+    GameTestEnvironment() { PrepareGameProcessState(11); }
+    ~GameTestEnvironment() { RestoreGameProcessState(); }
     GameTestEnvironment(const GameTestEnvironment&) = delete;
     GameTestEnvironment& operator=(const GameTestEnvironment&) = delete;
 };

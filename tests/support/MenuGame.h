@@ -1,14 +1,10 @@
 #pragma once
 #include <GLES/gl.h>
-#include <stdlib.h>
 
 #include <memory>
 
 #include "engine/game/CGame.h"
-#include "engine/graphics/TextureCache.h"
 #include "engine/system/Clock.h"
-#include "engine/system/Random.h"
-#include "engine/system/ResourcePath.h"
 #include "engine/system/StringTable.h"
 #include "engine/world/GameMode.h"
 #include "engine/world/PlayerProfile.h"
@@ -16,7 +12,7 @@
 #include "platform/EAGLView.h"
 #include "platform/HeadlessSurface.h"
 #include "platform/Screenshot.h"
-#include "platform/SoundSystem.h"
+#include "tests/support/GameProcessState.h"
 #include "tests/support/WorldSetup.h"
 
 // The real game started headless from the build's bundle and driven frame
@@ -26,7 +22,7 @@
 // and the benchmark, so it needs no test framework.
 struct MenuGame {
     // 2025-06-01 00:00:00 UTC on the platform's clock.
-    static constexpr double kStartTime = 770428800.0;
+    static constexpr double kStartTime = kGameTestTime;
 
     ScopedWorldState worldState;
     HeadlessSurface surface;
@@ -39,16 +35,8 @@ struct MenuGame {
     bool open = false;
 
     explicit MenuGame(int w = 1334, int h = 750) : width(w), height(h) {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!getenv("VELKURANO_BUNDLE")) {
-            sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
-        }
-        ResetProcessState();
-        sys::UseVirtualClock(kStartTime);
-        sys::SeedRandom(5);
+        PrepareGameProcessState(5);
         g_StringTable.Clear();
-        g_Profile = PlayerProfile();
-        g_Profile.bHasCar[0] = true;
         if (!surface.Create(w, h)) {
             return;
         }
@@ -62,27 +50,14 @@ struct MenuGame {
     }
     ~MenuGame() {
         view.setContext(nullptr);
-        ResetProcessState();
-        sys::SetBundleDirectory(nullptr);
+        RestoreGameProcessState();
     }
     MenuGame(const MenuGame&) = delete;
     MenuGame& operator=(const MenuGame&) = delete;
 
     // What a game leaves in the process: the control table, the texture
     // cache of its GL context, the mixer, the clock.
-    static void ResetProcessState() {
-        g_SpriteButtons.touchCount = 0;
-        for (SpriteButton& b : g_SpriteButtons.buttons) {
-            b = SpriteButton{};
-            b.iFrame = -1;
-        }
-        for (TextureCacheEntry& e : g_TextureCache) {
-            e = TextureCacheEntry{};
-        }
-        ShutdownSound();
-        sys::SetDeviceIsPad(false);
-        sys::UseRealClock();
-    }
+    static void ResetProcessState() { ResetGameProcessState(); }
 
     // Enters a screen as the tab bar does; the counters start level with
     // the balances.

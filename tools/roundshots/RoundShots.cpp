@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,16 +18,13 @@
 #include "engine/world/CarSpecs.h"
 #include "engine/world/PlayerProfile.h"
 #include "platform/GameHost.h"
+#include "tools/shots/ShotOptions.h"
 
 namespace {
 
-struct Size {
-    int w, h;
-};
-
 struct Shots {
     std::string dir;
-    Size size;
+    ShotSize size;
     GameHost* host;
     CGame* game;
 
@@ -39,13 +35,12 @@ struct Shots {
         }
     }
     void Save(const char* name) {
-        char file[512];
-        snprintf(file, sizeof file, "%s/%s-%dx%d.png", dir.c_str(), name, size.w, size.h);
-        if (!host->Screenshot(file)) {
-            fprintf(stderr, "cannot write %s\n", file);
+        const std::string file = ShotFile(dir, name, size);
+        if (!host->Screenshot(file.c_str())) {
+            fprintf(stderr, "cannot write %s\n", file.c_str());
             exit(1);
         }
-        printf("%s\n", file);
+        printf("%s\n", file.c_str());
     }
     // A finger down and up at logical (x, y), in the host's pixels.
     void TouchAt(float x, float y) {
@@ -240,25 +235,17 @@ void ShootAll(Shots& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = argc > 1 ? argv[1] : "shots";
-    std::vector<Size> sizes;
-    for (int i = 2; i < argc; ++i) {
-        Size s{};
-        if (sscanf(argv[i], "%dx%d", &s.w, &s.h) == 2 && s.w > 0 && s.h > 0) {
-            sizes.push_back(s);
-        }
+    ShotOptions shot;
+    if (!shot.Read(argc, argv, "shots", {{1334, 750}, {1024, 768}, {2436, 1125}})) {
+        return 2;
     }
-    if (sizes.empty()) {
-        sizes = {{1334, 750}, {1024, 768}, {2436, 1125}};
-    }
-    std::filesystem::create_directories(dir);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!getenv("VELKURANO_BUNDLE")) {
         sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
     }
     LoadMainStringTable();
     sys::SeedRandom(5);
-    for (const Size& size : sizes) {
+    for (const ShotSize& size : shot.sizes) {
         GameHostOptions options;
         options.width = size.w;
         options.height = size.h;
@@ -271,7 +258,7 @@ int main(int argc, char** argv) {
         }
         g_CarSpecs.Init();
         Profile();
-        Shots shots{dir, size, &host, &host.Game()};
+        Shots shots{shot.dir, size, &host, &host.Game()};
         ShootAll(shots);
         host.Close();
     }

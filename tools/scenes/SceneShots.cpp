@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,16 +15,13 @@
 #include "platform/HeadlessSurface.h"
 #include "platform/Screenshot.h"
 #include "tests/support/SceneSetup.h"
+#include "tools/shots/ShotOptions.h"
 
 namespace {
 
-struct Size {
-    int w, h;
-};
-
 struct Shots {
     std::string dir;
-    Size size;
+    ShotSize size;
     EAGLView* view;
     MapRenderer* renderer;
 
@@ -39,14 +35,13 @@ struct Shots {
         renderer->drawCalls = 0;
     }
     void Save(const char* name) {
-        char file[512];
-        snprintf(file, sizeof file, "%s/%s-%dx%d.png", dir.c_str(), name, size.w, size.h);
+        const std::string file = ShotFile(dir, name, size);
         glFinish();
-        if (!WriteScreenshot(file, 0, 0, size.w, size.h)) {
-            fprintf(stderr, "cannot write %s\n", file);
+        if (!WriteScreenshot(file.c_str(), 0, 0, size.w, size.h)) {
+            fprintf(stderr, "cannot write %s\n", file.c_str());
             exit(1);
         }
-        printf("%s  (%d draw calls)\n", file, renderer->drawCalls);
+        printf("%s  (%d draw calls)\n", file.c_str(), renderer->drawCalls);
     }
 };
 
@@ -134,40 +129,29 @@ void ShootAll(Shots& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = argc > 1 ? argv[1] : "scenes";
-    std::vector<Size> sizes;
-    for (int i = 2; i < argc; ++i) {
-        Size sz{};
-        if (sscanf(argv[i], "%dx%d", &sz.w, &sz.h) != 2 || sz.w <= 0 || sz.h <= 0) {
-            fprintf(stderr, "bad size %s (want WxH)\n", argv[i]);
-            return 2;
-        }
-        sizes.push_back(sz);
+    ShotOptions options;
+    if (!options.Read(argc, argv, "scenes", {{1334, 750}, {1024, 768}})) {
+        return 2;
     }
-    if (sizes.empty()) {
-        sizes = {{1334, 750}, {1024, 768}};
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
     if (!getenv("VELKURANO_BUNDLE")) {
         sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
     }
 
     // One context for every size, so the cached textures stay valid.
     HeadlessSurface surface;
-    if (!surface.Create(sizes[0].w, sizes[0].h)) {
+    if (!surface.Create(options.sizes[0].w, options.sizes[0].h)) {
         fprintf(stderr, "no headless GL ES 1 context\n");
         return 1;
     }
     EAGLView view;
     view.setContext(&surface);
-    for (const Size& sz : sizes) {
+    for (const ShotSize& sz : options.sizes) {
         surface.Resize(sz.w, sz.h);
         view.layoutSubviews();
         view.setFramebuffer();
         MapRenderer renderer;
         renderer.Init(sz.w, sz.h);
-        Shots shots{dir, sz, &view, &renderer};
+        Shots shots{options.dir, sz, &view, &renderer};
         ShootAll(shots);
     }
     view.setContext(nullptr);

@@ -3,17 +3,13 @@
 //
 //   menu_shots [output-dir] [WxH ...]   (default: menus 1334x750 1024x768 2436x1125)
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/MenuGame.h"
+#include "tools/shots/ShotOptions.h"
 
 namespace {
-
-struct Size {
-    int w, h;
-};
 
 // A profile with something on every page, money on both counters, car 0
 // and car 2 owned, car 16 rented and a few upgrades.
@@ -47,14 +43,13 @@ struct Shooter {
     int failures = 0;
 
     void Save(const char* name) {
-        char file[512];
-        snprintf(file, sizeof file, "%s/%s-%dx%d.png", dir.c_str(), name, s.width, s.height);
-        if (!s.Save(file)) {
-            fprintf(stderr, "cannot write %s\n", file);
+        const std::string file = ShotFile(dir, name, {s.width, s.height});
+        if (!s.Save(file.c_str())) {
+            fprintf(stderr, "cannot write %s\n", file.c_str());
             ++failures;
             return;
         }
-        printf("%s\n", file);
+        printf("%s\n", file.c_str());
     }
     // Enters a screen and lets its entry settle: counters, bars, the strip.
     void Screen(int mode, float seconds = 1.5f) {
@@ -69,7 +64,7 @@ struct Shooter {
     }
 };
 
-int ShootAll(const std::string& dir, Size size) {
+int ShootAll(const std::string& dir, ShotSize size) {
     MenuGame s(size.w, size.h);
     if (!s.open) {
         fprintf(stderr, "no headless GL ES 1 context\n");
@@ -149,24 +144,13 @@ int ShootAll(const std::string& dir, Size size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = argc > 1 ? argv[1] : "menus";
-    std::vector<Size> sizes;
-    for (int i = 2; i < argc; ++i) {
-        Size sz{};
-        if (sscanf(argv[i], "%dx%d", &sz.w, &sz.h) != 2 || sz.w <= 0 || sz.h <= 0) {
-            fprintf(stderr, "bad size %s (want WxH)\n", argv[i]);
-            return 2;
-        }
-        sizes.push_back(sz);
+    ShotOptions options;
+    if (!options.Read(argc, argv, "menus", {{1334, 750}, {1024, 768}, {2436, 1125}})) {
+        return 2;
     }
-    if (sizes.empty()) {
-        sizes = {{1334, 750}, {1024, 768}, {2436, 1125}};
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
     int status = 0;
-    for (const Size& sz : sizes) {
-        status |= ShootAll(dir, sz);
+    for (const ShotSize& sz : options.sizes) {
+        status |= ShootAll(options.dir, sz);
     }
     return status;
 }

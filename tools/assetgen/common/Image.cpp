@@ -306,7 +306,8 @@ void Image::FillPolygon(const std::vector<float>& xy, const Paint& paint) {
     FillSdf(PolygonSdf(xy), paint, minx, miny, maxx - minx, maxy - miny);
 }
 
-void Image::Blit(const Image& src, int dx, int dy, float opacity) {
+template <typename Put>
+void Image::EachPlaced(const Image& src, int dx, int dy, Put put) {
     for (int y = 0; y < src.h_; ++y) {
         const int ty = dy + y;
         if (ty < cy0_ || ty >= cy1_) {
@@ -317,35 +318,27 @@ void Image::Blit(const Image& src, int dx, int dy, float opacity) {
             if (tx < cx0_ || tx >= cx1_) {
                 continue;
             }
-            const float* s = src.Raw(x, y);
-            const float a = s[3] * opacity;
-            if (a <= 0) {
-                continue;
-            }
-            float* p = Raw(tx, ty);
-            const float k = 1.0f - a;
-            p[0] = s[0] * opacity + p[0] * k;
-            p[1] = s[1] * opacity + p[1] * k;
-            p[2] = s[2] * opacity + p[2] * k;
-            p[3] = a + p[3] * k;
+            put(src.Raw(x, y), Raw(tx, ty));
         }
     }
 }
 
+void Image::Blit(const Image& src, int dx, int dy, float opacity) {
+    EachPlaced(src, dx, dy, [opacity](const float* s, float* p) {
+        const float a = s[3] * opacity;
+        if (a <= 0) {
+            return;
+        }
+        const float k = 1.0f - a;
+        p[0] = s[0] * opacity + p[0] * k;
+        p[1] = s[1] * opacity + p[1] * k;
+        p[2] = s[2] * opacity + p[2] * k;
+        p[3] = a + p[3] * k;
+    });
+}
+
 void Image::Copy(const Image& src, int dx, int dy) {
-    for (int y = 0; y < src.h_; ++y) {
-        const int ty = dy + y;
-        if (ty < cy0_ || ty >= cy1_) {
-            continue;
-        }
-        for (int x = 0; x < src.w_; ++x) {
-            const int tx = dx + x;
-            if (tx < cx0_ || tx >= cx1_) {
-                continue;
-            }
-            std::copy(src.Raw(x, y), src.Raw(x, y) + 4, Raw(tx, ty));
-        }
-    }
+    EachPlaced(src, dx, dy, [](const float* s, float* p) { std::copy(s, s + 4, p); });
 }
 
 Image Image::Crop(int x, int y, int w, int h) const {

@@ -115,6 +115,11 @@ public:
     void Tint(Color c);
 
 private:
+    // Calls put(source pixel, own pixel) for every pixel of src placed with
+    // its top-left at (dx, dy) that falls inside the clip.
+    template <typename Put>
+    void EachPlaced(const Image& src, int dx, int dy, Put put);
+
     int w_ = 0, h_ = 0;
     int cx0_ = 0, cy0_ = 0, cx1_ = 0, cy1_ = 0;  // clip, exclusive end
     std::vector<float> px_;                      // premultiplied RGBA

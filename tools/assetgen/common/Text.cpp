@@ -54,6 +54,21 @@ FT_Face Face(void* f) {
     return static_cast<FT_Face>(f);
 }
 
+// At 72 dpi a point is a pixel.
+void SetPixelSize(FT_Face face, float size) {
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72);
+}
+
+// The pen's shift between two glyphs, in pixels.
+float Kerning(FT_Face face, FT_UInt prev, FT_UInt gi) {
+    if (!prev || !gi || !FT_HAS_KERNING(face)) {
+        return 0;
+    }
+    FT_Vector k;
+    FT_Get_Kerning(face, prev, gi, FT_KERNING_UNFITTED, &k);
+    return k.x / 64.0f;
+}
+
 }  // namespace
 
 Font::~Font() {
@@ -82,17 +97,13 @@ float Font::Measure(const std::string& text, float size) const {
     if (!face_)
         return 0;
     FT_Face face = Face(face_);
-    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72);
+    SetPixelSize(face, size);
     FT_Set_Transform(face, nullptr, nullptr);
     float pen = 0;
     FT_UInt prev = 0;
     for (uint32_t cp : Decode(text)) {
         const FT_UInt gi = FT_Get_Char_Index(face, cp);
-        if (prev && gi && FT_HAS_KERNING(face)) {
-            FT_Vector k;
-            FT_Get_Kerning(face, prev, gi, FT_KERNING_UNFITTED, &k);
-            pen += k.x / 64.0f;
-        }
+        pen += Kerning(face, prev, gi);
         if (FT_Load_Glyph(face, gi, FT_LOAD_NO_HINTING) == 0) {
             pen += face->glyph->linearHoriAdvance / 65536.0f;
         }
@@ -105,7 +116,7 @@ float Font::CapHeight(float size) const {
     if (!face_)
         return 0;
     FT_Face face = Face(face_);
-    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72);
+    SetPixelSize(face, size);
     FT_Set_Transform(face, nullptr, nullptr);
     if (FT_Load_Char(face, 'H', FT_LOAD_NO_HINTING) == 0) {
         return face->glyph->metrics.height / 64.0f;
@@ -135,16 +146,12 @@ Image Font::Render(const std::string& text, float size, Color c, int* originX, i
         *originX = ox;
     if (originY)
         *originY = oy;
-    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72);
+    SetPixelSize(face, size);
     float pen = 0;
     FT_UInt prev = 0;
     for (uint32_t cp : Decode(text)) {
         const FT_UInt gi = FT_Get_Char_Index(face, cp);
-        if (prev && gi && FT_HAS_KERNING(face)) {
-            FT_Vector k;
-            FT_Get_Kerning(face, prev, gi, FT_KERNING_UNFITTED, &k);
-            pen += k.x / 64.0f;
-        }
+        pen += Kerning(face, prev, gi);
         // Place each glyph at its fractional pen position.
         const float frac = pen - std::floor(pen);
         FT_Vector delta{static_cast<FT_Pos>(std::lround(frac * 64)), 0};

@@ -13,8 +13,6 @@ using gen::WithAlpha;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 const AtlasRect& B(int n) {
     return atlas::buttonFrames[n];
 }

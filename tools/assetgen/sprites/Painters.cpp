@@ -11,10 +11,6 @@ using gen::Shade;
 using gen::Solid;
 using gen::WithAlpha;
 
-namespace {
-constexpr float kPi = 3.14159265f;
-}
-
 void ClearFrame(Image& img, const AtlasRect& r) {
     img.ClearRect(r.x, r.y, r.w, r.h, gen::kClear);
 }

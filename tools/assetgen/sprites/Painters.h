@@ -12,6 +12,8 @@ namespace sprites {
 using gen::Color;
 using gen::Image;
 
+inline constexpr float kPi = 3.14159265f;
+
 // Palette of the interface.
 namespace pal {
 inline constexpr Color kNavy = gen::Rgb(18, 32, 58);

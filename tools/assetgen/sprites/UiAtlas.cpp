@@ -14,8 +14,6 @@ using gen::WithAlpha;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 const AtlasRect& H(int k) {
     return atlas::hudFrames[k];
 }
