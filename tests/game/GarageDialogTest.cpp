@@ -26,7 +26,6 @@ protected:
     bool Shown(int index) const { return g_SpriteButtons.buttons[index].bShown; }
     // The upgrade price comes with the round-end rules; without it no
     // upgrade can be asked or charged.
-    bool UpgradePricesKnown() { return g.GetUpgradePrice(0, 0) >= 0; }
 };
 
 TEST_F(GarageDialogTest, BuyingACoinCarWithExactlyItsPriceLeavesNoCoins) {
@@ -156,9 +155,6 @@ TEST_F(GarageDialogTest, RentingStartsA30KilometreRentAndRepairsTheCar) {
 }
 
 TEST_F(GarageDialogTest, UpgradingUpToTheTopThenNoMore) {
-    if (!UpgradePricesKnown()) {
-        GTEST_SKIP() << "upgrade prices not available in this build";
-    }
     g_Profile.iCoin = 100000;
     g_Profile.iDriverLevel = 9;
     g_Profile.iCarDamage[0] = 3000;
@@ -209,16 +205,14 @@ TEST_F(GarageDialogTest, UpgradeNeedsTheDriverLevelAndEnoughCoins) {
     EXPECT_EQ(g.dialog.iActionType, DialogNotice::UpgradeMax);
     m.Answer(g.g_spDialogConfirmIdx);
 
-    if (UpgradePricesKnown()) {
-        g_Profile.iCoin = 49;  // Brake of car 0 costs 50
-        TapAbility(1);
-        EXPECT_TRUE(g.dialog.bQuestion);
-        EXPECT_EQ(g.dialog.iActionType, DialogQuestion::CoinsShort);
-        m.Answer(g.g_spDialogOkIdx);
-        EXPECT_EQ(g.g_iGameMode, GameMode::Store);
-        EXPECT_EQ(g_Profile.iUpgrade[0][1], 0);
-        EXPECT_EQ(g_Profile.iCoin, 49);
-    }
+    g_Profile.iCoin = 49;  // Brake of car 0 costs 50
+    TapAbility(1);
+    EXPECT_TRUE(g.dialog.bQuestion);
+    EXPECT_EQ(g.dialog.iActionType, DialogQuestion::CoinsShort);
+    m.Answer(g.g_spDialogOkIdx);
+    EXPECT_EQ(g.g_iGameMode, GameMode::Store);
+    EXPECT_EQ(g_Profile.iUpgrade[0][1], 0);
+    EXPECT_EQ(g_Profile.iCoin, 49);
     EXPECT_FALSE(g.g_bNeedBackUp);
 }
 
@@ -253,9 +247,6 @@ TEST_F(GarageDialogTest, ADoubleTapOnOkBuysOnce) {
 }
 
 TEST_F(GarageDialogTest, ADoubleTapOnOkUpgradesOnce) {
-    if (!UpgradePricesKnown()) {
-        GTEST_SKIP() << "upgrade prices not available in this build";
-    }
     g_Profile.iCoin = 1000;
     g_Profile.iDriverLevel = 5;
     ShowCar(0);

@@ -62,8 +62,6 @@ struct Flow {
     int endMode;
     bool saved;
     std::function<void(const CGame&)> check;
-    // Asks for an upgrade price, which comes with the round-end rules.
-    bool needsPrices = false;
 };
 
 // Test lists show a flow by its name.
@@ -78,9 +76,6 @@ TEST_P(MenuHostFlowTest, RunsToItsEndAndLeavesTheProfileRight) {
     HostedGame g;
     ASSERT_TRUE(g.Open(1334, 750));
     CGame& game = g.Game();
-    if (flow.needsPrices && game.GetUpgradePrice(0, 0) < 0) {
-        GTEST_SKIP() << "upgrade prices not available in this build";
-    }
     g_Profile.iCoin = 0;
     g_Profile.iGold = 0;
     flow.setUp(game);
@@ -202,8 +197,7 @@ const Flow kFlows[] = {
          EXPECT_EQ(g_Profile.iUpgrade[0][2], 1);
          EXPECT_EQ(g_Profile.iCoin, 70);
          EXPECT_EQ(g_Profile.iCarDamage[0], 0);
-     },
-     true},
+     }},
     {"UpgradeCancelled",
      [](CGame& g) {
          g_Profile.iCoin = 120;
@@ -217,8 +211,7 @@ const Flow kFlows[] = {
      [](const CGame&) {
          EXPECT_EQ(g_Profile.iUpgrade[0][2], 0);
          EXPECT_EQ(g_Profile.iCoin, 120);
-     },
-     true},
+     }},
     {"RentWithEnoughGold",
      [](CGame& g) {
          g_Profile.iGold = 25;
@@ -303,9 +296,6 @@ TEST(MenuHostFlow, UpgradeToTheTop) {
     HostedGame g;
     ASSERT_TRUE(g.Open(1334, 750));
     CGame& game = g.Game();
-    if (game.GetUpgradePrice(0, 0) < 0) {
-        GTEST_SKIP() << "upgrade prices not available in this build";
-    }
     g_Profile.iCoin = 3000;
     g_Profile.iDriverLevel = 9;
     game.cargo.iCar = 0;
