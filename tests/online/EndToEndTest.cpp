@@ -28,7 +28,9 @@ public:
                                          "--alias",
                                          alias,
                                          "--status",
-                                         m_status};
+                                         m_status,
+                                         "--go",
+                                         m_dir + "/go"};
         args.insert(args.end(), extra.begin(), extra.end());
         m_pid = fork();
         if (m_pid == 0) {
@@ -46,6 +48,9 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);
     }
+
+    // Lets the player tap Online.
+    void Go() const { std::ofstream(m_dir + "/go") << "go\n"; }
 
     std::string Status() const {
         std::ifstream in(m_status);
@@ -107,10 +112,13 @@ Done ReadDone(const std::string& status) {
 TEST(EndToEnd, TwoProcessesMeetRaceTheSameRoundAndSettleOppositeResults) {
     RedisServer server;
     ASSERT_TRUE(server.running());
-    // The first one offers a room; the second, started once it waits, joins it.
+    // Both start up; the first offers a room, then the second joins it.
     Player first(server.port(), "First", {"--seconds", "40"});
-    ASSERT_TRUE(first.WaitFor("waiting")) << first.Status();
     Player second(server.port(), "Second", {"--finish-after", "2", "--seconds", "40"});
+    ASSERT_TRUE(first.WaitFor("idle") && second.WaitFor("idle"));
+    first.Go();
+    ASSERT_TRUE(first.WaitFor("waiting")) << first.Status();
+    second.Go();
     ASSERT_TRUE(second.WaitFor("done")) << second.Status();
     ASSERT_TRUE(first.WaitFor("done")) << first.Status();
     EXPECT_EQ(first.Wait(), 0);
@@ -144,8 +152,11 @@ TEST(EndToEnd, KillingOnePlayerMidRaceEndsTheMatchForTheOtherAfterTheSilence) {
     RedisServer server;
     ASSERT_TRUE(server.running());
     Player first(server.port(), "First", {"--seconds", "40"});
-    ASSERT_TRUE(first.WaitFor("waiting")) << first.Status();
     Player second(server.port(), "Second", {"--seconds", "40"});
+    ASSERT_TRUE(first.WaitFor("idle") && second.WaitFor("idle"));
+    first.Go();
+    ASSERT_TRUE(first.WaitFor("waiting")) << first.Status();
+    second.Go();
     ASSERT_TRUE(second.WaitFor("racing")) << second.Status();
     ASSERT_TRUE(first.WaitFor("racing")) << first.Status();
     second.Kill();

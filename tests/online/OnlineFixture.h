@@ -164,12 +164,21 @@ public:
         }
     }
     // Frames until pred holds; false when it did not within `seconds` of game time.
+    // A server slowed down by a loaded machine gets more real time, with
+    // the game's clock standing still, before the wait counts as failed.
     bool RunUntil(const std::function<bool()>& pred, double seconds = 5.0, bool draw = true) {
         for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
             if (pred()) {
                 return true;
             }
             Frame(draw);
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (m_backend == Backend::Redis && !pred() && std::chrono::steady_clock::now() < end) {
+            Settle();
+            if (draw) {
+                controller().drawFrame();
+            }
         }
         return pred();
     }

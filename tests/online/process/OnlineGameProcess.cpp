@@ -5,12 +5,15 @@
 // asked, completes its round a set time after the race starts.
 //
 //   online_game_process --port P --alias NAME --status FILE
-//                       [--online-at S] [--finish-after S] [--seconds S]
+//                       [--online-at S] [--go FILE] [--finish-after S] [--seconds S]
 //
+// With --go the tap waits until FILE exists, so that a test can start the
+// players first and let them search in the order it wants.
 // The status file holds one line, rewritten as the match goes on:
 // "searching", "waiting" (a room of its own is offered), "racing", then
 // "done <won> <mission> <turns> <lanes> <opponent>".
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     double onlineAt = 0.5;
     double finishAfter = -1.0;
     double seconds = 60.0;
+    std::string go;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         const char* value = argv[i + 1];
@@ -86,6 +90,8 @@ int main(int argc, char** argv) {
             onlineAt = atof(value);
         } else if (flag == "--finish-after") {
             finishAfter = atof(value);
+        } else if (flag == "--go") {
+            go = value;
         } else if (flag == "--seconds") {
             seconds = atof(value);
         }
@@ -113,11 +119,17 @@ int main(int argc, char** argv) {
     CGame& game = c.mygame;
     WriteStatus(status, "idle");
 
+    // The time allowed counts from the tap; waiting for the go is bounded in
+    // real time only.
     const int frames = static_cast<int>(seconds * 60.0);
+    const auto idleEnd = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    int tapFrame = -1;
     double raceStart = -1.0;
     double doneAt = -1.0;
     std::string phase = "idle";
-    for (int frame = 0; frame < frames; ++frame) {
+    for (int frame = 0;
+         tapFrame < 0 ? std::chrono::steady_clock::now() < idleEnd : frame < tapFrame + frames;
+         ++frame) {
         const double now = frame / 60.0;
         sys::AdvanceVirtualClock(1.0 / 60.0);
         shell->loop.RunDueTimers(sys::MonotonicTime());
@@ -125,9 +137,10 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         queue.Drain();
         shell->loop.Queue().Drain();
-        if (phase == "idle" && now >= onlineAt) {
+        if (phase == "idle" && now >= onlineAt && (go.empty() || access(go.c_str(), F_OK) == 0)) {
             // What the main menu's Online button raises.
             game.g_bMultiPlayStart = true;
+            tapFrame = frame;
             phase = "searching";
             WriteStatus(status, phase);
         }
