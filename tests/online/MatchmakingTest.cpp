@@ -231,3 +231,32 @@ TEST(Matchmaking, ChannelDialogAcceptsOnlyThreeDigitChannelsAndTheAdministrators
     EXPECT_EQ(other.controller().iChannel, 500);
     stranger.leaveRoom();
 }
+
+TEST(MatchEnd, APeersFailureWinsWhileDrivingAndIsIgnoredInTheCountdown) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartMatch(false));
+    CGame& game = g.game();
+    g.peer->Send("O N");
+    g.Run(0.2);
+    EXPECT_EQ(g.State(), OnlineState::Racing) << "the countdown ignores an end";
+    g.peer->Send("U 0.500000 0 0 0 0 0 0");
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 1.0));
+    g.peer->Send("O N");
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::OnlineResult; }, 1.0));
+    EXPECT_TRUE(game.result.bWon);
+    EXPECT_EQ(g.State(), OnlineState::Over);
+}
+
+TEST(MatchEnd, SilenceLosesForAPlayerWhoseOwnConnectionDropped) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartMatch(false));
+    g.controller().bDisconnectedOnGame = true;
+    g.match->onDisconnected();
+    EXPECT_EQ(g.game().g_iGameMode, GameMode::OnlineResult);
+    EXPECT_FALSE(g.game().result.bWon);
+    EXPECT_EQ(g.State(), OnlineState::Idle);
+    ASSERT_TRUE(g.RunUntil([&] { return !g.peer->Got('O').empty(); }, 1.0, false));
+    EXPECT_EQ(g.peer->Got('O')[0], "O N");
+}
