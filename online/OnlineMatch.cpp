@@ -10,9 +10,6 @@
 
 namespace {
 
-// Round end reasons of the engine.
-constexpr int kRoundLost = 2;
-constexpr int kRoundWon = 4;
 // A stored rating from which a silent opponent sometimes does not count as gone.
 constexpr int32_t kSilenceRatingThreshold = 3000;
 

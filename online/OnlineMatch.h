@@ -57,6 +57,11 @@ public:
     static constexpr double kRetryDelay = 3.0;
 
 private:
+    // Why the engine ends an online round: 0 and 4 are wins.
+    static constexpr int kRoundLost = 2;
+    static constexpr int kRoundLostToFinisher = 3;
+    static constexpr int kRoundWon = 4;
+
     // Null without a database.
     const db::DatabaseReference* Root() const;
     // Answers to an earlier search are stale once the player left it.

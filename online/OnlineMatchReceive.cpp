@@ -12,9 +12,6 @@ using namespace online;
 
 namespace {
 
-// Round end reasons of the engine.
-constexpr int kRoundLostToFinisher = 3;
-constexpr int kRoundWon = 4;
 // The countdown's length: a peer already driving ends it at once.
 constexpr float kCountdownEnd = 2.4f;
 

@@ -19,6 +19,7 @@
 #include "online/OnlineState.h"
 #include "online/Rooms.h"
 #include "platform/velkuranoViewController.h"
+#include "tests/online/SignedInNetwork.h"
 
 namespace {
 
@@ -44,18 +45,6 @@ double Percentile(std::vector<double> values, double p) {
     return values[at];
 }
 
-class SignedIn final : public GameNetworkService {
-public:
-    bool isSignedIn() override { return true; }
-    void startUserInitiatedSignIn() override {}
-    void showLeaderboards() override {}
-    void showAchievements() override {}
-    void SetAuthenticationObserver(std::function<void()>) override {}
-    void authenticationChanged() override {}
-    std::string alias() override { return "bench"; }
-    std::string playerID() override { return ""; }
-};
-
 // One player: a controller (not started: no GL) with its online match on
 // its own connection to the server.
 struct Player {
@@ -66,7 +55,7 @@ struct Player {
 
     explicit Player(MainQueue& queue) {
         database = std::make_unique<db::RedisDatabase>(Server().Settings(false), queue);
-        controller->services.gameNetwork = std::make_unique<SignedIn>();
+        controller->services.gameNetwork = std::make_unique<SignedInNetwork>("bench");
         auto online = std::make_unique<OnlineMatch>(*controller, "");
         match = online.get();
         controller->services.online = std::move(online);

@@ -91,6 +91,14 @@ private:
     pid_t m_pid = -1;
 };
 
+// Both start up; the first offers a room, then the second joins it.
+void StartInOrder(const Player& first, const Player& second) {
+    ASSERT_TRUE(first.WaitFor("idle") && second.WaitFor("idle"));
+    first.Go();
+    ASSERT_TRUE(first.WaitFor("waiting")) << first.Status();
+    second.Go();
+}
+
 struct Done {
     std::string result;
     std::string mission;
@@ -112,13 +120,9 @@ Done ReadDone(const std::string& status) {
 TEST(EndToEnd, TwoProcessesMeetRaceTheSameRoundAndSettleOppositeResults) {
     RedisServer server;
     ASSERT_TRUE(server.running());
-    // Both start up; the first offers a room, then the second joins it.
     Player first(server.port(), "First", {"--seconds", "40"});
     Player second(server.port(), "Second", {"--finish-after", "2", "--seconds", "40"});
-    ASSERT_TRUE(first.WaitFor("idle") && second.WaitFor("idle"));
-    first.Go();
-    ASSERT_TRUE(first.WaitFor("waiting")) << first.Status();
-    second.Go();
+    ASSERT_NO_FATAL_FAILURE(StartInOrder(first, second));
     ASSERT_TRUE(second.WaitFor("done")) << second.Status();
     ASSERT_TRUE(first.WaitFor("done")) << first.Status();
     EXPECT_EQ(first.Wait(), 0);
@@ -153,10 +157,7 @@ TEST(EndToEnd, KillingOnePlayerMidRaceEndsTheMatchForTheOtherAfterTheSilence) {
     ASSERT_TRUE(server.running());
     Player first(server.port(), "First", {"--seconds", "40"});
     Player second(server.port(), "Second", {"--seconds", "40"});
-    ASSERT_TRUE(first.WaitFor("idle") && second.WaitFor("idle"));
-    first.Go();
-    ASSERT_TRUE(first.WaitFor("waiting")) << first.Status();
-    second.Go();
+    ASSERT_NO_FATAL_FAILURE(StartInOrder(first, second));
     ASSERT_TRUE(second.WaitFor("racing")) << second.Status();
     ASSERT_TRUE(first.WaitFor("racing")) << first.Status();
     second.Kill();

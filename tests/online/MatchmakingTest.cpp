@@ -54,18 +54,26 @@ TEST(Matchmaking, StartIsRefusedWhileBusyOrOutdatedOrSignedOut) {
     EXPECT_EQ(g.Read("Gaming").children().size(), 1u) << "a second start does nothing";
 }
 
+namespace {
+
+// One open offer of another player on channel 0, which a third device takes
+// between the game's read of it and the game's claim.
+void OfferTakenUnderTheClaim(OnlineGame& g, ScriptedPeer& creator) {
+    creator.Create(0);
+    ASSERT_TRUE(g.RunUntil([&] { return creator.published; }, 1.0, false));
+    static_cast<db::MemoryDatabase&>(*g.gameDb).SetBeforeCommit([&g, &creator] {
+        g.peerDb->Reference("Waiting/" + creator.waitKey + "/status")
+            .SetValue(db::DbValue::Integer(1));
+    });
+}
+
+}  // namespace
+
 TEST(Matchmaking, ALostClaimSearchesOnceMoreAfterThreeSecondsThenCreates) {
     OnlineGame g(Backend::Memory);
     ASSERT_TRUE(g.started);
     ScriptedPeer creator(*g.peerDb);
-    creator.Create(0);
-    ASSERT_TRUE(g.RunUntil([&] { return creator.published; }, 1.0, false));
-    // Another device takes the offer between the game's read and its commit.
-    auto& gameDb = static_cast<db::MemoryDatabase&>(*g.gameDb);
-    gameDb.SetBeforeCommit([&] {
-        g.peerDb->Reference("Waiting/" + creator.waitKey + "/status")
-            .SetValue(db::DbValue::Integer(1));
-    });
+    OfferTakenUnderTheClaim(g, creator);
     g.PressOnline();
     g.Run(2.9, false);
     EXPECT_EQ(g.controller().iRetryCount, 1);
@@ -81,12 +89,7 @@ TEST(Matchmaking, ARetryDueAfterThePlayerLeftIsDropped) {
     OnlineGame g(Backend::Memory);
     ASSERT_TRUE(g.started);
     ScriptedPeer creator(*g.peerDb);
-    creator.Create(0);
-    ASSERT_TRUE(g.RunUntil([&] { return creator.published; }, 1.0, false));
-    static_cast<db::MemoryDatabase&>(*g.gameDb).SetBeforeCommit([&] {
-        g.peerDb->Reference("Waiting/" + creator.waitKey + "/status")
-            .SetValue(db::DbValue::Integer(1));
-    });
+    OfferTakenUnderTheClaim(g, creator);
     g.PressOnline();
     g.Run(1.0, false);
     ASSERT_EQ(g.controller().iRetryCount, 1);
@@ -104,12 +107,7 @@ TEST(Matchmaking, ASecondLostClaimEndsMatchmaking) {
     ASSERT_TRUE(g.started);
     g.controller().iRetryCount = 1;
     ScriptedPeer creator(*g.peerDb);
-    creator.Create(0);
-    ASSERT_TRUE(g.RunUntil([&] { return creator.published; }, 1.0, false));
-    static_cast<db::MemoryDatabase&>(*g.gameDb).SetBeforeCommit([&] {
-        g.peerDb->Reference("Waiting/" + creator.waitKey + "/status")
-            .SetValue(db::DbValue::Integer(1));
-    });
+    OfferTakenUnderTheClaim(g, creator);
     g.PressOnline();
     ASSERT_TRUE(g.RunUntil([&] { return g.State() == OnlineState::Idle; }, 1.0, false));
     EXPECT_FALSE(g.game().g_bAutoMatching);

@@ -26,25 +26,10 @@
 #include "online/OnlineMatch.h"
 #include "online/OnlineState.h"
 #include "platform/RedisDatabase.h"
+#include "tests/online/SignedInNetwork.h"
 #include "tests/support/ShellSetup.h"
 
 namespace {
-
-class SignedInNetwork final : public GameNetworkService {
-public:
-    explicit SignedInNetwork(std::string alias) : m_alias(std::move(alias)) {}
-    bool isSignedIn() override { return true; }
-    void startUserInitiatedSignIn() override {}
-    void showLeaderboards() override {}
-    void showAchievements() override {}
-    void SetAuthenticationObserver(std::function<void()>) override {}
-    void authenticationChanged() override {}
-    std::string alias() override { return m_alias; }
-    std::string playerID() override { return "G:00000000" + std::to_string(m_alias.size() % 100); }
-
-private:
-    std::string m_alias;
-};
 
 void WriteStatus(const std::string& path, const std::string& line) {
     const std::string temporary = path + ".tmp";
