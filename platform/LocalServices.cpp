@@ -1,6 +1,8 @@
 #include "platform/LocalServices.h"
 
 #include "engine/system/Log.h"
+#include "online/ChannelDialog.h"
+#include "online/OnlineMatch.h"
 #include "platform/velkuranoViewController.h"
 
 namespace {
@@ -44,35 +46,6 @@ public:
     std::string playerID() override { return {}; }
 };
 
-class LocalOnlineMatch final : public OnlineMatchService {
-public:
-    explicit LocalOnlineMatch(velkuranoViewController& controller) : m_controller(controller) {}
-
-    void setGameState(int state) override { m_controller.mygame.gameState = state; }
-    void leaveRoom() override {
-        CGame& game = m_controller.mygame;
-        game.g_bAutoMatching = false;
-        m_controller.mMultiPlayer = false;
-        m_controller._room.reset();
-        m_controller._roomWait.reset();
-        game.gameState = 0;
-    }
-    void startQuickOnlineGame(int channel) override {
-        sys::Log("online match: not available yet (channel %d)", channel);
-    }
-    void dialogChannel() override { sys::Log("online match: no channel dialog yet"); }
-    void sendMove() override {}
-    void sendPing() override {}
-    void onDisconnected() override { leaveRoom(); }
-    void sendGameOver(bool finished) override {
-        sys::Log("online match: no opponent to tell the round is %s", finished ? "won" : "lost");
-    }
-    void sendRequestRematch() override { sys::Log("online match: no opponent for a rematch"); }
-
-private:
-    velkuranoViewController& m_controller;
-};
-
 class LocalHostedServices final : public HostedServices {
 public:
     void createFireBase() override {
@@ -102,7 +75,8 @@ PlatformServices MakeLocalServices(velkuranoViewController& controller) {
     PlatformServices services;
     services.ads = std::make_unique<LocalAds>();
     services.gameNetwork = std::make_unique<LocalGameNetwork>();
-    services.online = std::make_unique<LocalOnlineMatch>(controller);
+    services.online =
+        std::make_unique<OnlineMatch>(controller, online::ConfiguredAdministratorId());
     services.hosted = std::make_unique<LocalHostedServices>();
     services.alerts = std::make_unique<LocalAlerts>();
     return services;

@@ -1,0 +1,294 @@
+#include <cstring>
+
+#include "engine/system/Clock.h"
+#include "engine/system/Log.h"
+#include "engine/world/PlayerProfile.h"
+#include "online/ChannelDialog.h"
+#include "online/OnlineMatch.h"
+#include "online/OnlineState.h"
+#include "online/Rooms.h"
+#include "platform/velkuranoViewController.h"
+
+using namespace online;
+
+void OnlineMatch::startQuickOnlineGame(int channel) {
+    CGame& game = c.mygame;
+    if (!c.isSignedIn() || c._room || game.g_bAutoMatching) {
+        return;
+    }
+    if (c.iFBAppVersion > kProtocolVersion) {
+        if (c.services.hosted) {
+            c.services.hosted->dialogUpdate();
+        }
+        return;
+    }
+    if (Root() == nullptr) {
+        sys::Log("online: no database; cannot search for an opponent");
+        return;
+    }
+    RemoveLastRoom();
+    game.g_bAutoMatching = true;
+    game.bFriendlyMatch = false;
+    c.iChannel = QuickMatchChannel(g_Profile.iRating, g_Profile.bRightDriver);
+    setGameState(OnlineState::Searching);
+    if (IsTypedChannel(channel)) {
+        game.bFriendlyMatch = true;
+        c.iChannel = channel;
+    }
+    searchRoom();
+}
+
+void OnlineMatch::searchRoom() {
+    const db::DatabaseReference* root = Root();
+    if (root == nullptr) {
+        return;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    const uint64_t search = m_search;
+    root->Child(kWaitingPath)
+        .ReadOnce(
+            [this, alive, search](const db::MaybeError& error, const db::DbSnapshot& snapshot) {
+                if (!alive.expired()) {
+                    RoomSearchCompletion(search, error, snapshot);
+                }
+            });
+}
+
+void OnlineMatch::RoomSearchCompletion(uint64_t search, const db::MaybeError& error,
+                                       const db::DbSnapshot& snapshot) {
+    if (!IsCurrent(search)) {
+        return;
+    }
+    if (error) {
+        sys::Log("online: reading the open offers failed: %s", error->message.c_str());
+        leaveRoom();
+        return;
+    }
+    if (std::optional<OpenOffer> offer = FindOpenOffer(snapshot, c.iChannel)) {
+        FirebaseJoinRoom(offer->waitKey, offer->roomKey);
+        return;
+    }
+    FirebaseCreateRoom();
+}
+
+void OnlineMatch::FirebaseJoinRoom(const std::string& waitKey, const std::string& roomKey) {
+    const db::DatabaseReference* root = Root();
+    if (root == nullptr || !IsRoomKey(waitKey) || !IsRoomKey(roomKey)) {
+        leaveRoom();
+        return;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    const uint64_t search = m_search;
+    root->Child(kWaitingPath)
+        .Child(waitKey)
+        .Child("status")
+        .RunTransaction(&ClaimOffer, [this, alive, search, waitKey, roomKey](
+                                         const db::MaybeError& error, bool committed,
+                                         const db::DbSnapshot& snapshot) {
+            if (!alive.expired()) {
+                RoomJoinCompletion(search, waitKey, roomKey, error, committed, snapshot);
+            }
+        });
+}
+
+void OnlineMatch::RoomJoinCompletion(uint64_t search, const std::string& waitKey,
+                                     const std::string& roomKey, const db::MaybeError& error,
+                                     bool committed, const db::DbSnapshot& snapshot) {
+    const bool claimed =
+        !error && committed && snapshot.value.IsInteger() && snapshot.value.AsInteger() == 1;
+    const db::DatabaseReference* root = Root();
+    if (!IsCurrent(search)) {
+        // The player left while the claim was on its way: give the offer and
+        // its room up, as joining and leaving at once would.
+        if (claimed && root != nullptr) {
+            root->Child(kWaitingPath).Child(waitKey).RemoveValue();
+            root->Child(RoomPath(roomKey)).RemoveValue();
+        }
+        return;
+    }
+    if (error || !snapshot.Exists()) {
+        leaveRoom();
+        return;
+    }
+    if (claimed) {
+        root->Child(kWaitingPath).Child(waitKey).RemoveValue();
+        EnterRoom(roomKey, false);
+        sendStart();
+        sendRandomNumber();
+        return;
+    }
+    if (c.iRetryCount > 0) {
+        leaveRoom();
+        return;
+    }
+    c.iRetryCount += 1;
+    CancelRetry();
+    m_retryTimer = c.runLoop->AddRepeatingTimer(kRetryDelay, sys::MonotonicTime(), [this, search] {
+        CancelRetry();
+        // A retry after the player left matchmaking has nothing to search for.
+        if (IsCurrent(search) && c.mygame.g_bAutoMatching && !c._room) {
+            searchRoom();
+        }
+    });
+}
+
+void OnlineMatch::FirebaseCreateRoom() {
+    const db::DatabaseReference* root = Root();
+    if (root == nullptr) {
+        leaveRoom();
+        return;
+    }
+    const db::DatabaseReference room = root->Child(kGamingPath).ChildByAutoId();
+    const std::string roomKey = room.key();
+    const int64_t unixSeconds =
+        static_cast<int64_t>(sys::AbsoluteTime() + sys::kAbsoluteTimeEpochOffset);
+    std::weak_ptr<int> alive = m_alive;
+    const uint64_t search = m_search;
+    room.SetValue(
+        db::DbValue::Node({{std::string(kLiveKey), db::DbValue::String(LiveStamp(unixSeconds))}}),
+        [this, alive, search, roomKey](const db::MaybeError& error) {
+            if (!alive.expired()) {
+                RoomCreateCompletion(search, roomKey, error);
+            }
+        });
+}
+
+void OnlineMatch::RoomCreateCompletion(uint64_t search, const std::string& roomKey,
+                                       const db::MaybeError& error) {
+    const db::DatabaseReference* root = Root();
+    if (!IsCurrent(search)) {
+        if (!error && root != nullptr) {
+            root->Child(RoomPath(roomKey)).RemoveValue();
+        }
+        return;
+    }
+    if (error || root == nullptr) {
+        sys::Log("online: creating a room failed: %s", error ? error->message.c_str() : "");
+        leaveRoom();
+        return;
+    }
+    EnterRoom(roomKey, true);
+    const db::DatabaseReference offer = root->Child(kWaitingPath).ChildByAutoId();
+    std::weak_ptr<int> alive = m_alive;
+    offer.SetValue(MakeOffer(c.iChannel, roomKey),
+                   [this, alive, search, offer](const db::MaybeError& writeError) {
+                       if (!alive.expired()) {
+                           WaitingWriteCompletion(search, offer, writeError);
+                       }
+                   });
+}
+
+void OnlineMatch::WaitingWriteCompletion(uint64_t search, const db::DatabaseReference& offer,
+                                         const db::MaybeError& error) {
+    if (!IsCurrent(search)) {
+        // Nobody would remove it once the room is gone.
+        if (!error) {
+            offer.RemoveValue();
+        }
+        return;
+    }
+    if (error) {
+        sys::Log("online: publishing the offer failed: %s", error->message.c_str());
+        leaveRoom();
+        return;
+    }
+    c._roomWait = std::make_shared<db::DatabaseReference>(offer);
+}
+
+void OnlineMatch::EnterRoom(const std::string& roomKey, bool creator) {
+    c.bCreator = creator;
+    c.iReadCount = 0;
+    c.iSendCount = 0;
+    if (!creator) {
+        c.lastPingReceivedTime = c.curSpanTime;
+        c.lastPingSentTime = c.curSpanTime;
+        c.mMultiPlayer = true;
+    }
+    // Room keys are checked to be short, so the whole key fits.
+    strncpy(c.strLastGamingRoom, roomKey.c_str(), sizeof c.strLastGamingRoom - 1);
+    c.strLastGamingRoom[sizeof c.strLastGamingRoom - 1] = '\0';
+    c._room = std::make_shared<db::DatabaseReference>(Root()->Child(RoomPath(roomKey)));
+    m_inbox.Reset();
+    m_bProfileReceived = false;
+    std::weak_ptr<int> alive = m_alive;
+    c._room->Child(kLiveKey).ObserveValue([this, alive](const db::DbSnapshot& snapshot) {
+        if (!alive.expired()) {
+            LiveObserver(snapshot);
+        }
+    });
+    c._room->Child(creator ? kToCreatorKey : kToJoinerKey)
+        .ObserveChildAdded([this, alive](const db::DbSnapshot& snapshot) {
+            if (!alive.expired()) {
+                InboxObserver(snapshot);
+            }
+        });
+}
+
+void OnlineMatch::LiveObserver(const db::DbSnapshot& snapshot) {
+    if (!snapshot.Exists() && c._room) {
+        onOpponentLeft();
+    }
+}
+
+void OnlineMatch::InboxObserver(const db::DbSnapshot& snapshot) {
+    if (!c._room) {
+        return;
+    }
+    const db::DatabaseReference child =
+        c._room->Child(c.bCreator ? kToCreatorKey : kToJoinerKey).Child(snapshot.key);
+    if (m_inbox.Accept(snapshot.key)) {
+        onRealTimeMessageReceived(snapshot.value);
+    } else {
+        sys::Log("online: dropped an inbox entry under key \"%.32s\" (not the next counter)",
+                 snapshot.key.c_str());
+    }
+    // Handling may have left the room, which then goes whole.
+    if (c._room) {
+        child.RemoveValue();
+    }
+}
+
+void OnlineMatch::dialogChannel() {
+    leaveRoom();
+    if (!c.services.alerts) {
+        return;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    c.services.alerts->presentAlert(MakeChannelAlert([this, alive](const std::string& text) {
+        if (!alive.expired()) {
+            ChannelDialogOkHandler(text);
+        }
+    }));
+}
+
+void OnlineMatch::ChannelDialogOkHandler(const std::string& text) {
+    GameNetworkService* network = c.services.gameNetwork.get();
+    const bool administrator = network != nullptr && network->isSignedIn() &&
+                               IsAdministratorId(network->playerID(), m_administratorId);
+    const ChannelChoice choice = ReadChannelText(text, administrator);
+    if (choice.kind == ChannelChoice::Channel) {
+        c.mygame.g_fSandWatchTime = 0.0f;
+        startQuickOnlineGame(choice.value);
+    } else if (choice.kind == ChannelChoice::RemoveRooms) {
+        removeGamings(choice.value);
+    }
+}
+
+void OnlineMatch::removeGamings(int n) {
+    const db::DatabaseReference* root = Root();
+    if (root == nullptr) {
+        return;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    root->Child(kGamingPath)
+        .ReadFirstByKey(n,
+                        [this, alive](const db::MaybeError& error, const db::DbSnapshot& snapshot) {
+                            if (alive.expired() || error || Root() == nullptr) {
+                                return;
+                            }
+                            // RoomsRemoveCompletion: offers are left alone.
+                            for (const auto& [key, room] : snapshot.value.children()) {
+                                Root()->Child(kGamingPath).Child(key).RemoveValue();
+                            }
+                        });
+}

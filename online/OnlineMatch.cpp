@@ -1,0 +1,125 @@
+#include "online/OnlineMatch.h"
+
+#include "engine/system/Log.h"
+#include "engine/system/Random.h"
+#include "engine/world/GameMode.h"
+#include "engine/world/PlayerProfile.h"
+#include "online/OnlineState.h"
+#include "online/Rooms.h"
+#include "platform/velkuranoViewController.h"
+
+namespace {
+
+// A stored rating from which a silent opponent sometimes does not count as gone.
+constexpr int32_t kSilenceRatingThreshold = 3000;
+
+bool Racing(const CGame& game) {
+    return (game.g_iGameMode == GameMode::Countdown || game.g_iGameMode == GameMode::Driving) &&
+           game.map.g_bOnlineMode;
+}
+
+}  // namespace
+
+OnlineMatch::OnlineMatch(velkuranoViewController& controller, std::string administratorId)
+    : c(controller), m_administratorId(std::move(administratorId)) {}
+
+OnlineMatch::~OnlineMatch() {
+    CancelRetry();
+}
+
+const db::DatabaseReference* OnlineMatch::Root() const {
+    return c._ref && c._ref->database() != nullptr ? c._ref.get() : nullptr;
+}
+
+void OnlineMatch::setGameState(int state) {
+    c.mygame.gameState = state;
+}
+
+void OnlineMatch::CancelRetry() {
+    if (m_retryTimer != 0) {
+        c.runLoop->RemoveTimer(m_retryTimer);
+        m_retryTimer = 0;
+    }
+}
+
+void OnlineMatch::RemoveLastRoom() {
+    const db::DatabaseReference* root = Root();
+    const std::string path = online::RoomPath(c.strLastGamingRoom);
+    if (root != nullptr && !path.empty()) {
+        root->Child(path).RemoveValue();
+    }
+}
+
+void OnlineMatch::leaveRoom() {
+    CGame& game = c.mygame;
+    if (Racing(game)) {
+        sendGameOver(false);
+        game.map.driver.bVisible = false;
+        game.FinishOnlineRound(kRoundLost);
+    }
+    c.mMultiPlayer = false;
+    if (c._roomWait) {
+        c._roomWait->RemoveAllObservers();
+        c._roomWait->RemoveValue();
+        c._roomWait.reset();
+    }
+    if (c._room) {
+        c._room->Child(online::kLiveKey).RemoveAllObservers();
+        c._room->Child(c.bCreator ? online::kToCreatorKey : online::kToJoinerKey)
+            .RemoveAllObservers();
+        c._room->RemoveValue();
+        c._room.reset();
+    }
+    RemoveLastRoom();
+    // Whatever of the search is still on its way is of no use now.
+    ++m_search;
+    CancelRetry();
+    game.g_bAutoMatching = false;
+    setGameState(OnlineState::Idle);
+}
+
+void OnlineMatch::onDisconnected() {
+    CGame& game = c.mygame;
+    if (Racing(game) && !c.bDisconnectedOnGame) {
+        if (g_Profile.iRating >= kSilenceRatingThreshold && sys::arc4random_uniform(10) == 0) {
+            leaveRoom();
+        } else {
+            onOpponentLeft();
+        }
+        return;
+    }
+    leaveRoom();
+}
+
+void OnlineMatch::onOpponentLeft() {
+    CGame& game = c.mygame;
+    if (Racing(game)) {
+        game.map.driver.bVisible = false;
+        game.FinishOnlineRound(kRoundWon);
+    }
+    const bool wasMatching = game.g_bAutoMatching;
+    leaveRoom();
+    if (wasMatching && c.iChannel == 0) {
+        startQuickOnlineGame(0);
+    }
+}
+
+void OnlineMatch::startOnlineGame() {
+    if (c.services.ads) {
+        c.services.ads->loadRewardedVideoAd();
+    }
+    c.bDisconnectedOnGame = false;
+    c.iRetryCount = 0;
+    setGameState(OnlineState::Racing);
+    c.mygame.RequestOnlineRacing();
+}
+
+void OnlineMatch::tryStartGame() {
+    if (!c.bCreator || c.mygame.gameState != OnlineState::Ready) {
+        return;
+    }
+    CMap& map = c.mygame.map;
+    map.infoOnline.GenerateNext(map.g_iMissionType);
+    sendGameBegin();
+    startOnlineGame();
+}

@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "online/MatchMessage.h"
+#include "online/MatchSender.h"
+#include "platform/Database.h"
+#include "platform/PlatformServices.h"
+
+class velkuranoViewController;
+
+// The online 1-vs-1 match: rooms and matchmaking in the realtime database,
+// the messages between the two players and the match state. It works on the
+// controller's match fields and its game; everything runs on the main thread,
+// and every database answer arrives later through the main queue.
+class OnlineMatch final : public OnlineMatchService {
+public:
+    // administratorId: the one player id whose channel dialog may clear rooms
+    // ("" for none).
+    OnlineMatch(velkuranoViewController& controller, std::string administratorId);
+    ~OnlineMatch() override;
+    OnlineMatch(const OnlineMatch&) = delete;
+    OnlineMatch& operator=(const OnlineMatch&) = delete;
+
+    // What the controller calls.
+    void setGameState(int state) override;
+    void leaveRoom() override;
+    void startQuickOnlineGame(int channel) override;
+    void dialogChannel() override;
+    void sendMove() override;
+    void sendPing() override;
+    void onDisconnected() override;
+    void sendGameOver(bool finished) override;
+    void sendRequestRematch() override;
+
+    // Rooms and matchmaking.
+    void searchRoom();
+    void FirebaseJoinRoom(const std::string& waitKey, const std::string& roomKey);
+    void FirebaseCreateRoom();
+    void ChannelDialogOkHandler(const std::string& text);
+    void removeGamings(int n);
+    void startOnlineGame();
+    void tryStartGame();
+
+    // Messages.
+    void sendMessage(const std::string& text);
+    void sendStart();
+    void sendRandomNumber();
+    void sendMyProfile();
+    void sendGameBegin();
+    // An inbox value as it arrived: a text, or anything a peer wrote there.
+    void onRealTimeMessageReceived(const db::DbValue& value);
+    void onOpponentLeft();
+
+    // Seconds before a lost claim searches again.
+    static constexpr double kRetryDelay = 3.0;
+
+private:
+    // Why the engine ends an online round: 0 and 4 are wins.
+    static constexpr int kRoundLost = 2;
+    static constexpr int kRoundLostToFinisher = 3;
+    static constexpr int kRoundWon = 4;
+
+    // Null without a database.
+    const db::DatabaseReference* Root() const;
+    // Answers to an earlier search are stale once the player left it.
+    bool IsCurrent(uint64_t search) const { return search == m_search; }
+    void RoomSearchCompletion(uint64_t search, const db::MaybeError& error,
+                              const db::DbSnapshot& snapshot);
+    void RoomJoinCompletion(uint64_t search, const std::string& waitKey, const std::string& roomKey,
+                            const db::MaybeError& error, bool committed,
+                            const db::DbSnapshot& snapshot);
+    void RoomCreateCompletion(uint64_t search, const std::string& roomKey,
+                              const db::MaybeError& error);
+    void WaitingWriteCompletion(uint64_t search, const db::DatabaseReference& offer,
+                                const db::MaybeError& error);
+    // Enters a room: counters, last room, observers.
+    void EnterRoom(const std::string& roomKey, bool creator);
+    void LiveObserver(const db::DbSnapshot& snapshot);
+    void InboxObserver(const db::DbSnapshot& snapshot);
+    void RemoveLastRoom();
+    void CancelRetry();
+    // Why this message does not fit the state and role, or null.
+    const char* Misfit(const online::MatchMessage& message) const;
+    void ReceiveMove(const online::MatchMessage& message);
+    void ReceiveGameOver(const online::MatchMessage& message);
+    void ReceiveRematch(const online::MatchMessage& message);
+    void ReceiveProfile(const online::MatchMessage& message);
+    void ReceiveVersion(const online::MatchMessage& message);
+
+    velkuranoViewController& c;
+    std::string m_administratorId;
+    // Callbacks hold a weak copy and do nothing once this object is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Counts searches; leaveRoom starts a new count, so answers to an older
+    // search are recognised.
+    uint64_t m_search = 0;
+    int m_retryTimer = 0;
+    online::InboxOrder m_inbox;
+    bool m_bProfileReceived = false;
+};

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Database.h"
+
+// The layout of rooms and offers in the realtime database, and the pure rules
+// of matchmaking over it: which channel a player searches, which offer a
+// search may take, and the claim of an offer.
+namespace online {
+
+inline constexpr std::string_view kGamingPath = "Gaming";
+inline constexpr std::string_view kWaitingPath = "Waiting";
+inline constexpr std::string_view kLiveKey = "Live";
+inline constexpr std::string_view kToCreatorKey = "ToCreator";
+inline constexpr std::string_view kToJoinerKey = "ToJoiner";
+
+// Quick-match channels by rating band and driver side; typed channels of a
+// friendly match lie in [kFirstTypedChannel, kLastTypedChannel].
+constexpr int kRatingBandSplit = 1000;
+constexpr int kFirstTypedChannel = 100;
+constexpr int kLastTypedChannel = 999;
+
+// Rooms are named by keys of the database's generator. A key from outside (an
+// offer's "room") is used as a path only when it has that form: 1 to 64
+// letters, digits, '-' or '_'.
+constexpr size_t kMaxRoomKeyBytes = 64;
+bool IsRoomKey(std::string_view key);
+
+int QuickMatchChannel(int32_t rating, bool rightDriver);
+bool IsTypedChannel(int channel);
+
+// The room's "Live" stamp: the date as "yyyyMMddHHmmss" in Seoul time.
+std::string LiveStamp(int64_t unixSeconds);
+
+// "Gaming/<roomKey>"; empty when the key is not a room key.
+std::string RoomPath(std::string_view roomKey);
+
+// An open offer of the creator's channel for its room.
+db::DbValue MakeOffer(int channel, const std::string& roomKey);
+
+struct OpenOffer {
+    std::string waitKey;
+    std::string roomKey;
+};
+// The first offer, in key order, that is open on the channel and names a
+// room by a well-formed key; entries of any other shape are passed over.
+std::optional<OpenOffer> FindOpenOffer(const db::DbSnapshot& waiting, int channel);
+
+// The claim of an offer's status: absent stays absent, 0 becomes 1, anything
+// else aborts. Looks only at its argument.
+db::TransactionResult ClaimOffer(const db::DbValue& current);
+
+}  // namespace online

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/db/DbTestSupport.h"
+
+// Two players, each a game process of its own, meet on one redis-server.
+
+namespace {
+
+class Player {
+public:
+    Player(int port, const std::string& alias, const std::vector<std::string>& extra) {
+        char dir[] = "/tmp/velkurano-e2e-XXXXXX";
+        m_dir = mkdtemp(dir);
+        m_status = m_dir + "/status";
+        std::vector<std::string> args = {VELKURANO_ONLINE_PROCESS,
+                                         "--port",
+                                         std::to_string(port),
+                                         "--alias",
+                                         alias,
+                                         "--status",
+                                         m_status,
+                                         "--go",
+                                         m_dir + "/go"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        m_pid = fork();
+        if (m_pid == 0) {
+            std::vector<char*> argv;
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Player() {
+        Kill();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    // Lets the player tap Online.
+    void Go() const { std::ofstream(m_dir + "/go") << "go\n"; }
+
+    std::string Status() const {
+        std::ifstream in(m_status);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
+    // Waits (real time) for the status to start with `prefix`.
+    bool WaitFor(const std::string& prefix, double seconds = 30.0) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Status().rfind(prefix, 0) == 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    int Wait() {
+        int status = 0;
+        if (m_pid > 0) {
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Kill() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    std::string m_dir;
+    std::string m_status;
+    pid_t m_pid = -1;
+};
+
+// Both start up; the first offers a room, then the second joins it.
+void StartInOrder(const Player& first, const Player& second) {
+    ASSERT_TRUE(first.WaitFor("idle") && second.WaitFor("idle"));
+    first.Go();
+    ASSERT_TRUE(first.WaitFor("waiting")) << first.Status();
+    second.Go();
+}
+
+struct Done {
+    std::string result;
+    std::string mission;
+    std::string turns;
+    std::string lanes;
+    std::string opponent;
+};
+
+Done ReadDone(const std::string& status) {
+    std::istringstream in(status);
+    Done d;
+    std::string word;
+    in >> word >> d.result >> d.mission >> d.turns >> d.lanes >> d.opponent;
+    return d;
+}
+
+}  // namespace
+
+TEST(EndToEnd, TwoProcessesMeetRaceTheSameRoundAndSettleOppositeResults) {
+    RedisServer server;
+    ASSERT_TRUE(server.running());
+    Player first(server.port(), "First", {"--seconds", "40"});
+    Player second(server.port(), "Second", {"--finish-after", "2", "--seconds", "40"});
+    ASSERT_NO_FATAL_FAILURE(StartInOrder(first, second));
+    ASSERT_TRUE(second.WaitFor("done")) << second.Status();
+    ASSERT_TRUE(first.WaitFor("done")) << first.Status();
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_EQ(second.Wait(), 0);
+    const Done a = ReadDone(first.Status());
+    const Done b = ReadDone(second.Status());
+    EXPECT_EQ(a.result, "lost");
+    EXPECT_EQ(b.result, "won");
+    EXPECT_EQ(a.mission, b.mission);
+    EXPECT_EQ(a.turns, b.turns);
+    EXPECT_EQ(a.lanes, b.lanes);
+    EXPECT_EQ(a.turns.size(), 20u);
+    EXPECT_EQ(a.opponent, "Second");
+    EXPECT_EQ(b.opponent, "First");
+    // Both left: no room and no offer stays on the server.
+    MainQueue queue;
+    db::RedisDatabase database(server.Settings(false), queue);
+    for (const char* tree : {"Gaming", "Waiting"}) {
+        bool read = false;
+        db::DbValue value;
+        database.Reference(tree).ReadOnce([&](const db::MaybeError&, const db::DbSnapshot& s) {
+            value = s.value;
+            read = true;
+        });
+        ASSERT_TRUE(PumpUntil(queue, [&] { return read; }));
+        EXPECT_TRUE(value.IsNull()) << tree << " " << value.Describe();
+    }
+}
+
+TEST(EndToEnd, KillingOnePlayerMidRaceEndsTheMatchForTheOtherAfterTheSilence) {
+    RedisServer server;
+    ASSERT_TRUE(server.running());
+    Player first(server.port(), "First", {"--seconds", "40"});
+    Player second(server.port(), "Second", {"--seconds", "40"});
+    ASSERT_NO_FATAL_FAILURE(StartInOrder(first, second));
+    ASSERT_TRUE(second.WaitFor("racing")) << second.Status();
+    ASSERT_TRUE(first.WaitFor("racing")) << first.Status();
+    second.Kill();
+    ASSERT_TRUE(first.WaitFor("done", 60.0)) << first.Status();
+    EXPECT_EQ(ReadDone(first.Status()).result, "won");
+    EXPECT_EQ(first.Wait(), 0);
+}

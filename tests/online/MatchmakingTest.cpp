@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include "tests/online/OnlineFixture.h"
+
+using namespace online;
+
+TEST(Matchmaking, QuickMatchSearchesTheChannelOfRatingBandAndDriverSide) {
+    struct Case {
+        int32_t rating;
+        bool rightDriver;
+        int channel;
+    };
+    for (const Case& k :
+         {Case{999, false, 0}, Case{999, true, 1}, Case{1000, false, 2}, Case{1000, true, 3}}) {
+        SCOPED_TRACE(k.rating + k.rightDriver);
+        OnlineGame g(Backend::Memory);
+        ASSERT_TRUE(g.started);
+        g_Profile.iRating = k.rating;
+        g_Profile.bRightDriver = k.rightDriver;
+        g.PressOnline();
+        ASSERT_TRUE(g.RunUntil([&] { return g.controller()._roomWait != nullptr; }, 1.0, false));
+        const db::DbValue offers = g.Read("Waiting");
+        ASSERT_EQ(offers.children().size(), 1u);
+        const db::DbValue& offer = offers.children().begin()->second;
+        EXPECT_EQ(offer.At("channel").AsInteger(), k.channel);
+        EXPECT_EQ(offer.At("status").AsInteger(), 0);
+        EXPECT_EQ(offer.At("room").AsString(), g.controller().strLastGamingRoom);
+        EXPECT_EQ(g.Read(RoomPath(offer.At("room").AsString()) + "/Live").AsString().size(), 14u);
+        EXPECT_FALSE(g.game().bFriendlyMatch);
+        // The peer of that channel joins it.
+        g.peer->Join(k.channel);
+        ASSERT_TRUE(g.RunUntil([&] { return g.controller().mMultiPlayer; }, 1.0, false));
+    }
+}
+
+TEST(Matchmaking, StartIsRefusedWhileBusyOrOutdatedOrSignedOut) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    velkuranoViewController& c = g.controller();
+    c.iFBAppVersion = 70;
+    g.match->startQuickOnlineGame(0);
+    EXPECT_EQ(g.shell->events.Count("dialogUpdate"), 1);
+    EXPECT_EQ(g.State(), OnlineState::Idle);
+    c.iFBAppVersion = 69;
+    g.shell->events.signedIn = false;
+    g.match->startQuickOnlineGame(0);
+    EXPECT_EQ(g.State(), OnlineState::Idle);
+    g.shell->events.signedIn = true;
+    g.match->startQuickOnlineGame(0);
+    EXPECT_EQ(g.State(), OnlineState::Searching);
+    ASSERT_TRUE(g.RunUntil([&] { return c._roomWait != nullptr; }, 1.0, false));
+    g.match->startQuickOnlineGame(0);
+    g.Run(0.2, false);
+    EXPECT_EQ(g.Read("Gaming").children().size(), 1u) << "a second start does nothing";
+}
+
+namespace {
+
+// One open offer of another player on channel 0, which a third device takes
+// between the game's read of it and the game's claim.
+void OfferTakenUnderTheClaim(OnlineGame& g, ScriptedPeer& creator) {
+    creator.Create(0);
+    ASSERT_TRUE(g.RunUntil([&] { return creator.published; }, 1.0, false));
+    static_cast<db::MemoryDatabase&>(*g.gameDb).SetBeforeCommit([&g, &creator] {
+        g.peerDb->Reference("Waiting/" + creator.waitKey + "/status")
+            .SetValue(db::DbValue::Integer(1));
+    });
+}
+
+}  // namespace
+
+TEST(Matchmaking, ALostClaimSearchesOnceMoreAfterThreeSecondsThenCreates) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    ScriptedPeer creator(*g.peerDb);
+    OfferTakenUnderTheClaim(g, creator);
+    g.PressOnline();
+    g.Run(2.9, false);
+    EXPECT_EQ(g.controller().iRetryCount, 1);
+    EXPECT_FALSE(g.controller()._room);
+    EXPECT_EQ(g.Read("Gaming").children().size(), 1u);
+    // The retry finds the taken offer only and creates a room of its own.
+    ASSERT_TRUE(g.RunUntil([&] { return g.controller()._roomWait != nullptr; }, 0.5, false));
+    EXPECT_TRUE(g.controller().bCreator);
+    EXPECT_EQ(g.Read("Gaming").children().size(), 2u);
+}
+
+TEST(Matchmaking, ARetryDueAfterThePlayerLeftIsDropped) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    ScriptedPeer creator(*g.peerDb);
+    OfferTakenUnderTheClaim(g, creator);
+    g.PressOnline();
+    g.Run(1.0, false);
+    ASSERT_EQ(g.controller().iRetryCount, 1);
+    // The player cancels the search before the retry is due.
+    g.game().g_bCancelAutomatch = true;
+    g.controller().checkAd();
+    g.Run(4.0, false);
+    EXPECT_EQ(g.State(), OnlineState::Idle);
+    EXPECT_FALSE(g.controller()._room);
+    EXPECT_EQ(g.Read("Gaming").children().size(), 1u) << "no room made after leaving";
+}
+
+TEST(Matchmaking, ASecondLostClaimEndsMatchmaking) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    g.controller().iRetryCount = 1;
+    ScriptedPeer creator(*g.peerDb);
+    OfferTakenUnderTheClaim(g, creator);
+    g.PressOnline();
+    ASSERT_TRUE(g.RunUntil([&] { return g.State() == OnlineState::Idle; }, 1.0, false));
+    EXPECT_FALSE(g.game().g_bAutoMatching);
+}
+
+TEST(Matchmaking, FailedReadsAndWritesEndMatchmaking) {
+    for (db::MemoryOperation op : {db::MemoryOperation::Read, db::MemoryOperation::Set}) {
+        OnlineGame g(Backend::Memory);
+        ASSERT_TRUE(g.started);
+        static_cast<db::MemoryDatabase&>(*g.gameDb).FailNext(op);
+        g.PressOnline();
+        ASSERT_TRUE(g.RunUntil([&] { return g.State() == OnlineState::Idle; }, 1.0, false));
+        EXPECT_FALSE(g.game().g_bAutoMatching);
+        EXPECT_TRUE(g.Gone("Gaming"));
+    }
+}
+
+TEST(Matchmaking, OffersNamingNoWellFormedRoomArePassedOver) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    int done = 0;
+    for (const char* room : {"../Profiles", "Profiles/player", "", "a b", "x\x01"}) {
+        g.peerDb->Reference("Waiting").ChildByAutoId().SetValue(
+            db::DbValue::Node({{"channel", db::DbValue::Integer(0)},
+                               {"status", db::DbValue::Integer(0)},
+                               {"room", db::DbValue::String(room)}}),
+            [&](const db::MaybeError&) { ++done; });
+    }
+    ASSERT_TRUE(g.RunUntil([&] { return done == 5; }, 1.0, false));
+    g.PressOnline();
+    ASSERT_TRUE(g.RunUntil([&] { return g.controller()._roomWait != nullptr; }, 1.0, false));
+    EXPECT_TRUE(g.controller().bCreator) << "no forged room was joined";
+    EXPECT_EQ(g.Read("Waiting").children().size(), 6u);
+}
+
+TEST(Matchmaking, OpponentLeavingWhileMatchingRestartsOnlyOnChannelZero) {
+    for (const int32_t rating : {0, 1500}) {
+        SCOPED_TRACE(rating);
+        OnlineGame g(Backend::Memory);
+        ASSERT_TRUE(g.started);
+        g_Profile.iRating = rating;
+        const int channel = QuickMatchChannel(rating, false);
+        g.peer->Create(channel);
+        ASSERT_TRUE(g.RunUntil([&] { return g.peer->published; }, 1.0, false));
+        g.game().g_fSandWatchTime = 0.0f;
+        g.PressOnline();
+        ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('R').size() == 1; }, 1.0, false));
+        g.peer->Leave();
+        if (channel == 0) {
+            ASSERT_TRUE(
+                g.RunUntil([&] { return g.controller()._roomWait != nullptr; }, 1.0, false));
+            EXPECT_EQ(g.State(), OnlineState::Searching);
+            EXPECT_TRUE(g.controller().bCreator);
+        } else {
+            ASSERT_TRUE(g.RunUntil([&] { return g.State() == OnlineState::Idle; }, 1.0, false));
+            EXPECT_FALSE(g.game().g_bAutoMatching);
+            g.Run(0.2, false);
+            EXPECT_TRUE(g.Gone("Waiting"));
+        }
+    }
+}
+
+TEST(Matchmaking, LeavingDuringTheCountdownSendsALossBeforeTheRoomGoes) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartMatch(false));
+    const std::string room = "Gaming/" + g.peer->roomKey;
+    g.game().g_bShowVideo = true;
+    g.controller().checkAd();
+    EXPECT_EQ(g.game().g_iGameMode, GameMode::OnlineResult);
+    EXPECT_FALSE(g.game().result.bWon);
+    EXPECT_EQ(g.State(), OnlineState::Idle);
+    ASSERT_TRUE(g.RunUntil([&] { return !g.peer->Got('O').empty(); }, 1.0, false));
+    EXPECT_EQ(g.peer->Got('O')[0], "O N");
+    EXPECT_TRUE(g.Gone(room));
+}
+
+TEST(Matchmaking, ChannelDialogAcceptsOnlyThreeDigitChannelsAndTheAdministratorsCommand) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    // Three rooms of others, then an administrator clears the first two.
+    std::vector<std::string> rooms;
+    std::vector<std::unique_ptr<ScriptedPeer>> others;
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(std::make_unique<ScriptedPeer>(*g.peerDb));
+        others.back()->Create(500 + i);
+        ASSERT_TRUE(g.RunUntil([&] { return others.back()->published; }, 1.0, false));
+        rooms.push_back(others.back()->roomKey);
+    }
+    // Loosely written numbers, and counts out of range, clear nothing.
+    for (const char* text : {"1000", "12a", " 12", "+12", "0150", "", "0", "-5", "1e2"}) {
+        g.match->ChannelDialogOkHandler(text);
+        EXPECT_EQ(g.State(), OnlineState::Idle) << text;
+    }
+    g.Run(0.1, false);
+    EXPECT_EQ(g.Read("Gaming").children().size(), 3u);
+    g.match->ChannelDialogOkHandler("2");
+    ASSERT_TRUE(g.RunUntil([&] { return g.Read("Gaming").children().size() == 1u; }, 1.0, false));
+    EXPECT_FALSE(g.Read("Gaming/" + rooms[2]).IsNull()) << "the rooms go in key order";
+    EXPECT_EQ(g.Read("Waiting").children().size(), 3u) << "offers are left alone";
+
+    // Not the administrator: the same text does nothing.
+    OnlineGame other(Backend::Memory);
+    ASSERT_TRUE(other.started);
+    auto* network =
+        static_cast<RecordingGameNetwork*>(other.controller().services.gameNetwork.get());
+    ASSERT_EQ(network->playerID(), OnlineGame::kAdministrator);
+    OnlineMatch stranger(other.controller(), "G:0000000002");
+    ScriptedPeer somebody(*other.peerDb);
+    somebody.Create(500);
+    ASSERT_TRUE(other.RunUntil([&] { return somebody.published; }, 1.0, false));
+    stranger.ChannelDialogOkHandler("5");
+    stranger.ChannelDialogOkHandler("099");
+    other.Run(0.2, false);
+    EXPECT_EQ(other.Read("Gaming").children().size(), 1u);
+    // A typed channel starts a friendly search.
+    stranger.ChannelDialogOkHandler("500");
+    EXPECT_TRUE(other.game().bFriendlyMatch);
+    EXPECT_EQ(other.controller().iChannel, 500);
+    stranger.leaveRoom();
+}
+
+TEST(MatchEnd, APeersFailureWinsWhileDrivingAndIsIgnoredInTheCountdown) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartMatch(false));
+    CGame& game = g.game();
+    g.peer->Send("O N");
+    g.Run(0.2);
+    EXPECT_EQ(g.State(), OnlineState::Racing) << "the countdown ignores an end";
+    g.peer->Send("U 0.500000 0 0 0 0 0 0");
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 1.0));
+    g.peer->Send("O N");
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::OnlineResult; }, 1.0));
+    EXPECT_TRUE(game.result.bWon);
+    EXPECT_EQ(g.State(), OnlineState::Over);
+}
+
+TEST(MatchEnd, SilenceLosesForAPlayerWhoseOwnConnectionDropped) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartMatch(false));
+    g.controller().bDisconnectedOnGame = true;
+    g.match->onDisconnected();
+    EXPECT_EQ(g.game().g_iGameMode, GameMode::OnlineResult);
+    EXPECT_FALSE(g.game().result.bWon);
+    EXPECT_EQ(g.State(), OnlineState::Idle);
+    ASSERT_TRUE(g.RunUntil([&] { return !g.peer->Got('O').empty(); }, 1.0, false));
+    EXPECT_EQ(g.peer->Got('O')[0], "O N");
+}

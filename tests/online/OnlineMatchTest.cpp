@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "tests/online/OnlineFixture.h"
+
+using namespace online;
+
+namespace {
+
+class OnlineMatchTest : public ::testing::TestWithParam<Backend> {};
+
+// A "U" of the peer at the given position, driving for `time` seconds.
+std::string Move(float time, float x, float y) {
+    const float values[kMoveValues] = {time, 10.0f, x, y, 1.0f, 2.0f, 90.0f};
+    return FormatMove(values);
+}
+
+}  // namespace
+
+TEST_P(OnlineMatchTest, JoinerPlaysTheWholeMatchWithARematchAndWinsWhenThePeerLeaves) {
+    OnlineGame g(GetParam());
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartMatch(false));
+    velkuranoViewController& c = g.controller();
+    CGame& game = g.game();
+    EXPECT_FALSE(c.bCreator);
+    EXPECT_EQ(g.peer->received[0], "S");
+    EXPECT_EQ(g.peer->received[1], "R 69");
+    EXPECT_EQ(g.State(), OnlineState::Racing);
+    EXPECT_EQ(game.map.opponent.iRating, 1200);
+    EXPECT_EQ(game.map.opponent.m_type, 3);
+    EXPECT_EQ(game.map.opponent.iCountry, 5);
+    EXPECT_STREQ(game.map.opponent.cName, "Peer Name");
+    // The joined offer is gone; the room stays while both are in it.
+    EXPECT_TRUE(g.Gone("Waiting"));
+    EXPECT_FALSE(g.Read("Gaming/" + g.peer->roomKey + "/Live").IsNull());
+    ASSERT_EQ(g.peer->Got('P').size(), 1u);
+    EXPECT_EQ(g.peer->Got('P')[0].rfind("P 0 ", 0), 0u) << g.peer->Got('P')[0];
+
+    // The peer already drives: the countdown ends at once.
+    g.peer->Send(Move(0.5f, 0.0f, 0.0f));
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 1.0));
+    g.peer->Send(Move(1.5f, 123.5f, -45.25f));
+    // The engine carries the opponent on by its velocity between messages.
+    ASSERT_TRUE(g.RunUntil([&] { return game.map.opponent.v.x == 1.0f; }, 1.0));
+    EXPECT_NEAR(game.map.opponent.m_cx, 123.5f, 0.1f);
+    EXPECT_NEAR(game.map.opponent.m_cy, -45.25f, 0.1f);
+    EXPECT_EQ(game.map.opponent.v.y, 2.0f);
+    EXPECT_EQ(game.map.opponent.fTravelTime, 1.5f);
+    // This side reports its own moves at every poll.
+    ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('U').size() >= 2; }, 1.0));
+    MatchMessage move;
+    const char* why = "";
+    ASSERT_TRUE(ParseMatchMessage(g.peer->Got('U').back(), &move, &why));
+    EXPECT_EQ(move.fieldCount, 8);
+
+    // The peer finishes first: this side loses.
+    g.peer->Send("O Y");
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::OnlineResult; }, 1.0));
+    EXPECT_EQ(g.State(), OnlineState::Over);
+    EXPECT_FALSE(game.result.bWon);
+    EXPECT_FALSE(game.map.driver.bVisible);
+
+    // Rematch: this side asks, the peer agrees, the creator's round arrives.
+    game.g_iInfoToSend = 3;
+    g.Frame();
+    EXPECT_EQ(g.State(), OnlineState::RematchAsked);
+    game.g_iInfoToSend = 3;
+    g.Frame();
+    g.Run(0.2);
+    EXPECT_EQ(g.peer->Got('A').size(), 1u) << "a second tap sends nothing";
+    g.peer->Send("A 5 1300");
+    ASSERT_TRUE(g.RunUntil([&] { return g.State() == OnlineState::Ready; }, 1.0));
+    EXPECT_EQ(game.map.opponent.m_type, 5);
+    EXPECT_EQ(game.map.opponent.iRating, 1300);
+    RoundInfo next;
+    next.iMissionType = MissionType::Drift;
+    next.Generate();
+    g.peer->Send(FormatGameBegin(next));
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Countdown; }, 1.0));
+    EXPECT_EQ(game.map.g_iMissionType, MissionType::Drift);
+
+    // The peer leaves mid-round: this side wins and the match is over.
+    g.peer->Leave();
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::OnlineResult; }, 1.0));
+    EXPECT_TRUE(game.result.bWon);
+    EXPECT_EQ(g.State(), OnlineState::Idle);
+    EXPECT_FALSE(c._room);
+    EXPECT_FALSE(c.mMultiPlayer);
+}
+
+TEST_P(OnlineMatchTest, CreatorSendsTheRoundAndItsOwnEndAndIgnoresALateEnd) {
+    OnlineGame g(GetParam());
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartMatch(true));
+    CGame& game = g.game();
+    EXPECT_TRUE(g.controller().bCreator);
+    EXPECT_TRUE(g.Gone("Waiting")) << "the joiner took the offer";
+    const std::vector<std::string> rounds = g.peer->Got('I');
+    ASSERT_EQ(rounds.size(), 1u);
+    MatchMessage begin;
+    const char* why = "";
+    ASSERT_TRUE(ParseMatchMessage(rounds[0], &begin, &why)) << why;
+    EXPECT_EQ(begin.fieldCount, 62);
+    EXPECT_EQ(begin.info.iMissionType, game.map.infoOnline.iMissionType);
+    EXPECT_EQ(0, memcmp(begin.info.aicar, game.map.infoOnline.aicar, sizeof begin.info.aicar));
+    EXPECT_EQ(g.peer->Got('R'), std::vector<std::string>{"R 69"});
+
+    // This side's round ends in the engine: "O Y" goes out at that frame.
+    g.peer->Send(Move(0.5f, 0.0f, 0.0f));
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 1.0));
+    game.FinishOnlineRound(0);
+    game.g_iInfoToSend = 1;
+    g.Frame();
+    EXPECT_EQ(g.State(), OnlineState::Over);
+    ASSERT_TRUE(g.RunUntil([&] { return !g.peer->Got('O').empty(); }, 1.0));
+    EXPECT_EQ(g.peer->Got('O')[0], "O Y");
+    // The peer's own end arrives after this side left Driving: nothing changes.
+    g.peer->Send("O Y");
+    g.Run(0.3);
+    EXPECT_TRUE(game.result.bWon);
+    EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
+
+    // Both ask for a rematch at once: only the creator sends the next round.
+    game.g_iInfoToSend = 3;
+    g.Frame();
+    g.peer->Send("A 2 900");
+    ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('I').size() == 2; }, 1.0));
+    EXPECT_EQ(g.State(), OnlineState::Racing);
+}
+
+TEST_P(OnlineMatchTest, VersionHandshake) {
+    struct Case {
+        int version;
+        int state;
+        bool inRoom;
+        int updatePrompts;
+    };
+    for (const Case& k :
+         {Case{68, OnlineState::Searching, true, 0}, Case{69, OnlineState::Ready, true, 0},
+          Case{70, OnlineState::Idle, false, 1}}) {
+        SCOPED_TRACE(k.version);
+        OnlineGame g(GetParam());
+        ASSERT_TRUE(g.started);
+        g.PressOnline();
+        ASSERT_TRUE(g.RunUntil([&] { return !g.Read("Waiting").IsNull(); }, 2.0, false));
+        g.peer->Join(0, k.version);
+        ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('R').size() == 1; }, 2.0, false));
+        g.Run(0.3, false);
+        EXPECT_EQ(g.State(), k.state);
+        EXPECT_EQ(static_cast<bool>(g.controller()._room), k.inRoom);
+        EXPECT_EQ(g.shell->events.Count("dialogUpdate"), k.updatePrompts);
+        EXPECT_EQ(g.peer->Got('P').size(), k.version == 69 ? 1u : 0u);
+        if (k.version == 69) {
+            EXPECT_EQ(g.shell->events.Count("logEvent select_content channel100 2"), 1);
+        }
+        if (!k.inRoom) {
+            EXPECT_TRUE(g.Gone("Gaming/" + g.peer->roomKey));
+        }
+    }
+}
+
+TEST_P(OnlineMatchTest, SilenceOfMoreThanTwelveSecondsEndsTheRaceAsAWin) {
+    OnlineGame g(GetParam());
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartMatch(false));
+    CGame& game = g.game();
+    velkuranoViewController& c = g.controller();
+    g.peer->Send(Move(0.5f, 0.0f, 0.0f));
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 1.0));
+    // Polls by hand from here, with the clock moved to the edge.
+    const int64_t lastHeard = c.lastPingReceivedTime;
+    sys::AdvanceVirtualClock((lastHeard + 12000) / 1000.0 - sys::MonotonicTime() + 0.0004);
+    c.checkAd();
+    g.Settle();
+    EXPECT_EQ(c.curSpanTime - lastHeard, 12000);
+    EXPECT_EQ(game.g_iGameMode, GameMode::Driving) << "12.0 s is not yet silence";
+    sys::AdvanceVirtualClock(0.001);
+    c.checkAd();
+    EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
+    EXPECT_TRUE(game.result.bWon);
+    EXPECT_EQ(g.State(), OnlineState::Idle);
+    EXPECT_TRUE(g.Gone("Gaming/" + g.peer->roomKey)) << "the room is left";
+}
+
+TEST_P(OnlineMatchTest, MatchmakingIsGivenUpAfterFortySecondsAndLeavesNothingBehind) {
+    OnlineGame g(GetParam());
+    ASSERT_TRUE(g.started);
+    g.PressOnline();
+    ASSERT_TRUE(g.RunUntil([&] { return g.controller()._roomWait != nullptr; }, 2.0, false));
+    CGame& game = g.game();
+    EXPECT_EQ(g.State(), OnlineState::Searching);
+    EXPECT_TRUE(game.g_bAutoMatching);
+    game.g_fSandWatchTime = 40.0f;
+    g.controller().checkAd();
+    EXPECT_TRUE(game.g_bAutoMatching) << "40 s exactly is still searching";
+    game.g_fSandWatchTime = 40.05f;
+    g.controller().checkAd();
+    EXPECT_FALSE(game.g_bAutoMatching);
+    EXPECT_EQ(g.State(), OnlineState::Idle);
+    EXPECT_TRUE(g.Gone("Waiting"));
+    EXPECT_TRUE(g.Gone("Gaming"));
+}
+
+TEST_P(OnlineMatchTest, FriendlyMatchOnATypedChannelFindsOnlyThatChannel) {
+    OnlineGame g(GetParam());
+    ASSERT_TRUE(g.started);
+    ScriptedPeer other(*g.peerDb);
+    other.Create(0);
+    g.peer->Create(123);
+    ASSERT_TRUE(g.RunUntil([&] { return g.peer->published && other.published; }, 2.0, false));
+    g.game().g_bInviteFriend = true;
+    g.controller().checkAd();
+    auto* alerts = static_cast<RecordingAlerts*>(g.controller().services.alerts.get());
+    ASSERT_EQ(alerts->last.actions.size(), 2u);
+    EXPECT_TRUE(alerts->last.hasTextField);
+    EXPECT_TRUE(alerts->last.numberPad);
+    alerts->last.actions[0].handler("123");
+    ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('R').size() == 1; }, 2.0, false));
+    EXPECT_TRUE(g.game().bFriendlyMatch);
+    EXPECT_EQ(g.controller().iChannel, 123);
+    EXPECT_TRUE(other.received.empty());
+    EXPECT_EQ(g.Read("Waiting").children().size(), 1u) << "the channel 0 offer stays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OnlineMatchTest,
+                         ::testing::Values(Backend::Memory, Backend::Redis), BackendName);
