@@ -4,7 +4,8 @@
 #   scripts/fuzz.sh [seconds per target] [target ...]   (default 60 s, all targets)
 # Targets: xbm (model reader), strings (string table), image (PNG and JPEG
 # decoder with its size checks), sound (sound file header check), db (records
-# read from the database server, through scripts/fuzz-db.sh).
+# read from the database server, through scripts/fuzz-db.sh), match (online
+# match messages from a peer).
 # Seeds are the bundle's files of each kind when a build has made them; inputs
 # that crash are written to build-fuzz/<target>/.
 set -euo pipefail
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(xbm strings image sound db)
+[ ${#targets[@]} -gt 0 ] || targets=(xbm strings image sound db match)
 
 out=build-fuzz
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
@@ -31,7 +32,13 @@ for target in "${targets[@]}"; do
     sound) src=(tests/fuzz/SoundHeaderFuzz.cpp platform/SoundFileCheck.cpp)
            seeds="*.wav *.mp3"; max_len=8200 ;;
     db) bash scripts/fuzz-db.sh "$seconds"; continue ;;
-    *) echo "unknown fuzz target: $target (xbm, strings, image, sound, db)" >&2; exit 2 ;;
+    match) src=(tests/fuzz/MatchMessageFuzz.cpp online/MatchMessage.cpp online/MatchSender.cpp
+                online/Rooms.cpp online/ChannelDialog.cpp engine/system/StringTable.cpp
+                engine/system/Clock.cpp engine/system/Random.cpp platform/DatabaseValue.cpp
+                platform/DatabasePath.cpp platform/Database.cpp engine/world/RoundInfo.cpp
+                -DVELKURANO_ADMIN_PLAYER_ID='""')
+           seeds="../../tests/fuzz/seeds/match_messages/*"; max_len=2048 ;;
+    *) echo "unknown fuzz target: $target (xbm, strings, image, sound, db, match)" >&2; exit 2 ;;
   esac
   dir="$out/$target"
   mkdir -p "$dir/corpus"
