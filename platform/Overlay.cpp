@@ -249,6 +249,23 @@ bool Overlay::TouchEnded(float x, float y) {
     return true;
 }
 
+Overlay::Box Overlay::PanelBox(float w, float h) const {
+    if (!m_open || FullScreen(m_open->kind)) {
+        return {0.0f, 0.0f, w, h};
+    }
+    float panelW = kDialogWidth;
+    // A panel without a message needs no room for one.
+    float panelH = m_open->message.empty() ? kDialogHeight - 60.0f : kDialogHeight;
+    if (m_open->hasTextField) {
+        panelH += kFieldHeight + 10.0f;
+    }
+    if (m_open->kind == OverlayPanel::Kind::List) {
+        panelW = kListWidth;
+        panelH = std::min(h - 20.0f, 70.0f + kListRows * kRowHeight + 70.0f);
+    }
+    return {(w - panelW) * 0.5f, (h - panelH) * 0.5f, panelW, panelH};
+}
+
 std::vector<Overlay::Box> Overlay::ButtonBoxes(float w, float h) const {
     std::vector<Box> boxes;
     if (!m_open) {
@@ -262,15 +279,10 @@ std::vector<Overlay::Box> Overlay::ButtonBoxes(float w, float h) const {
         }
         return boxes;
     }
-    float panelW = kDialogWidth;
-    float panelH = kDialogHeight + (m_open->hasTextField ? kFieldHeight + 10.0f : 0.0f);
-    if (m_open->kind == OverlayPanel::Kind::List) {
-        panelW = kListWidth;
-        panelH = std::min(h - 20.0f, 70.0f + kListRows * kRowHeight + 70.0f);
-    }
-    const float left = (w - panelW) * 0.5f + 20.0f;
-    const float bottom = (h + panelH) * 0.5f - 16.0f;
-    const float span = panelW - 40.0f;
+    const Box panel = PanelBox(w, h);
+    const float left = panel.x + 20.0f;
+    const float bottom = panel.y + panel.h - 16.0f;
+    const float span = panel.w - 40.0f;
     const float gap = 12.0f;
     const float each = count > 0 ? (span - gap * static_cast<float>(count - 1)) / count : span;
     for (size_t i = 0; i < count; ++i) {
@@ -289,11 +301,12 @@ void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight
     overlaydraw::Begin(w, h, pixelWidth, pixelHeight);
     if (m_bBanner && !(m_open && FullScreen(m_open->kind))) {
         const float bw = 384.0f;
-        overlaydraw::Rect(w * 0.5f - bw * 0.5f, h - kBannerHeight, bw, kBannerHeight,
+        // Along the top edge, between the money counters: the bottom holds
+        // the tab bar.
+        overlaydraw::Rect(w * 0.5f - bw * 0.5f, 0.0f, bw, kBannerHeight,
                           {0.96f, 0.78f, 0.16f, 1.0f});
-        overlaydraw::Frame(w * 0.5f - bw * 0.5f, h - kBannerHeight, bw, kBannerHeight,
-                           {0.3f, 0.2f, 0.0f, 1.0f});
-        overlaydraw::Text(font, m_bannerText, w * 0.5f, h - kBannerHeight * 0.5f, 22.0f,
+        overlaydraw::Frame(w * 0.5f - bw * 0.5f, 0.0f, bw, kBannerHeight, {0.3f, 0.2f, 0.0f, 1.0f});
+        overlaydraw::Text(font, m_bannerText, w * 0.5f, kBannerHeight * 0.5f, 22.0f,
                           bw * 0.5f - 10.0f, {0.15f, 0.1f, 0.0f, 1.0f});
     }
     if (!m_open) {
@@ -306,8 +319,8 @@ void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight
     if (FullScreen(p.kind)) {
         overlaydraw::Rect(0.0f, 0.0f, w, h, {0.05f, 0.07f, 0.12f, 1.0f});
         if (!p.picture.empty()) {
-            overlaydraw::Picture(m_pictures, p.picture.c_str(), w * 0.5f, h * 0.5f + 10.0f,
-                                 w * 0.62f, h * 0.55f);
+            overlaydraw::Picture(m_pictures, p.picture.c_str(), w * 0.5f, h * 0.5f + 5.0f, w * 0.7f,
+                                 h * 0.62f);
         }
         overlaydraw::Text(font, p.title, w * 0.5f, h * 0.5f - h * 0.34f, 40.0f, w * 0.3f,
                           {1.0f, 0.85f, 0.3f, 1.0f});
@@ -319,23 +332,24 @@ void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight
             std::snprintf(line, sizeof line, "%d", static_cast<int>(std::ceil(left)));
             overlaydraw::Rect(w - 20.0f - kCloseWidth + 10.0f, 16.0f, kCloseWidth - 20.0f,
                               kButtonHeight, {0.2f, 0.2f, 0.25f, 0.9f});
-            overlaydraw::Text(font, line, w - 20.0f - kCloseWidth * 0.5f + 5.0f,
+            overlaydraw::Text(font, line, w - 20.0f - kCloseWidth * 0.5f,
                               16.0f + kButtonHeight * 0.5f, 28.0f, 60.0f, {1.0f, 1.0f, 1.0f, 1.0f});
         }
     } else {
         overlaydraw::Rect(0.0f, 0.0f, w, h, {0.0f, 0.0f, 0.0f, 0.55f});
-        float panelW = kDialogWidth;
-        float panelH = kDialogHeight + (p.hasTextField ? kFieldHeight + 10.0f : 0.0f);
-        if (p.kind == OverlayPanel::Kind::List) {
-            panelW = kListWidth;
-            panelH = std::min(h - 20.0f, 70.0f + kListRows * kRowHeight + 70.0f);
-        }
-        const float x0 = (w - panelW) * 0.5f;
-        const float y0 = (h - panelH) * 0.5f;
+        const Box panel = PanelBox(w, h);
+        const float panelW = panel.w;
+        const float panelH = panel.h;
+        const float x0 = panel.x;
+        const float y0 = panel.y;
         overlaydraw::Rect(x0, y0, panelW, panelH, {0.12f, 0.14f, 0.19f, 0.97f});
         overlaydraw::Frame(x0, y0, panelW, panelH, {0.45f, 0.5f, 0.6f, 1.0f});
         overlaydraw::Text(font, p.title, w * 0.5f, y0 + 34.0f, 30.0f, panelW * 0.5f - 24.0f,
                           {1.0f, 1.0f, 1.0f, 1.0f});
+        if (p.escapeDismisses) {
+            overlaydraw::Text(font, "Esc: close", x0 + panelW - 10.0f, y0 + 12.0f, 15.0f, 60.0f,
+                              {0.55f, 0.6f, 0.7f, 1.0f}, 1);
+        }
         float y = y0 + 72.0f;
         if (p.kind == OverlayPanel::Kind::List) {
             if (p.rows.empty()) {
@@ -352,6 +366,13 @@ void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight
                 overlaydraw::Text(font, p.rows[static_cast<size_t>(i)], x0 + 28.0f,
                                   ry + kRowHeight * 0.5f, 23.0f, panelW * 0.5f - 30.0f,
                                   {0.92f, 0.94f, 1.0f, 1.0f}, -1);
+            }
+            if (rows > kListRows) {
+                char range[64];
+                std::snprintf(range, sizeof range, "%d-%d of %d", m_scroll + 1,
+                              std::min(rows, m_scroll + kListRows), rows);
+                overlaydraw::Text(font, range, x0 + panelW - 24.0f, y0 + 34.0f, 18.0f, 80.0f,
+                                  {0.6f, 0.65f, 0.75f, 1.0f}, 1);
             }
         } else {
             for (const std::string& text :

@@ -110,6 +110,7 @@ public:
     static constexpr int kListRows = 7;
 
 private:
+    Box PanelBox(float logicalWidth, float logicalHeight) const;
     // -1 closes without a button.
     void Close(int button);
     bool ButtonsLive() const;
