@@ -1,5 +1,6 @@
 #include "platform/FileReportStore.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <filesystem>
@@ -54,6 +55,8 @@ void FileReportStore::Read() {
 
 void FileReportStore::Write() {
     const std::string temporary = m_path + ".tmp";
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), made);
     {
         std::ofstream out(temporary, std::ios::trunc);
         for (const auto& [player, reports] : m_players) {
