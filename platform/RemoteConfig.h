@@ -11,9 +11,10 @@ class Database;
 }
 
 // The remote configuration client: fetched values become the ones read only
-// after activation. With a server the values are the children of the
-// database's "RemoteConfig" node; without one they come from the settings
-// file. Completions arrive through the main queue.
+// after activation. With a server the values are the integer children of
+// the database's "RemoteConfig/app" record, which only the server's operator
+// writes; without one they come from the settings file. Completions arrive
+// through the main queue.
 class RemoteConfig {
 public:
     enum class FetchStatus { Success, Failure, Throttled };
@@ -29,7 +30,7 @@ public:
     int64_t numberValue(const std::string& key) const;
 
     // The database node that holds the values on a server.
-    static constexpr const char* kNode = "RemoteConfig";
+    static constexpr const char* kNode = "RemoteConfig/app";
 
 private:
     db::Database* m_server;
