@@ -68,6 +68,12 @@ void HouseAds::createBannerView() {
     }
     m_c._bannerView = banner;
     addBannerViewToView(*banner);
+    // Hidden before it existed: it must not show over a round.
+    if (!m_c.bAdShowing) {
+        banner->hidden = true;
+        banner->attached = false;
+        ShowBanner();
+    }
     After(m_knobs.loadSeconds, [this, weak = std::weak_ptr<BannerView>(banner)] {
         std::shared_ptr<BannerView> b = weak.lock();
         if (!b) {
