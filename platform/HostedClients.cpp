@@ -60,7 +60,13 @@ HostedClients::~HostedClients() {
 }
 
 void HostedClients::createFireBase() {
-    m_services = StartOnlineServices(m_settings.online, m_queue);
+    OnlineSettings online = m_settings.online;
+    if (!online.serverAddress.empty() && !ParseServerAddress(online.serverAddress)) {
+        // Not echoed: a mistyped address may carry the password.
+        sys::Log("online: the server setting is not redis://host:port; playing offline");
+        online.serverAddress.clear();
+    }
+    m_services = StartOnlineServices(online, m_queue);
     if (!m_settings.dataDir.empty()) {
         m_analytics =
             std::make_unique<Analytics>(m_settings.dataDir + "/" + kAnalyticsFile,

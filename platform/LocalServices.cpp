@@ -1,5 +1,7 @@
 #include "platform/LocalServices.h"
 
+#include <cstdlib>
+
 #include "engine/system/Log.h"
 #include "platform/FileReportStore.h"
 #include "platform/GameNetworkLocal.h"
@@ -8,6 +10,7 @@
 #include "platform/Overlay.h"
 #include "platform/OverlayAlerts.h"
 #include "platform/PlayerIdentity.h"
+#include "platform/RedisReportStore.h"
 #include "platform/velkuranoViewController.h"
 
 namespace {
@@ -63,15 +66,25 @@ PlatformServices MakeLocalServices(velkuranoViewController& controller, const Se
     identity.alias = settings.alias.empty() ? LoginName() : settings.alias;
     identity.playerId = settings.playerId.empty() ? StablePlayerId(dataDir) : settings.playerId;
     identity.asks = settings.signInAsks;
-    services.gameNetwork = std::make_unique<GameNetworkLocal>(
-        identity, controller.mygame, overlay, queue,
-        std::make_unique<FileReportStore>(dataDir + "/game-network.txt", queue));
+    std::string password = settings.serverPassword;
+    if (const char* fromEnvironment = std::getenv("VELKURANO_REDIS_PASSWORD");
+        password.empty() && fromEnvironment != nullptr) {
+        password = fromEnvironment;
+    }
+    std::unique_ptr<ReportStore> reports;
+    if (std::optional<ServerAddress> server = ParseServerAddress(settings.serverAddress)) {
+        reports = std::make_unique<RedisReportStore>(server->host, server->port, password, queue);
+    } else {
+        reports = std::make_unique<FileReportStore>(dataDir + "/game-network.txt", queue);
+    }
+    services.gameNetwork = std::make_unique<GameNetworkLocal>(identity, controller.mygame, overlay,
+                                                              queue, std::move(reports));
 
     services.online = std::make_unique<LocalOnlineMatch>(controller);
 
     HostedSettings hosted;
     hosted.online.serverAddress = settings.serverAddress;
-    hosted.online.password = settings.serverPassword;
+    hosted.online.password = password;
     hosted.appVersion = settings.appVersion;
     hosted.dataDir = dataDir;
     hosted.storePage = BuiltStorePage();

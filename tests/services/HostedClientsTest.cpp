@@ -188,3 +188,20 @@ TEST(HostedClients, ServerVersionAndPasswordNeverInTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostedClients, AMistypedServerAddressIsNotEchoed) {
+    LogCapture log;
+    HostedSettings settings;
+    settings.online.serverAddress = "redis://:pw-77e1@db.example:6379";
+    HostedShell s(settings);
+    ASSERT_TRUE(s.shell.Start());
+    s.Drain();
+    EXPECT_TRUE(log.Contains("not redis://host:port; playing offline"));
+    for (const std::string& line : log.lines) {
+        EXPECT_EQ(std::string::npos, line.find("pw-77e1")) << line;
+    }
+}
+
+}  // namespace
