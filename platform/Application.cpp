@@ -176,6 +176,11 @@ private:
                     }
                 }
                 return true;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.y != 0) {
+                    m_overlay->Key(e.wheel.y > 0 ? "Up" : "Down");
+                }
+                return true;
             case SDL_MOUSEMOTION:
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
