@@ -84,37 +84,51 @@ TEST_F(OverlayShots, AlertWithNumberField) {
     });
 }
 
-TEST_F(OverlayShots, UpdatePrompt) {
-    OverlayPanel p;
-    p.kind = OverlayPanel::Kind::UpdatePrompt;
-    p.title = "A new version is out. Please update to the latest version.";
-    p.buttons = {Action("OK")};
-    p.escapeDismisses = true;
-    overlay->Present(std::move(p));
-    Shoot("overlay-update.png", [&](int w, int h) { ExpectDialog(w, h, *overlay); });
-}
-
-TEST_F(OverlayShots, SignInPanel) {
-    OverlayPanel p;
-    p.kind = OverlayPanel::Kind::SignIn;
-    p.title = "Game network";
-    p.message = "Sign in as Tester to keep your scores and achievements and to race online.";
-    p.buttons = {Action("Not now", AlertAction::Cancel), Action("Sign in")};
-    overlay->Present(std::move(p));
-    Shoot("overlay-signin.png", [&](int w, int h) { ExpectDialog(w, h, *overlay); });
-}
-
-TEST_F(OverlayShots, LeaderboardsList) {
-    OverlayPanel p;
-    p.kind = OverlayPanel::Kind::List;
-    p.title = "Leaderboards (all time)";
-    for (int i = 0; i < 9; ++i) {
-        p.rows.push_back("velkurano.mission" + std::to_string(i) + "   " +
-                         std::to_string(1200 + i));
+TEST_F(OverlayShots, PromptSignInAndListPanels) {
+    struct Case {
+        const char* file;
+        OverlayPanel::Kind kind;
+        const char* title;
+        const char* message;
+        std::vector<AlertAction> buttons;
+        int rows;
+    };
+    const Case cases[] = {
+        {"overlay-update.png",
+         OverlayPanel::Kind::UpdatePrompt,
+         "A new version is out. Please update to the latest version.",
+         "",
+         {Action("OK")},
+         0},
+        {"overlay-signin.png",
+         OverlayPanel::Kind::SignIn,
+         "Game network",
+         "Sign in as Tester to keep your scores and achievements and to race online.",
+         {Action("Not now", AlertAction::Cancel), Action("Sign in")},
+         0},
+        {"overlay-list.png",
+         OverlayPanel::Kind::List,
+         "Leaderboards (all time)",
+         "",
+         {Action("Done")},
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        OverlayPanel p;
+        p.kind = c.kind;
+        p.title = c.title;
+        p.message = c.message;
+        p.buttons = c.buttons;
+        p.escapeDismisses = c.kind == OverlayPanel::Kind::UpdatePrompt;
+        for (int i = 0; i < c.rows; ++i) {
+            p.rows.push_back("velkurano.mission" + std::to_string(i) + "   " +
+                             std::to_string(1200 + i));
+        }
+        overlay->Present(std::move(p));
+        Shoot(c.file, [&](int w, int h) { ExpectDialog(w, h, *overlay); });
+        ASSERT_TRUE(overlay->Press(0));
     }
-    p.buttons = {Action("Done")};
-    overlay->Present(std::move(p));
-    Shoot("overlay-list.png", [&](int w, int h) { ExpectDialog(w, h, *overlay); });
 }
 
 TEST_F(OverlayShots, InterstitialCoversTheGameAndShowsItsCloseWhenLive) {
