@@ -186,6 +186,11 @@ void HouseAds::onVideoWatched() {
 void HouseAds::Present(bool rewarded) {
     const void* ad = rewarded ? static_cast<const void*>(m_c._rewardedAd.get())
                               : static_cast<const void*>(m_c._interstitial.get());
+    // Two requests in one poll would show the same ad twice.
+    if (ad == m_onScreen) {
+        return;
+    }
+    m_onScreen = ad;
     if (m_knobs.failPresent) {
         sys::Log("ads: the %s could not be shown", rewarded ? "rewarded video" : "interstitial");
         After(0.0, [this, ad] { CleanUp(ad); });
@@ -232,6 +237,9 @@ void HouseAds::Dismissed(const void* ad) {
 }
 
 void HouseAds::CleanUp(const void* ad) {
+    if (ad == m_onScreen) {
+        m_onScreen = nullptr;
+    }
     if (m_c._interstitial && m_c._interstitial.get() == ad) {
         m_c._interstitial.reset();
         requestNewInterstitial();

@@ -79,6 +79,8 @@ private:
     RunLoop& m_loop;
     AdKnobs m_knobs;
     std::vector<int> m_timers;
+    // The full-screen ad presented and not yet dismissed or failed.
+    const void* m_onScreen = nullptr;
     bool m_bLoadingInterstitial = false;
     bool m_bLoadingRewarded = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -98,7 +98,9 @@ TEST(HouseAds, InterstitialSpacingOnTheMonotonicClock) {
     EXPECT_FALSE(s.overlay->IsOpen());
     c.curSpanTime = start + 30001;
     s.ads->showInterstitial(false);
+    s.ads->showInterstitial(false);
     EXPECT_TRUE(s.Showing(OverlayPanel::Kind::Interstitial));
+    EXPECT_EQ(0u, s.overlay->Waiting()) << "the same ad is not shown twice";
     s.Drain();
     EXPECT_EQ(start + 30001, c.lastInterstitialTime) << "stamped when it came on screen";
     c.curSpanTime = start + 40000;
