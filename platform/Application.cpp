@@ -19,6 +19,7 @@
 #include "platform/InputScript.h"
 #include "platform/InputTilt.h"
 #include "platform/LocalServices.h"
+#include "platform/Overlay.h"
 #include "platform/SoundSystem.h"
 #include "platform/SqliteKeyValueStore.h"
 #include "platform/WindowSurface.h"
@@ -67,15 +68,23 @@ bool OpenDefaults(const Settings& settings, SqliteKeyValueStore* store) {
 }  // namespace
 
 // Keys, controller and window events of the desktop, turned into what the
-// game and the application delegate expect.
+// game and the application delegate expect. While the overlay has a panel
+// open, keys, typed text and the mouse go to it and not to the game.
 class DesktopInput {
 public:
-    DesktopInput(velkuranoAppDelegate& app, InputFingers& fingers, InputTilt& tilt)
-        : m_app(app), m_fingers(fingers), m_tilt(tilt) {}
+    DesktopInput(velkuranoAppDelegate& app, InputFingers& fingers, InputTilt& tilt,
+                 const EAGLView& view, Overlay* overlay)
+        : m_app(app), m_fingers(fingers), m_tilt(tilt), m_view(view), m_overlay(overlay) {}
 
     bool quit = false;
 
     void Key(SDL_Keycode key, bool down) {
+        if (OverlayTakes()) {
+            if (down) {
+                m_overlay->Key(SDL_GetKeyName(key));
+            }
+            return;
+        }
         const InputAction action = ActionForKey(key);
         if (action == InputAction::TiltLeft) {
             m_bTiltLeft = down;
@@ -91,6 +100,9 @@ public:
 
     // True when the event was ours.
     bool Event(const SDL_Event& e) {
+        if (OverlayTakes() && OverlayEvent(e)) {
+            return true;
+        }
         switch (e.type) {
             case SDL_QUIT:
                 quit = true;
@@ -132,6 +144,53 @@ public:
     }
 
 private:
+    // True while a panel is open; the game's held keys and fingers are let
+    // go when one opens, as their releases will not reach the game.
+    bool OverlayTakes() {
+        const bool open = m_overlay != nullptr && m_overlay->IsOpen();
+        if (open && !m_bOverlayWasOpen) {
+            m_fingers.ReleaseAll();
+            m_bTiltLeft = false;
+            m_bTiltRight = false;
+            m_tilt.SetKeys(false, false);
+        }
+        m_bOverlayWasOpen = open;
+        return open;
+    }
+
+    bool OverlayEvent(const SDL_Event& e) {
+        float x = 0.0f;
+        float y = 0.0f;
+        switch (e.type) {
+            case SDL_TEXTINPUT:
+                m_overlay->TextInput(e.text.text);
+                return true;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT &&
+                    m_view.convertTouch(e.button.x, e.button.y, &x, &y)) {
+                    if (e.type == SDL_MOUSEBUTTONDOWN) {
+                        m_overlay->TouchBegan(x, y);
+                    } else {
+                        m_overlay->TouchEnded(x, y);
+                    }
+                }
+                return true;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.y != 0) {
+                    m_overlay->Key(e.wheel.y > 0 ? "Up" : "Down");
+                }
+                return true;
+            case SDL_MOUSEMOTION:
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     void WindowEvent(uint8_t event) {
         velkuranoViewController& c = *m_app.viewController;
         // Only hiding the window makes the application inactive; losing the
@@ -170,6 +229,9 @@ private:
     velkuranoAppDelegate& m_app;
     InputFingers& m_fingers;
     InputTilt& m_tilt;
+    const EAGLView& m_view;
+    Overlay* m_overlay;
+    bool m_bOverlayWasOpen = false;
     bool m_bTiltLeft = false;
     bool m_bTiltRight = false;
     float m_accel = 0.0f;
@@ -222,17 +284,23 @@ bool Application::Start() {
                                 [](float x, float y) { g_SpriteButtons.TouchMoved(x, y); },
                                 [](float x, float y) { g_SpriteButtons.TouchEnded(x, y); },
                             });
-    m_input = std::make_unique<DesktopInput>(m_app, *m_fingers, m_tilt);
-
     controller.view = m_view.get();
     controller.makeContext = [this] { return std::move(m_surface); };
-    controller.services = MakeLocalServices(controller);
+    controller.services = MakeLocalServices(controller, settings);
+    Overlay* overlay = controller.services.overlay.get();
+    m_input = std::make_unique<DesktopInput>(m_app, *m_fingers, m_tilt, *m_view, overlay);
     controller.tiltSource = &m_tilt;
     controller.locale =
         settings.locale.empty() ? LocaleFromEnvironment() : LocaleFromName(settings.locale);
     InputFingers* fingers = m_fingers.get();
     controller.beforeFrame = [fingers] { fingers->BeforeFrame(kFrameStep); };
-    controller.afterFrame = [fingers] { fingers->AfterFrame(); };
+    CGame* game = &controller.mygame;
+    controller.afterFrame = [fingers, overlay, game] {
+        fingers->AfterFrame();
+        // Over the finished game frame, before it is presented.
+        overlay->Update();
+        overlay->Draw(game->glText, game->g_fSW, game->g_fSH, game->g_iSW, game->g_iSH);
+    };
 
     RunLoop* loop = controller.runLoop;
     GameHostOptions hostOptions;

@@ -17,6 +17,8 @@ std::vector<LocalAchievementReport>& Achievements() {
     return achievements;
 }
 
+GameNetworkReceiver* g_receiver = nullptr;
+
 // Identifiers come from the game's own tables; a null one is dropped.
 const char* Checked(const char* id, const char* what) {
     if (!id || !*id) {
@@ -34,6 +36,9 @@ void GameNetworkReportScore(const char* leaderboardId, int64_t value, uint64_t c
     }
     Scores().push_back({leaderboardId, value, context});
     sys::Log("Game network: score %" PRId64 " reported to %s", value, leaderboardId);
+    if (g_receiver != nullptr) {
+        g_receiver->ReceiveScore(Scores().back());
+    }
 }
 
 void GameNetworkReportAchievement(const char* achievementId, double percent, bool showsBanner) {
@@ -42,6 +47,9 @@ void GameNetworkReportAchievement(const char* achievementId, double percent, boo
     }
     Achievements().push_back({achievementId, percent, showsBanner});
     sys::Log("Game network: achievement %s reported at %.1f%%", achievementId, percent);
+    if (g_receiver != nullptr) {
+        g_receiver->ReceiveAchievement(Achievements().back());
+    }
 }
 
 const std::vector<LocalScoreReport>& LocalGameNetworkScores() {
@@ -55,4 +63,12 @@ const std::vector<LocalAchievementReport>& LocalGameNetworkAchievements() {
 void LocalGameNetworkClear() {
     Scores().clear();
     Achievements().clear();
+}
+
+void SetGameNetworkReceiver(GameNetworkReceiver* receiver) {
+    g_receiver = receiver;
+}
+
+GameNetworkReceiver* CurrentGameNetworkReceiver() {
+    return g_receiver;
 }

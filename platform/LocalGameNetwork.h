@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-// The game network kept in this process: every report is logged and kept in
-// memory in the order it was sent, so tests can read what the game reported.
+// Every report the game sends is logged and kept in memory in the order it
+// was sent, so tests can read what the game reported; the running game
+// network service, when one is set, receives it too.
 struct LocalScoreReport {
     std::string leaderboardId;
     int64_t value;
@@ -20,3 +21,14 @@ struct LocalAchievementReport {
 const std::vector<LocalScoreReport>& LocalGameNetworkScores();
 const std::vector<LocalAchievementReport>& LocalGameNetworkAchievements();
 void LocalGameNetworkClear();
+
+// The game network service that takes the reports.
+class GameNetworkReceiver {
+public:
+    virtual ~GameNetworkReceiver() = default;
+    virtual void ReceiveScore(const LocalScoreReport& report) = 0;
+    virtual void ReceiveAchievement(const LocalAchievementReport& report) = 0;
+};
+// Null stops forwarding. The receiver must stay alive while set.
+void SetGameNetworkReceiver(GameNetworkReceiver* receiver);
+GameNetworkReceiver* CurrentGameNetworkReceiver();

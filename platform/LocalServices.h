@@ -1,10 +1,10 @@
 #pragma once
 #include "platform/PlatformServices.h"
+#include "platform/Settings.h"
 
 class velkuranoViewController;
 
-// Stand-ins for the services not built yet: ads, game-network sign-in and
-// views, the online match and the hosted clients. Each says in the log that
-// it is not there and leaves the game as it was; leaving a room returns to
-// the idle state.
-PlatformServices MakeLocalServices(velkuranoViewController& controller);
+// The services of the game on this machine, from the settings: house ads,
+// the local game network, the hosted clients and alerts, all drawn by one
+// overlay, and the online match. The controller's run loop must be set.
+PlatformServices MakeLocalServices(velkuranoViewController& controller, const Settings& settings);

@@ -90,7 +90,11 @@ public:
     virtual void presentAlert(AlertRequest alert) = 0;
 };
 
+class Overlay;
+
 struct PlatformServices {
+    // What the services draw over the game; null when nothing draws.
+    std::shared_ptr<Overlay> overlay;
     std::unique_ptr<AdService> ads;
     std::unique_ptr<GameNetworkService> gameNetwork;
     std::unique_ptr<OnlineMatchService> online;

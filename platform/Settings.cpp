@@ -35,6 +35,17 @@ std::string Trim(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
 }
 
+// Seconds of an ad timing: 0..600.
+bool ParseSeconds(const std::string& text, double* value) {
+    char* end = nullptr;
+    const double n = strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(n >= 0.0 && n <= 600.0)) {
+        return false;
+    }
+    *value = n;
+    return true;
+}
+
 bool ParseCount(const std::string& text, int* value) {
     char* end = nullptr;
     const long n = strtol(text.c_str(), &end, 10);
@@ -58,6 +69,50 @@ bool Apply(const std::string& key, const std::string& value, Settings* s, std::s
         s->serverPassword = value;
     } else if (key == "alias") {
         s->alias = value;
+    } else if (key == "player-id") {
+        if (value.empty() || value.size() > 64 ||
+            value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                    "0123456789:._-") != std::string::npos) {
+            *error = "player-id wants 1..64 letters, digits or :._-";
+            return false;
+        }
+        s->playerId = value;
+    } else if (key == "sign-in") {
+        if (value != "auto" && value != "ask") {
+            *error = "sign-in wants auto or ask";
+            return false;
+        }
+        s->signInAsks = value == "ask";
+    } else if (key == "iAppVersion") {
+        if (!ParseCount(value, &s->appVersion)) {
+            *error = "iAppVersion wants a whole number";
+            return false;
+        }
+    } else if (key == "ad-fill") {
+        if (value != "on" && value != "off") {
+            *error = "ad-fill wants on or off";
+            return false;
+        }
+        s->adFill = value == "on";
+    } else if (key == "ad-fail") {
+        if (value == "none") {
+            s->adFailure = Settings::AdFailure::None;
+        } else if (value == "load") {
+            s->adFailure = Settings::AdFailure::Load;
+        } else if (value == "present") {
+            s->adFailure = Settings::AdFailure::Present;
+        } else {
+            *error = "ad-fail wants none, load or present";
+            return false;
+        }
+    } else if (key == "ad-load-seconds" || key == "ad-close-seconds" || key == "ad-video-seconds") {
+        double* target = key == "ad-load-seconds"    ? &s->adLoadSeconds
+                         : key == "ad-close-seconds" ? &s->adCloseSeconds
+                                                     : &s->adVideoSeconds;
+        if (!ParseSeconds(value, target)) {
+            *error = key + " wants seconds, 0..600";
+            return false;
+        }
     } else if (key == "locale") {
         s->locale = value;
     } else if (key == "data-dir") {
@@ -154,7 +209,8 @@ bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::strin
                 return false;
             }
         } else if (arg == "--size" || arg == "--data-dir" || arg == "--server" ||
-                   arg == "--alias" || arg == "--locale") {
+                   arg == "--alias" || arg == "--locale" || arg == "--sign-in" ||
+                   arg == "--ad-fill" || arg == "--ad-fail") {
             if (!value(&v) || !Apply(arg.substr(2), v, s, error))
                 return false;
         } else {
@@ -180,11 +236,16 @@ std::string UsageText(const char* program) {
         "  --server ADDRESS   online server, redis://host:port\n"
         "  --alias NAME       the name shown to online opponents\n"
         "  --locale NAME      language and country, e.g. en_GB (default from LANG)\n"
+        "  --sign-in MODE     auto (default) or ask: show the sign-in panel\n"
+        "  --ad-fill on|off   whether house ads come (default on)\n"
+        "  --ad-fail STEP     none, load or present: make that ad step fail\n"
         "  --help             this text\n\n" +
         "Settings file: " + SettingsFilePath() + "\n" +
         "  lines of key = value with the keys size, server, server-password, alias,\n"
-        "  locale, data-dir; the command line wins. Without server-password the\n"
-        "  password comes from VELKURANO_REDIS_PASSWORD.\n\n" +
+        "  player-id, locale, data-dir, sign-in, iAppVersion (the latest version\n"
+        "  when no server is set), ad-fill, ad-fail, ad-load-seconds,\n"
+        "  ad-close-seconds, ad-video-seconds; the command line wins. Without\n"
+        "  server-password the password comes from VELKURANO_REDIS_PASSWORD.\n\n" +
         "Keys:\n" + KeyTableText();
     return text;
 }

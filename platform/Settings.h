@@ -17,6 +17,19 @@ struct Settings {
     // Never logged or shown.
     std::string serverPassword;
     std::string alias;
+    // The game network's stable id for this player; empty: generated once
+    // and kept in the data directory.
+    std::string playerId;
+    // "auto" signs in as the alias by itself; "ask" shows the sign-in panel.
+    bool signInAsks = false;
+    // The latest released version when no server answers; -1: not set.
+    int appVersion = -1;
+    // House ads: whether any fill, which step fails, and their timings.
+    bool adFill = true;
+    enum class AdFailure { None, Load, Present } adFailure = AdFailure::None;
+    double adLoadSeconds = 1.0;
+    double adCloseSeconds = 5.0;
+    double adVideoSeconds = 15.0;
     // "en_GB"; empty takes the environment's.
     std::string locale;
     bool help = false;

@@ -1,0 +1,111 @@
+#include "platform/FileReportStore.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/system/Log.h"
+#include "platform/MainQueue.h"
+
+bool UsableReportId(const std::string& id) {
+    return !id.empty() && id.size() <= 64 &&
+           id.find_first_not_of(
+               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+               "0123456789:._-") == std::string::npos;
+}
+
+FileReportStore::FileReportStore(std::string path, MainQueue& queue)
+    : m_path(std::move(path)), m_queue(queue) {
+    Read();
+}
+
+void FileReportStore::Read() {
+    std::ifstream file(m_path);
+    std::string line;
+    int number = 0;
+    while (file && std::getline(file, line)) {
+        ++number;
+        std::istringstream fields(line);
+        std::string kind;
+        std::string player;
+        std::string id;
+        double value = 0.0;
+        fields >> kind >> player >> id >> value;
+        const bool known = kind == "score" || kind == "achievement";
+        if (!fields || !known || !UsableReportId(player) || !UsableReportId(id) ||
+            !std::isfinite(value)) {
+            sys::Log("game network: %s:%d is not a report; dropped", m_path.c_str(), number);
+            continue;
+        }
+        PlayerReports& reports = m_players[player];
+        if (kind == "score") {
+            if (std::fabs(value) > 9.0e15) {
+                sys::Log("game network: %s:%d score out of range; dropped", m_path.c_str(), number);
+                continue;
+            }
+            reports.scores[id] = static_cast<int64_t>(value);
+        } else {
+            reports.achievements[id] = std::min(100.0, std::max(0.0, value));
+        }
+    }
+}
+
+void FileReportStore::Write() {
+    const std::string temporary = m_path + ".tmp";
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), made);
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (const auto& [player, reports] : m_players) {
+            for (const auto& [id, value] : reports.scores) {
+                out << "score " << player << " " << id << " " << value << "\n";
+            }
+            for (const auto& [id, percent] : reports.achievements) {
+                out << "achievement " << player << " " << id << " " << percent << "\n";
+            }
+        }
+        if (!out.flush()) {
+            sys::Log("game network: cannot write %s; reports of this run are not kept",
+                     temporary.c_str());
+            return;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, m_path, error);
+    if (error) {
+        sys::Log("game network: cannot replace %s: %s", m_path.c_str(), error.message().c_str());
+    }
+}
+
+void FileReportStore::ReportScore(const std::string& playerId, const std::string& leaderboard,
+                                  int64_t value) {
+    PlayerReports& reports = m_players[playerId];
+    auto found = reports.scores.find(leaderboard);
+    if (found != reports.scores.end() && found->second >= value) {
+        return;
+    }
+    reports.scores[leaderboard] = value;
+    Write();
+}
+
+void FileReportStore::ReportAchievement(const std::string& playerId, const std::string& achievement,
+                                        double percent) {
+    PlayerReports& reports = m_players[playerId];
+    auto found = reports.achievements.find(achievement);
+    if (found != reports.achievements.end() && found->second >= percent) {
+        return;
+    }
+    reports.achievements[achievement] = percent;
+    Write();
+}
+
+void FileReportStore::Load(const std::string& playerId, std::function<void(PlayerReports)> done) {
+    auto found = m_players.find(playerId);
+    PlayerReports reports = found != m_players.end() ? found->second : PlayerReports{};
+    m_queue.Post([done = std::move(done), reports = std::move(reports)]() mutable {
+        done(std::move(reports));
+    });
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// What the game network keeps of one player's reports: the best score per
+// leaderboard and the highest percentage per achievement.
+struct PlayerReports {
+    std::map<std::string, int64_t> scores;
+    std::map<std::string, double> achievements;
+};
+
+// Report identifiers come from the game's tables: letters, digits and ._-,
+// at most 64 bytes. Anything else is refused where it enters.
+bool UsableReportId(const std::string& id);
+
+// Where reports are kept. Reads answer through the callback later, on the
+// main thread.
+class ReportStore {
+public:
+    virtual ~ReportStore() = default;
+    virtual void ReportScore(const std::string& playerId, const std::string& leaderboard,
+                             int64_t value) = 0;
+    virtual void ReportAchievement(const std::string& playerId, const std::string& achievement,
+                                   double percent) = 0;
+    virtual void Load(const std::string& playerId, std::function<void(PlayerReports)> done) = 0;
+};

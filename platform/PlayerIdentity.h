@@ -1,0 +1,17 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Who the player is on the game network when the settings do not say.
+
+// The login name of the user running the game; "Player" when there is none.
+std::string LoginName();
+
+// The id kept in the data directory's "player-id" file, made once (random,
+// "L:" and 16 hex digits) and kept from then on. A file that does not hold
+// a usable id is replaced and the replacement logged.
+std::string StablePlayerId(const std::string& dataDir);
+
+// An alias as the game stores it: control characters dropped, then cut to
+// fit `size` bytes with the NUL, never inside a UTF-8 character.
+void CopyAlias(const std::string& alias, char* out, size_t size);

@@ -1,0 +1,226 @@
+// House ads under the controller's rules: the banner by screen mode, the
+// interstitial spacing on the monotonic clock, the rewarded video paying once
+// through the balloon, and failures that leave the game playable.
+#include <gtest/gtest.h>
+
+#include "platform/HouseAds.h"
+#include "platform/Overlay.h"
+#include "tests/support/ShellSetup.h"
+
+namespace {
+
+struct AdsShell {
+    ShellSetup shell;
+    double now = 50.0;
+    std::shared_ptr<Overlay> overlay;
+    HouseAds* ads = nullptr;
+
+    explicit AdsShell(AdKnobs knobs = Instant()) {
+        overlay = std::make_shared<Overlay>(shell.loop.Queue(), [this] { return now; });
+        auto house = std::make_unique<HouseAds>(*shell.controller, *overlay, shell.loop, knobs);
+        ads = house.get();
+        shell.controller->services.ads = std::move(house);
+    }
+    static AdKnobs Instant() {
+        AdKnobs knobs;
+        knobs.loadSeconds = 0.0;
+        knobs.closeSeconds = 5.0;
+        knobs.videoSeconds = 15.0;
+        return knobs;
+    }
+    void Drain() {
+        for (int i = 0; i < 10; ++i) {
+            overlay->Update();
+            shell.loop.Queue().Drain();
+        }
+    }
+    velkuranoViewController& c() { return *shell.controller; }
+    bool Showing(OverlayPanel::Kind kind) const {
+        return overlay->IsOpen() && overlay->Current()->kind == kind;
+    }
+    // Closes the open full-screen ad once its close works.
+    void CloseAd() {
+        now += 20.0;
+        overlay->Update();
+        ASSERT_TRUE(overlay->PressTitle("Close"));
+        Drain();
+    }
+};
+
+TEST(HouseAds, BannerShownAndHiddenByMode) {
+    AdsShell s;
+    ASSERT_TRUE(s.shell.Start());
+    EXPECT_TRUE(s.c().bAdShowing);
+    EXPECT_FALSE(s.c()._bannerView) << "made by the client's start completion";
+    s.Drain();
+    ASSERT_TRUE(s.c()._bannerView);
+    EXPECT_EQ(1, s.c()._bannerView->attachCount);
+    EXPECT_TRUE(s.overlay->BannerShown());
+    for (int mode = GameMode::None; mode <= GameMode::Dialog; ++mode) {
+        SCOPED_TRACE(mode);
+        s.c().mygame.g_iGameMode = mode;
+        s.c().checkAd();
+        const bool hidden = mode == GameMode::Countdown || mode == GameMode::Driving ||
+                            mode == GameMode::MissionSuccess || mode == GameMode::OnlineResult;
+        EXPECT_EQ(!hidden, s.c().bAdShowing);
+        EXPECT_EQ(!hidden, s.overlay->BannerShown());
+        EXPECT_EQ(hidden, s.c()._bannerView->hidden);
+    }
+    const int attached = s.c()._bannerView->attachCount;
+    s.ads->showAd();
+    s.ads->showAd();
+    EXPECT_EQ(attached, s.c()._bannerView->attachCount) << "shown already: no second attach";
+}
+
+TEST(HouseAds, HideBeforeTheBannerExistsKeepsItHidden) {
+    AdsShell s;
+    ASSERT_TRUE(s.shell.Start());
+    s.ads->hideAd();
+    EXPECT_FALSE(s.c().bAdShowing);
+    s.Drain();
+    ASSERT_TRUE(s.c()._bannerView);
+    EXPECT_FALSE(s.overlay->BannerShown());
+    s.ads->showAd();
+    EXPECT_TRUE(s.overlay->BannerShown());
+}
+
+TEST(HouseAds, InterstitialSpacingOnTheMonotonicClock) {
+    AdsShell s;
+    ASSERT_TRUE(s.shell.Start());
+    s.Drain();
+    velkuranoViewController& c = s.c();
+    ASSERT_TRUE(c._interstitial);
+    const int64_t start = c.lastInterstitialTime + HouseAds::kOnlineSpacing;
+
+    // Race in the first 30 s after start-up shows none; after them it does.
+    c.curSpanTime = start + 29000;
+    s.ads->showInterstitial(false);
+    EXPECT_FALSE(s.overlay->IsOpen());
+    c.curSpanTime = start + 30001;
+    s.ads->showInterstitial(false);
+    s.ads->showInterstitial(false);
+    EXPECT_TRUE(s.Showing(OverlayPanel::Kind::Interstitial));
+    EXPECT_EQ(0u, s.overlay->Waiting()) << "the same ad is not shown twice";
+    s.Drain();
+    EXPECT_EQ(start + 30001, c.lastInterstitialTime) << "stamped when it came on screen";
+    c.curSpanTime = start + 40000;
+    s.CloseAd();
+    EXPECT_EQ(start + 40000, c.lastInterstitialTime) << "and when it was closed";
+    EXPECT_TRUE(c._interstitial) << "a fresh one loaded at once";
+
+    // 100 s later: no offline one (not more than 120 s), an online one.
+    c.curSpanTime = start + 140000;
+    s.ads->showInterstitial(false);
+    EXPECT_FALSE(s.overlay->IsOpen());
+    c.mygame.g_bAutoMatching = true;
+    s.ads->showInterstitial(true);
+    EXPECT_FALSE(s.overlay->IsOpen()) << "none while matchmaking";
+    c.mygame.g_bAutoMatching = false;
+    s.ads->showInterstitial(true);
+    EXPECT_TRUE(s.Showing(OverlayPanel::Kind::Interstitial));
+    s.Drain();
+    s.now += 4.0;
+    EXPECT_FALSE(s.overlay->PressTitle("Close")) << "closes only after a few seconds";
+}
+
+TEST(HouseAds, MatchmakingStillRequestsAMissingInterstitial) {
+    AdKnobs knobs = AdsShell::Instant();
+    knobs.loadSeconds = 2.0;
+    AdsShell s(knobs);
+    ASSERT_TRUE(s.shell.Start());
+    s.Drain();
+    EXPECT_FALSE(s.c()._interstitial) << "still loading";
+    s.c().mygame.g_bAutoMatching = true;
+    s.ads->showInterstitial(true);
+    s.shell.loop.RunDueTimers(sys::MonotonicTime() + 2.5);
+    s.Drain();
+    EXPECT_TRUE(s.c()._interstitial);
+    EXPECT_FALSE(s.overlay->IsOpen());
+}
+
+TEST(HouseAds, RewardedVideoPaysOnceThroughTheBalloon) {
+    AdsShell s;
+    ASSERT_TRUE(s.shell.Start());
+    s.Drain();
+    CGame& g = s.c().mygame;
+    s.ads->loadRewardedVideoAd();
+    EXPECT_FALSE(g.g_bVideoAvailable) << "until the load completes";
+    s.Drain();
+    EXPECT_TRUE(g.g_bVideoAvailable);
+
+    // The player accepted the balloon's offer and the poll shows the video.
+    AdBalloon& b = g.adBalloon;
+    b.Clear();
+    b.bRewardMode = true;
+    b.iAmount = 100;
+    b.bRewardPending = true;
+    g_Profile.iCoin = 5;
+    g.g_bShowVideo = true;
+    s.c().checkAd();
+    ASSERT_TRUE(s.Showing(OverlayPanel::Kind::Video));
+    EXPECT_EQ(s.c().curSpanTime, s.c().lastInterstitialTime);
+    s.now += 14.0;
+    s.Drain();
+    EXPECT_FALSE(b.bWatched) << "not before the countdown ends";
+    s.now += 1.0;
+    s.Drain();
+    EXPECT_TRUE(b.bWatched);
+    g.UpdateAdBalloon();
+    g.UpdateAdBalloon();
+    EXPECT_EQ(105, g_Profile.iCoin);
+    s.CloseAd();
+    g.UpdateAdBalloon();
+    EXPECT_EQ(105, g_Profile.iCoin) << "paid once";
+    EXPECT_FALSE(s.c()._rewardedAd);
+    EXPECT_TRUE(g.g_bVideoAvailable) << "kept until the next online round start";
+
+    s.c().checkAd();
+    s.c().services.ads->showVideo();
+    EXPECT_FALSE(s.overlay->IsOpen()) << "used up: nothing to show";
+    s.ads->loadRewardedVideoAd();
+    EXPECT_FALSE(g.g_bVideoAvailable);
+}
+
+TEST(HouseAds, FailuresLeaveTheGamePlayable) {
+    struct Case {
+        const char* name;
+        bool fill, failLoad, failPresent;
+    };
+    const Case cases[] = {
+        {"no fill", false, false, false},
+        {"load fails", true, true, false},
+        {"present fails", true, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        AdKnobs knobs = AdsShell::Instant();
+        knobs.fill = k.fill;
+        knobs.failLoad = k.failLoad;
+        knobs.failPresent = k.failPresent;
+        AdsShell s(knobs);
+        ASSERT_TRUE(s.shell.Start());
+        s.Drain();
+        CGame& g = s.c().mygame;
+        EXPECT_EQ(k.failPresent, s.overlay->BannerShown()) << "an empty banner shows nothing";
+        s.c().curSpanTime = s.c().lastInterstitialTime + 200000;
+        const int64_t stamp = s.c().lastInterstitialTime;
+        g.g_bRequestMainMenu = true;
+        s.ads->loadRewardedVideoAd();
+        s.Drain();
+        EXPECT_EQ(k.failPresent, g.g_bVideoAvailable);
+        g.g_bShowVideo = true;
+        s.c().checkAd();
+        s.Drain();
+        EXPECT_FALSE(s.overlay->IsOpen());
+        EXPECT_EQ(GameMode::MainMenu, g.g_iGameMode);
+        EXPECT_FALSE(g.adBalloon.bWatched);
+        if (k.failPresent) {
+            EXPECT_TRUE(s.c()._interstitial) << "dropped and loaded again";
+            EXPECT_FALSE(s.c()._rewardedAd);
+        } else {
+            EXPECT_EQ(stamp, s.c().lastInterstitialTime);
+        }
+    }
+}
+
+}  // namespace

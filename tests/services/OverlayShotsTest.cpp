@@ -1,0 +1,184 @@
+// Each kind of overlay panel drawn over the real main menu at 1334x750,
+// written as a PNG into the build tree to be looked at, and checked at a few
+// pixels: the panel covers the game, the buttons show, the banner sits at the
+// top edge.
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Overlay.h"
+#include "platform/Screenshot.h"
+#include "tests/support/HeadlessGL.h"
+#include "tests/support/ShellSetup.h"
+
+namespace {
+
+Rgba PixelAt(int x, int y, int height) {
+    uint8_t p[4] = {};
+    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+struct OverlayShots : ::testing::Test {
+    ShellSetup shell;
+    double now = 10.0;
+    std::unique_ptr<Overlay> overlay;
+
+    void SetUp() override {
+        ASSERT_TRUE(shell.Start());
+        overlay = std::make_unique<Overlay>(shell.loop.Queue(), [this] { return now; });
+    }
+
+    // One game frame with the overlay over it; the pixel checks run on the
+    // frame before it is presented.
+    void Shoot(const std::string& file, const std::function<void(int w, int h)>& check) {
+        CGame& g = shell.game();
+        shell.controller->afterFrame = [&] {
+            overlay->Update();
+            overlay->Draw(g.glText, g.g_fSW, g.g_fSH, g.g_iSW, g.g_iSH);
+            EXPECT_TRUE(WriteScreenshot(file.c_str(), 0, 0, g.g_iSW, g.g_iSH));
+            check(g.g_iSW, g.g_iSH);
+        };
+        shell.controller->drawFrame();
+        shell.controller->afterFrame = nullptr;
+    }
+
+    static AlertAction Action(const std::string& title,
+                              AlertAction::Style style = AlertAction::Default) {
+        return {title, style, nullptr};
+    }
+};
+
+// A dark panel over the middle of the screen and a blue (default) button.
+void ExpectDialog(int w, int h, const Overlay& overlay) {
+    const std::vector<Overlay::Box> boxes = overlay.ButtonBoxes(800.0f, 800.0f * h / w);
+    ASSERT_FALSE(boxes.empty());
+    const float scale = static_cast<float>(w) / 800.0f;
+    const Rgba panel = PixelAt(static_cast<int>((boxes[0].x - 12) * scale), h / 2, h);
+    EXPECT_LT(panel.r, 50) << panel;
+    EXPECT_LT(panel.b, 70) << panel;
+    const Overlay::Box& last = boxes.back();
+    const Rgba button =
+        PixelAt(static_cast<int>((last.x + 6) * scale), static_cast<int>((last.y + 6) * scale), h);
+    EXPECT_GT(button.b, 150) << button;
+    EXPECT_GT(button.b, button.r + 60) << button;
+}
+
+TEST_F(OverlayShots, AlertWithNumberField) {
+    OverlayPanel p;
+    p.title = "Channel";
+    p.message = "Type a channel number from 100 to 999 and share it with a friend.";
+    p.hasTextField = true;
+    p.numberPad = true;
+    p.buttons = {Action("Cancel", AlertAction::Cancel), Action("OK")};
+    overlay->Present(std::move(p));
+    overlay->TextInput("512");
+    Shoot("overlay-alert.png", [&](int w, int h) {
+        ExpectDialog(w, h, *overlay);
+        // The white text field above the buttons.
+        const Overlay::Box b = overlay->ButtonBoxes(800.0f, 800.0f * h / w)[0];
+        const float scale = static_cast<float>(w) / 800.0f;
+        const Rgba field = PixelAt(w / 2 + 150, static_cast<int>((b.y - 20) * scale), h);
+        EXPECT_GT(field.r, 220) << field;
+    });
+}
+
+TEST_F(OverlayShots, PromptSignInAndListPanels) {
+    struct Case {
+        const char* file;
+        OverlayPanel::Kind kind;
+        const char* title;
+        const char* message;
+        std::vector<AlertAction> buttons;
+        int rows;
+    };
+    const Case cases[] = {
+        {"overlay-update.png",
+         OverlayPanel::Kind::UpdatePrompt,
+         "A new version is out. Please update to the latest version.",
+         "",
+         {Action("OK")},
+         0},
+        {"overlay-signin.png",
+         OverlayPanel::Kind::SignIn,
+         "Game network",
+         "Sign in as Tester to keep your scores and achievements and to race online.",
+         {Action("Not now", AlertAction::Cancel), Action("Sign in")},
+         0},
+        {"overlay-list.png",
+         OverlayPanel::Kind::List,
+         "Leaderboards (all time)",
+         "",
+         {Action("Done")},
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        OverlayPanel p;
+        p.kind = c.kind;
+        p.title = c.title;
+        p.message = c.message;
+        p.buttons = c.buttons;
+        p.escapeDismisses = c.kind == OverlayPanel::Kind::UpdatePrompt;
+        for (int i = 0; i < c.rows; ++i) {
+            p.rows.push_back("velkurano.mission" + std::to_string(i) + "   " +
+                             std::to_string(1200 + i));
+        }
+        overlay->Present(std::move(p));
+        Shoot(c.file, [&](int w, int h) { ExpectDialog(w, h, *overlay); });
+        ASSERT_TRUE(overlay->Press(0));
+    }
+}
+
+TEST_F(OverlayShots, InterstitialCoversTheGameAndShowsItsCloseWhenLive) {
+    OverlayPanel p;
+    p.kind = OverlayPanel::Kind::Interstitial;
+    p.title = "Velkurano";
+    p.message = "Drive the city. Race a friend online.";
+    p.picture = "background";
+    p.buttonsAfter = 5.0;
+    p.buttons = {Action("Close", AlertAction::Cancel)};
+    overlay->Present(std::move(p));
+    Shoot("overlay-interstitial-locked.png", [&](int w, int h) {
+        // The corners belong to the ad, not the menu.
+        const Rgba corner = PixelAt(3, h - 3, h);
+        EXPECT_LT(corner.r + corner.g + corner.b, 120) << corner;
+    });
+    now += 5.0;
+    Shoot("overlay-interstitial.png", [&](int w, int h) {
+        const Overlay::Box b = overlay->ButtonBoxes(800.0f, 800.0f * h / w)[0];
+        const float scale = static_cast<float>(w) / 800.0f;
+        const Rgba close =
+            PixelAt(static_cast<int>((b.x + 5) * scale), static_cast<int>((b.y + 5) * scale), h);
+        EXPECT_GT(close.r, 60) << "the close button shows once live: " << close;
+    });
+}
+
+TEST_F(OverlayShots, RewardedVideoCountdown) {
+    OverlayPanel p;
+    p.kind = OverlayPanel::Kind::Video;
+    p.title = "Watch to earn your reward";
+    p.message = "Your reward comes when the countdown ends.";
+    p.picture = "background";
+    p.countdown = 15.0;
+    p.buttons = {Action("Close", AlertAction::Cancel)};
+    overlay->Present(std::move(p));
+    now += 3.2;
+    Shoot("overlay-video.png", [&](int w, int h) {
+        const Rgba corner = PixelAt(w - 3, h - 3, h);
+        EXPECT_LT(corner.r + corner.g + corner.b, 120) << corner;
+    });
+}
+
+TEST_F(OverlayShots, BannerAlongTheTopEdge) {
+    overlay->SetBanner(true, "Velkurano: race a friend on a channel of your own!");
+    Shoot("overlay-banner.png", [&](int w, int h) {
+        const Rgba strip = PixelAt(w / 2 + 250, 8, h);
+        EXPECT_GT(strip.r, 200) << strip;
+        EXPECT_GT(strip.g, 150) << strip;
+        EXPECT_LT(strip.b, 90) << strip;
+    });
+}
+
+}  // namespace

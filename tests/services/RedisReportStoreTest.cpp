@@ -1,0 +1,67 @@
+// Reports in the server's sorted sets: best scores, achievements, the
+// player's rows for the views, bad values left out, and an unreachable
+// server that leaves the game going.
+#include <gtest/gtest.h>
+
+#include "platform/RedisReportStore.h"
+#include "tests/db/DbTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+PlayerReports LoadNow(RedisReportStore& store, MainQueue& queue, const std::string& player) {
+    bool done = false;
+    PlayerReports got;
+    store.Load(player, [&](PlayerReports r) {
+        got = std::move(r);
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil(queue, [&] { return done; }));
+    return got;
+}
+
+TEST(RedisReportStore, KeepsBestScoresAndAchievementsPerPlayer) {
+    RedisServer server({"--requirepass", "gn-pass-31"});
+    server.SetAdminPassword("gn-pass-31");
+    ASSERT_TRUE(server.running());
+    MainQueue queue;
+    LogCapture log;
+    RedisReportStore store("127.0.0.1", server.port(), "gn-pass-31", queue);
+    store.ReportScore("L:a", "velkurano.mission2", 300);
+    store.ReportScore("L:a", "velkurano.mission2", 200);
+    store.ReportScore("L:b", "velkurano.mission2", 900);
+    store.ReportScore("L:a", "velkurano.multiwin", 4);
+    store.ReportAchievement("L:a", "velkurano.travel10", 100.0);
+    store.ReportAchievement("L:a", "velkurano.travel10", 50.0);
+    store.Flush();
+
+    EXPECT_EQ("900", server.Run({"ZSCORE", "vk:gn:board:{velkurano.mission2}", "L:b"}));
+    EXPECT_EQ("0", server.Run({"ZREVRANK", "vk:gn:board:{velkurano.mission2}", "L:b"}))
+        << "a leaderboard ranks every player of the server";
+    // Values someone else wrote into the player's sets are checked.
+    server.Run({"SADD", "vk:gn:boards:{L:a}", "bad id"});
+    server.Run({"ZADD", "vk:gn:achievements:{L:a}", "400", "velkurano.drift10"});
+
+    const PlayerReports a = LoadNow(store, queue, "L:a");
+    EXPECT_EQ(
+        (std::map<std::string, int64_t>{{"velkurano.mission2", 300}, {"velkurano.multiwin", 4}}),
+        a.scores);
+    EXPECT_EQ((std::map<std::string, double>{{"velkurano.travel10", 100.0}}), a.achievements);
+    for (const std::string& line : log.lines) {
+        EXPECT_EQ(std::string::npos, line.find("gn-pass")) << line;
+    }
+}
+
+TEST(RedisReportStore, UnreachableServerGivesEmptyViewsAndALogLine) {
+    RedisServer stopped;
+    stopped.Stop();
+    MainQueue queue;
+    LogCapture log;
+    RedisReportStore store("127.0.0.1", stopped.port(), "", queue);
+    store.ReportScore("L:a", "velkurano.mission1", 5);
+    const PlayerReports got = LoadNow(store, queue, "L:a");
+    EXPECT_TRUE(got.scores.empty());
+    EXPECT_TRUE(log.Contains("cannot reach the server"));
+}
+
+}  // namespace
