@@ -313,6 +313,12 @@ private:
                 WaitForWork(1.0);
             }
         }
+        // What was asked for before the client closed (a player leaving a
+        // room as the game quits) still goes out, if the server is there;
+        // its answers go nowhere.
+        if (cmd_) {
+            HandleRequests();
+        }
     }
 
     // --- events ---------------------------------------------------------

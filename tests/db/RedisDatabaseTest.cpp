@@ -222,3 +222,23 @@ TEST_F(RedisDatabaseTest, APasswordProtectedServerNeedsThePasswordWhichIsNeverLo
 }
 
 }  // namespace
+
+// A player who quits right after leaving a room: the writes asked for just
+// before the client closes still reach the server, so no room is left behind.
+TEST_F(RedisDatabaseTest, WritesAskedForJustBeforeClosingStillReachTheServer) {
+    RedisServer server;
+    db::RedisDatabase reader(server.Settings(), queue_);
+    std::string kept;
+    std::string removed;
+    {
+        db::RedisDatabase leaver(server.Settings(), queue_);
+        kept = "Gaming/" + leaver.GenerateKey();
+        removed = "Gaming/" + leaver.GenerateKey();
+        ASSERT_FALSE(Write(leaver, removed + "/Live", DbValue::String("20261212100000")));
+        leaver.SetValue(kept + "/Live", DbValue::String("20261212100001"),
+                        [](const MaybeError&) {});
+        leaver.RemoveValue(removed);
+    }
+    EXPECT_EQ("20261212100001", Read(reader, kept + "/Live").AsString());
+    EXPECT_TRUE(Read(reader, removed).IsNull());
+}

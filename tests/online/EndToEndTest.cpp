@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -164,4 +166,124 @@ TEST(EndToEnd, KillingOnePlayerMidRaceEndsTheMatchForTheOtherAfterTheSilence) {
     ASSERT_TRUE(first.WaitFor("done", 60.0)) << first.Status();
     EXPECT_EQ(ReadDone(first.Status()).result, "won");
     EXPECT_EQ(first.Wait(), 0);
+}
+
+namespace {
+
+// The game program itself, headless, with an input script and a log of its own.
+class ProgramPlayer {
+public:
+    ProgramPlayer(int port, const std::string& alias, int frames) {
+        char dir[] = "/tmp/velkurano-e2e-XXXXXX";
+        m_dir = mkdtemp(dir);
+        // Taps Online Match on the first page of the main menu.
+        std::ofstream(m_dir + "/online.script") << "1.0 touch began 420 260\n"
+                                                   "1.1 touch ended 420 260\n";
+        std::vector<std::string> args = {
+            VELKURANO_PROGRAM, "--headless",
+            "--size",          "960x540",
+            "--data-dir",      m_dir + "/data",
+            "--server",        "redis://127.0.0.1:" + std::to_string(port),
+            "--alias",         alias,
+            "--script",        m_dir + "/online.script",
+            "--frames",        std::to_string(frames)};
+        const std::string log = m_dir + "/log";
+        m_pid = fork();
+        if (m_pid == 0) {
+            freopen(log.c_str(), "w", stderr);
+            freopen("/dev/null", "w", stdout);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("VELKURANO_BUNDLE", VELKURANO_BUNDLE_DIR, 1);
+            std::vector<char*> argv;
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~ProgramPlayer() {
+        Stop(SIGKILL);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    std::string Log() const {
+        std::ifstream in(m_dir + "/log");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    bool WaitForLog(const std::string& text, double seconds = 60.0) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Log().find(text) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // The exit status.
+    int Stop(int signal) {
+        int status = 0;
+        if (m_pid > 0) {
+            kill(m_pid, signal);
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int Wait() {
+        int status = 0;
+        if (m_pid > 0) {
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    std::string m_dir;
+    pid_t m_pid = -1;
+};
+
+// Polls the server until an offer waits under "Waiting".
+bool WaitForOffer(RedisServer& server, double seconds) {
+    MainQueue queue;
+    db::RedisDatabase database(server.Settings(false), queue);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        bool read = false;
+        bool offered = false;
+        database.Reference("Waiting").ReadOnce([&](const db::MaybeError&, const db::DbSnapshot& s) {
+            offered = !s.value.IsNull();
+            read = true;
+        });
+        if (PumpUntil(queue, [&] { return read; }) && offered) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+}  // namespace
+
+// The real program twice, each tapping Online Match by its input script: the
+// second finds the first's offer, both race, and when the second quits
+// mid-race the first wins and the second has lost.
+TEST(EndToEnd, TwoGameProgramsMeetThroughTheOnlineButton) {
+    RedisServer server;
+    ASSERT_TRUE(server.running());
+    ProgramPlayer first(server.port(), "First", 1000000);
+    ASSERT_TRUE(WaitForOffer(server, 60.0)) << first.Log();
+    // Long enough for the handshake and the countdown, then it quits mid-race.
+    ProgramPlayer second(server.port(), "Second", 900);
+    EXPECT_EQ(0, second.Wait());
+    EXPECT_TRUE(first.WaitForLog("reported to velkurano.multiwin")) << first.Log();
+    EXPECT_EQ(0, first.Stop(SIGTERM));
+    const std::string lost = second.Log();
+    EXPECT_NE(std::string::npos, lost.find("score 9")) << lost;
+    EXPECT_NE(std::string::npos, lost.find("reported to velkurano.multirating")) << lost;
+    EXPECT_EQ(std::string::npos, lost.find("velkurano.multiwin")) << lost;
 }
