@@ -7,6 +7,7 @@
 #include "engine/system/Log.h"
 #include "engine/system/StringTable.h"
 #include "platform/DatabasePath.h"
+#include "platform/DefaultCloudStore.h"
 #include "platform/MainQueue.h"
 #include "platform/Overlay.h"
 #include "platform/RemoteConfig.h"
@@ -55,6 +56,9 @@ HostedClients::HostedClients(velkuranoViewController& controller, Overlay& overl
 
 HostedClients::~HostedClients() {
     *m_alive = false;
+    if (m_services.cloud && DefaultCloudStore() == m_services.cloud.get()) {
+        SetDefaultCloudStore(nullptr);
+    }
     m_c._ref.reset();
     m_c._remoteConfig.reset();
 }
@@ -67,6 +71,10 @@ void HostedClients::createFireBase() {
         online.serverAddress.clear();
     }
     m_services = StartOnlineServices(online, m_queue);
+    if (m_services.cloud) {
+        // The profile's cloud copy: start-up synchronises it right after.
+        SetDefaultCloudStore(m_services.cloud.get());
+    }
     if (!m_settings.dataDir.empty()) {
         m_analytics =
             std::make_unique<Analytics>(m_settings.dataDir + "/" + kAnalyticsFile,

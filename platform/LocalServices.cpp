@@ -54,6 +54,10 @@ PlatformServices MakeLocalServices(velkuranoViewController& controller, const Se
     HostedSettings hosted;
     hosted.online.serverAddress = settings.serverAddress;
     hosted.online.password = password;
+    if (ParseServerAddress(settings.serverAddress)) {
+        hosted.online.cloudStoreId =
+            settings.cloudId.empty() ? StableCloudStoreId(dataDir) : settings.cloudId;
+    }
     hosted.appVersion = settings.appVersion;
     hosted.dataDir = dataDir;
     hosted.storePage = BuiltStorePage();

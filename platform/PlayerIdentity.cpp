@@ -14,6 +14,7 @@
 namespace {
 
 constexpr const char* kIdFile = "player-id";
+constexpr const char* kCloudIdFile = "cloud-id";
 
 bool UsableId(const std::string& id) {
     return id.size() >= 3 && id.size() <= 64 &&
@@ -22,7 +23,49 @@ bool UsableId(const std::string& id) {
                "0123456789:._-") == std::string::npos;
 }
 
+// The id kept in `file` of the data directory, made once by `make`; a file
+// that holds no usable id is replaced and the replacement logged.
+template <typename Make>
+std::string KeptId(const std::string& dataDir, const char* file, const char* area,
+                   bool (*usable)(const std::string&), Make make) {
+    const std::string path = dataDir + "/" + file;
+    {
+        std::ifstream in(path);
+        std::string id;
+        if (in && std::getline(in, id) && usable(id)) {
+            return id;
+        }
+        if (in) {
+            sys::Log("%s: %s holds no usable id; making a new one", area, path.c_str());
+        }
+    }
+    const std::string id = make();
+    std::error_code error;
+    std::filesystem::create_directories(dataDir, error);
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << id << "\n";
+        if (!out.flush()) {
+            sys::Log("%s: cannot keep the id in %s", area, path.c_str());
+            return id;
+        }
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        sys::Log("%s: cannot keep the id in %s", area, path.c_str());
+    }
+    return id;
+}
+
 }  // namespace
+
+bool UsableCloudStoreId(const std::string& id) {
+    return id.size() >= 16 && id.size() <= 64 &&
+           id.find_first_not_of(
+               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+               "0123456789-_") == std::string::npos;
+}
 
 std::string LoginName() {
     if (const passwd* entry = getpwuid(getuid());
@@ -36,36 +79,21 @@ std::string LoginName() {
 }
 
 std::string StablePlayerId(const std::string& dataDir) {
-    const std::string path = dataDir + "/" + kIdFile;
-    {
-        std::ifstream file(path);
-        std::string id;
-        if (file && std::getline(file, id) && UsableId(id)) {
-            return id;
-        }
-        if (file) {
-            sys::Log("game network: %s holds no usable id; making a new one", path.c_str());
-        }
-    }
-    std::random_device device;
-    char id[32];
-    std::snprintf(id, sizeof id, "L:%08x%08x", device(), device());
-    std::error_code error;
-    std::filesystem::create_directories(dataDir, error);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << id << "\n";
-        if (!out.flush()) {
-            sys::Log("game network: cannot keep the player id in %s", path.c_str());
-            return id;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        sys::Log("game network: cannot keep the player id in %s", path.c_str());
-    }
-    return id;
+    return KeptId(dataDir, kIdFile, "game network", UsableId, [] {
+        std::random_device device;
+        char id[32];
+        std::snprintf(id, sizeof id, "L:%08x%08x", device(), device());
+        return std::string(id);
+    });
+}
+
+std::string StableCloudStoreId(const std::string& dataDir) {
+    return KeptId(dataDir, kCloudIdFile, "profile", UsableCloudStoreId, [] {
+        std::random_device device;
+        char id[40];
+        std::snprintf(id, sizeof id, "%08x%08x%08x%08x", device(), device(), device(), device());
+        return std::string(id);
+    });
 }
 
 void CopyAlias(const std::string& alias, char* out, size_t size) {

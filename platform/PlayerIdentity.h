@@ -12,6 +12,14 @@ std::string LoginName();
 // a usable id is replaced and the replacement logged.
 std::string StablePlayerId(const std::string& dataDir);
 
+// The name of the player's cloud copy of the profile on the server, kept in
+// the data directory's "cloud-id" file, made once (32 random hex digits:
+// whoever knows it can read and write the copy). The same id set on another
+// machine shares the copy.
+std::string StableCloudStoreId(const std::string& dataDir);
+// 16..64 letters, digits, '-' or '_'.
+bool UsableCloudStoreId(const std::string& id);
+
 // An alias as the game stores it: control characters dropped, then cut to
 // fit `size` bytes with the NUL, never inside a UTF-8 character.
 void CopyAlias(const std::string& alias, char* out, size_t size);

@@ -6,6 +6,7 @@
 
 #include "engine/system/Log.h"
 #include "platform/KeyBindings.h"
+#include "platform/PlayerIdentity.h"
 
 namespace {
 
@@ -77,6 +78,13 @@ bool Apply(const std::string& key, const std::string& value, Settings* s, std::s
             return false;
         }
         s->playerId = value;
+    } else if (key == "cloud-id") {
+        if (!UsableCloudStoreId(value)) {
+            // Not echoed: the id is as secret as a password.
+            *error = "cloud-id wants 16..64 letters, digits, - or _";
+            return false;
+        }
+        s->cloudId = value;
     } else if (key == "sign-in") {
         if (value != "auto" && value != "ask") {
             *error = "sign-in wants auto or ask";
@@ -242,8 +250,8 @@ std::string UsageText(const char* program) {
         "  --help             this text\n\n" +
         "Settings file: " + SettingsFilePath() + "\n" +
         "  lines of key = value with the keys size, server, server-password, alias,\n"
-        "  player-id, locale, data-dir, sign-in, iAppVersion (the latest version\n"
-        "  when no server is set), ad-fill, ad-fail, ad-load-seconds,\n"
+        "  player-id, cloud-id, locale, data-dir, sign-in, iAppVersion (the latest\n"
+        "  version when no server is set), ad-fill, ad-fail, ad-load-seconds,\n"
         "  ad-close-seconds, ad-video-seconds; the command line wins. Without\n"
         "  server-password the password comes from VELKURANO_REDIS_PASSWORD.\n\n" +
         "Keys:\n" + KeyTableText();

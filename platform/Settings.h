@@ -20,6 +20,9 @@ struct Settings {
     // The game network's stable id for this player; empty: generated once
     // and kept in the data directory.
     std::string playerId;
+    // Names the cloud copy of the profile on the server; a secret like the
+    // password. Empty: generated once and kept in the data directory.
+    std::string cloudId;
     // "auto" signs in as the alias by itself; "ask" shows the sign-in panel.
     bool signInAsks = false;
     // The latest released version when no server answers; -1: not set.

@@ -68,6 +68,7 @@ TEST(Settings, FileThenFlags) {
         "size = 960x640\n"
         "alias = Bo  # trailing comment\n"
         "server-password = from-file\n"
+        "cloud-id = 0123456789abcdefABCDEF-_\n"
         "\n"
         "locale=en_GB\n");
     Settings s;
@@ -76,17 +77,20 @@ TEST(Settings, FileThenFlags) {
     EXPECT_EQ(960, s.width);
     EXPECT_EQ("Bo", s.alias);
     EXPECT_EQ("en_GB", s.locale);
+    EXPECT_EQ("0123456789abcdefABCDEF-_", s.cloudId);
     ASSERT_TRUE(Parse({"--size", "1024x768"}, &s, &error));
     EXPECT_EQ(1024, s.width);
     EXPECT_EQ("from-file", s.serverPassword);
     remove(path.c_str());
 
     // Bad lines are skipped, never echoed (one may hold the password).
-    const std::string broken =
-        WriteFile("size = 960x640\nvolume = 11\nserver-password secret\nsize = 5x5\nalias = Cy\n");
+    const std::string broken = WriteFile(
+        "size = 960x640\nvolume = 11\nserver-password secret\nsize = 5x5\nalias = Cy\n"
+        "cloud-id = secret/../x\n");
     Settings t;
     LogCapture log;
-    EXPECT_EQ(3, LoadSettingsFile(broken, &t));
+    EXPECT_EQ(4, LoadSettingsFile(broken, &t));
+    EXPECT_EQ("", t.cloudId);
     EXPECT_EQ(960, t.width);
     EXPECT_EQ("Cy", t.alias);
     EXPECT_TRUE(log.Contains(":2 skipped"));
