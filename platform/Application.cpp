@@ -143,6 +143,27 @@ public:
         }
     }
 
+    // Touches of a script while a panel is open go to the panel, as a
+    // player's would; true when taken.
+    bool Touches(ScriptEvent::Kind phase, const TouchSet& touches) {
+        if (!OverlayTakes()) {
+            return false;
+        }
+        for (int i = 0; i < touches.count(); ++i) {
+            float x = 0.0f;
+            float y = 0.0f;
+            if (!m_view.convertTouch(touches.locationX[i], touches.locationY[i], &x, &y)) {
+                continue;
+            }
+            if (phase == ScriptEvent::Kind::TouchBegan) {
+                m_overlay->TouchBegan(x, y);
+            } else if (phase == ScriptEvent::Kind::TouchEnded) {
+                m_overlay->TouchEnded(x, y);
+            }
+        }
+        return true;
+    }
+
 private:
     // True while a panel is open; the game's held keys and fingers are let
     // go when one opens, as their releases will not reach the game.
@@ -320,6 +341,9 @@ bool Application::Start() {
         m_input.get());
     DesktopInput* input = m_input.get();
     m_host.SetEventHook([input](const SDL_Event& e) { return input->Event(e); });
+    m_host.SetTouchHook([input](ScriptEvent::Kind phase, const TouchSet& touches) {
+        return input->Touches(phase, touches);
+    });
 
     if (m_surface) {
         // Control layouts depend on it from the game's initialisation on.

@@ -197,7 +197,7 @@ void GameHost::RunDueEvents(bool shots) {
 }
 
 void GameHost::Touches(ScriptEvent::Kind phase, const TouchSet& touches) {
-    if (!activeView) {
+    if (!activeView || (touchHook && touchHook(phase, touches))) {
         return;
     }
     switch (phase) {

@@ -75,6 +75,11 @@ public:
     bool PumpWindowEvents();
     // Window only: sees each event first and takes it by returning true.
     void SetEventHook(std::function<bool(const SDL_Event&)> hook) { eventHook = std::move(hook); }
+    // Sees scripted and mouse touches before the view and takes them by
+    // returning true.
+    void SetTouchHook(std::function<bool(ScriptEvent::Kind, const TouchSet&)> hook) {
+        touchHook = std::move(hook);
+    }
 
     CGame& Game() { return *activeGame; }
     EAGLView& View() { return *activeView; }
@@ -103,4 +108,5 @@ private:
     void* keyHookUser = nullptr;
     bool mouseDown = false;
     std::function<bool(const SDL_Event&)> eventHook;
+    std::function<bool(ScriptEvent::Kind, const TouchSet&)> touchHook;
 };

@@ -63,7 +63,7 @@ public:
     const OverlayPanel* Current() const { return m_open ? &*m_open : nullptr; }
     size_t Waiting() const { return m_waiting.size(); }
 
-    // The banner strip along the bottom edge; it takes no input.
+    // The banner strip along the top edge; it takes no input.
     void SetBanner(bool shown, std::string text);
     bool BannerShown() const { return m_bBanner; }
 

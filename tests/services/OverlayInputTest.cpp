@@ -47,4 +47,53 @@ TEST(OverlayInput, KeysAnswerTheSignInPanelBeforeTheGameSeesThem) {
     EXPECT_EQ(0, app.Finish());
 }
 
+// A script's finger on the panel presses its button and never reaches the
+// game's controls beneath.
+TEST(OverlayInput, ScriptedTouchesPressThePanelsButtons) {
+    GameTestEnvironment env;
+    TempDataDir dir;
+    Settings settings;
+    settings.headless = true;
+    settings.dataDir = dir.path;
+    settings.locale = "en_US";
+    settings.alias = "Touch Player";
+    settings.signInAsks = true;
+    settings.adFill = false;
+    Application app(settings);
+    ASSERT_TRUE(app.Start());
+    velkuranoViewController& c = app.Controller();
+    Overlay& overlay = *c.services.overlay;
+    for (int i = 0; i < 5; ++i) {
+        app.Step();
+    }
+    ASSERT_TRUE(overlay.IsOpen());
+    const OverlayPanel& panel = *overlay.Current();
+    int signIn = -1;
+    for (size_t b = 0; b < panel.buttons.size(); ++b) {
+        if (panel.buttons[b].title == "Sign in") {
+            signIn = static_cast<int>(b);
+        }
+    }
+    ASSERT_GE(signIn, 0);
+    const CGame& game = c.mygame;
+    const std::vector<Overlay::Box> boxes = overlay.ButtonBoxes(game.g_fSW, game.g_fSH);
+    const double scale = app.Host().View().getFramebufferWidth() / 800.0;
+    TouchSet touch;
+    touch.add((boxes[signIn].x + boxes[signIn].w / 2) * scale,
+              (boxes[signIn].y + boxes[signIn].h / 2) * scale);
+    app.Host().Touches(ScriptEvent::Kind::TouchBegan, touch);
+    app.Step();
+    for (const SpriteButton& b : g_SpriteButtons.buttons) {
+        EXPECT_FALSE(b.bPressed);
+    }
+    app.Host().Touches(ScriptEvent::Kind::TouchEnded, touch);
+    for (int i = 0; i < 3; ++i) {
+        app.Step();
+    }
+    EXPECT_FALSE(overlay.IsOpen());
+    EXPECT_TRUE(c.isSignedIn());
+    EXPECT_STREQ("Touch Player", game.map.player.cName);
+    EXPECT_EQ(0, app.Finish());
+}
+
 }  // namespace
