@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,9 @@ public:
         args.insert(args.end(), extra_.begin(), extra_.end());
         pid_ = fork();
         if (pid_ == 0) {
+            // A test that crashes takes its server along: a server left
+            // running would hold the test's output open and stall the run.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             std::vector<char*> argv;
             for (std::string& arg : args) {
                 argv.push_back(arg.data());

@@ -36,10 +36,11 @@ bool StepUntil(Application& app, Done done, int frames = 600) {
 TEST(CloudProfile, AnotherMachineWithTheSameCloudIdStartsWithThePlayedProfile) {
     RedisServer server;
     ASSERT_TRUE(server.running());
-    GameTestEnvironment env;
     const std::string id = "0123456789abcdef0123456789abcdef";
     TempDataDir first;
     {
+        // Each run starts from a fresh process state, as a new program would.
+        GameTestEnvironment env;
         Application app(OnServer(server, first.path, id));
         ASSERT_TRUE(app.Start());
         CGame& game = app.Controller().mygame;
@@ -56,6 +57,7 @@ TEST(CloudProfile, AnotherMachineWithTheSameCloudIdStartsWithThePlayedProfile) {
     // A fresh machine of the same player: its empty profile takes the copy.
     TempDataDir second;
     {
+        GameTestEnvironment env;
         Application app(OnServer(server, second.path, id));
         ASSERT_TRUE(app.Start());
         EXPECT_TRUE(StepUntil(app, [] { return g_Profile.iCoin == 4321; })) << g_Profile.iCoin;
@@ -67,6 +69,7 @@ TEST(CloudProfile, AnotherMachineWithTheSameCloudIdStartsWithThePlayedProfile) {
     // own and keeps its fresh profile.
     TempDataDir other;
     {
+        GameTestEnvironment env;
         Application app(OnServer(server, other.path, ""));
         ASSERT_TRUE(app.Start());
         StepUntil(
