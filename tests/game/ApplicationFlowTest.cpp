@@ -29,6 +29,15 @@ int CheapestCoinCar() {
     return best;
 }
 
+// A 960x640 window on the data directory.
+Settings InAWindow(const std::string& dataDir) {
+    Settings settings;
+    settings.width = 960;
+    settings.height = 640;
+    settings.dataDir = dataDir;
+    return settings;
+}
+
 }  // namespace
 
 // A player's whole session, then the next start on the same data directory:
@@ -175,11 +184,7 @@ TEST(ApplicationFlow, KeysDriveTheRoundsControls) {
 TEST(ApplicationFlow, WindowEventsAreTheLifecycle) {
     TempDataDir data;
     GameTestEnvironment env;
-    Settings settings;
-    settings.width = 960;
-    settings.height = 640;
-    settings.dataDir = data.path;
-    Application app(settings);
+    Application app(InAWindow(data.path));
     if (!app.Start()) {
         GTEST_SKIP() << "no window system here";
     }
@@ -235,11 +240,7 @@ TEST(ApplicationFlow, WindowEventsAreTheLifecycle) {
 TEST(ApplicationFlow, ATouchScreenFingerTapsAControl) {
     TempDataDir data;
     GameTestEnvironment env;
-    Settings settings;
-    settings.width = 960;
-    settings.height = 640;
-    settings.dataDir = data.path;
-    Application app(settings);
+    Application app(InAWindow(data.path));
     if (!app.Start()) {
         GTEST_SKIP() << "no window system here";
     }

@@ -19,6 +19,50 @@
 
 namespace {
 
+// A child process of the test, gone with the test even when it crashes.
+class Child {
+public:
+    // Runs args[0] with `args`; with a log, its stderr goes there and it
+    // finds the bundle and a silent sound driver.
+    void Start(std::vector<std::string> args, const std::string& log = "") {
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (!log.empty()) {
+                freopen(log.c_str(), "w", stderr);
+                freopen("/dev/null", "w", stdout);
+                setenv("SDL_AUDIODRIVER", "dummy", 1);
+                setenv("VELKURANO_BUNDLE", VELKURANO_BUNDLE_DIR, 1);
+            }
+            std::vector<char*> argv;
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Child() { Stop(SIGKILL); }
+
+    // Sends `signal` (0: none) and waits; the exit status, -1 when killed.
+    int Stop(int signal) {
+        int status = 0;
+        if (m_pid > 0) {
+            if (signal != 0) {
+                kill(m_pid, signal);
+            }
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int Wait() { return Stop(0); }
+
+private:
+    pid_t m_pid = -1;
+};
+
 class Player {
 public:
     Player(int port, const std::string& alias, const std::vector<std::string>& extra) {
@@ -35,17 +79,7 @@ public:
                                          "--go",
                                          m_dir + "/go"};
         args.insert(args.end(), extra.begin(), extra.end());
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            std::vector<char*> argv;
-            for (std::string& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        m_child.Start(std::move(args));
     }
     ~Player() {
         Kill();
@@ -73,26 +107,13 @@ public:
         }
         return false;
     }
-    int Wait() {
-        int status = 0;
-        if (m_pid > 0) {
-            waitpid(m_pid, &status, 0);
-            m_pid = -1;
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void Kill() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
+    int Wait() { return m_child.Wait(); }
+    void Kill() { m_child.Stop(SIGKILL); }
 
 private:
     std::string m_dir;
     std::string m_status;
-    pid_t m_pid = -1;
+    Child m_child;
 };
 
 // Both start up; the first offers a room, then the second joins it.
@@ -189,25 +210,10 @@ public:
             "--alias",         alias,
             "--script",        m_dir + "/online.script",
             "--frames",        std::to_string(frames)};
-        const std::string log = m_dir + "/log";
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            freopen(log.c_str(), "w", stderr);
-            freopen("/dev/null", "w", stdout);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("VELKURANO_BUNDLE", VELKURANO_BUNDLE_DIR, 1);
-            std::vector<char*> argv;
-            for (std::string& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        m_child.Start(std::move(args), m_dir + "/log");
     }
     ~ProgramPlayer() {
-        Stop(SIGKILL);
+        m_child.Stop(SIGKILL);
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);
     }
@@ -227,27 +233,12 @@ public:
         return false;
     }
     // The exit status.
-    int Stop(int signal) {
-        int status = 0;
-        if (m_pid > 0) {
-            kill(m_pid, signal);
-            waitpid(m_pid, &status, 0);
-            m_pid = -1;
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    int Wait() {
-        int status = 0;
-        if (m_pid > 0) {
-            waitpid(m_pid, &status, 0);
-            m_pid = -1;
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int Stop(int signal) { return m_child.Stop(signal); }
+    int Wait() { return m_child.Wait(); }
 
 private:
     std::string m_dir;
-    pid_t m_pid = -1;
+    Child m_child;
 };
 
 // Polls the server until an offer waits under "Waiting".

@@ -8,17 +8,22 @@
 
 namespace {
 
+// Headless, with the sign-in panel open at start and no house ads.
+Settings AskingToSignIn(const std::string& dataDir, const std::string& alias) {
+    Settings settings;
+    settings.headless = true;
+    settings.dataDir = dataDir;
+    settings.locale = "en_US";
+    settings.alias = alias;
+    settings.signInAsks = true;
+    settings.adFill = false;
+    return settings;
+}
+
 TEST(OverlayInput, KeysAnswerTheSignInPanelBeforeTheGameSeesThem) {
     GameTestEnvironment env;
     TempDataDir dir;
-    Settings settings;
-    settings.headless = true;
-    settings.dataDir = dir.path;
-    settings.locale = "en_US";
-    settings.alias = "Keyboard Player";
-    settings.signInAsks = true;
-    settings.adFill = false;
-    Application app(settings);
+    Application app(AskingToSignIn(dir.path, "Keyboard Player"));
     ASSERT_TRUE(app.Start());
     velkuranoViewController& c = app.Controller();
     Overlay& overlay = *c.services.overlay;
@@ -52,14 +57,7 @@ TEST(OverlayInput, KeysAnswerTheSignInPanelBeforeTheGameSeesThem) {
 TEST(OverlayInput, ScriptedTouchesPressThePanelsButtons) {
     GameTestEnvironment env;
     TempDataDir dir;
-    Settings settings;
-    settings.headless = true;
-    settings.dataDir = dir.path;
-    settings.locale = "en_US";
-    settings.alias = "Touch Player";
-    settings.signInAsks = true;
-    settings.adFill = false;
-    Application app(settings);
+    Application app(AskingToSignIn(dir.path, "Touch Player"));
     ASSERT_TRUE(app.Start());
     velkuranoViewController& c = app.Controller();
     Overlay& overlay = *c.services.overlay;
