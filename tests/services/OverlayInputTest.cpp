@@ -3,6 +3,8 @@
 // back once the panel closes.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/Overlay.h"
 #include "tests/support/AppSetup.h"
 
@@ -20,51 +22,54 @@ Settings AskingToSignIn(const std::string& dataDir, const std::string& alias) {
     return settings;
 }
 
-TEST(OverlayInput, KeysAnswerTheSignInPanelBeforeTheGameSeesThem) {
+// The program started with the sign-in panel on screen.
+class OverlayInput : public ::testing::Test {
+protected:
+    void Start(const std::string& alias) {
+        app = std::make_unique<Application>(AskingToSignIn(dir.path, alias));
+        ASSERT_TRUE(app->Start());
+        for (int i = 0; i < 5; ++i) {
+            app->Step();
+        }
+        ASSERT_TRUE(app->Controller().services.overlay->IsOpen());
+    }
+
     GameTestEnvironment env;
     TempDataDir dir;
-    Application app(AskingToSignIn(dir.path, "Keyboard Player"));
-    ASSERT_TRUE(app.Start());
-    velkuranoViewController& c = app.Controller();
+    std::unique_ptr<Application> app;
+};
+
+TEST_F(OverlayInput, KeysAnswerTheSignInPanelBeforeTheGameSeesThem) {
+    ASSERT_NO_FATAL_FAILURE(Start("Keyboard Player"));
+    velkuranoViewController& c = app->Controller();
     Overlay& overlay = *c.services.overlay;
-    for (int i = 0; i < 5; ++i) {
-        app.Step();
-    }
-    ASSERT_TRUE(overlay.IsOpen());
     EXPECT_EQ("Game network", overlay.Current()->title);
 
     // Right moves the focus inside the panel; no tilt reaches the game.
-    app.Host().Key("Right", true);
-    app.Step();
+    app->Host().Key("Right", true);
+    app->Step();
     EXPECT_EQ(0.0f, c.mygame.g_fAccelerometer);
-    app.Host().Key("Right", false);
+    app->Host().Key("Right", false);
     EXPECT_EQ(0, overlay.Focus()) << "from Sign in round to Not now";
-    app.Host().Key("Left", true);
-    app.Host().Key("Left", false);
-    app.Host().Key("Return", true);
-    app.Host().Key("Return", false);
+    app->Host().Key("Left", true);
+    app->Host().Key("Left", false);
+    app->Host().Key("Return", true);
+    app->Host().Key("Return", false);
     for (int i = 0; i < 3; ++i) {
-        app.Step();
+        app->Step();
     }
     EXPECT_FALSE(overlay.IsOpen());
     EXPECT_TRUE(c.isSignedIn());
     EXPECT_STREQ("Keyboard Player", c.mygame.map.player.cName);
-    EXPECT_EQ(0, app.Finish());
+    EXPECT_EQ(0, app->Finish());
 }
 
 // A script's finger on the panel presses its button and never reaches the
 // game's controls beneath.
-TEST(OverlayInput, ScriptedTouchesPressThePanelsButtons) {
-    GameTestEnvironment env;
-    TempDataDir dir;
-    Application app(AskingToSignIn(dir.path, "Touch Player"));
-    ASSERT_TRUE(app.Start());
-    velkuranoViewController& c = app.Controller();
+TEST_F(OverlayInput, ScriptedTouchesPressThePanelsButtons) {
+    ASSERT_NO_FATAL_FAILURE(Start("Touch Player"));
+    velkuranoViewController& c = app->Controller();
     Overlay& overlay = *c.services.overlay;
-    for (int i = 0; i < 5; ++i) {
-        app.Step();
-    }
-    ASSERT_TRUE(overlay.IsOpen());
     const OverlayPanel& panel = *overlay.Current();
     int signIn = -1;
     for (size_t b = 0; b < panel.buttons.size(); ++b) {
@@ -75,23 +80,23 @@ TEST(OverlayInput, ScriptedTouchesPressThePanelsButtons) {
     ASSERT_GE(signIn, 0);
     const CGame& game = c.mygame;
     const std::vector<Overlay::Box> boxes = overlay.ButtonBoxes(game.g_fSW, game.g_fSH);
-    const double scale = app.Host().View().getFramebufferWidth() / 800.0;
+    const double scale = app->Host().View().getFramebufferWidth() / 800.0;
     TouchSet touch;
     touch.add((boxes[signIn].x + boxes[signIn].w / 2) * scale,
               (boxes[signIn].y + boxes[signIn].h / 2) * scale);
-    app.Host().Touches(ScriptEvent::Kind::TouchBegan, touch);
-    app.Step();
+    app->Host().Touches(ScriptEvent::Kind::TouchBegan, touch);
+    app->Step();
     for (const SpriteButton& b : g_SpriteButtons.buttons) {
         EXPECT_FALSE(b.bPressed);
     }
-    app.Host().Touches(ScriptEvent::Kind::TouchEnded, touch);
+    app->Host().Touches(ScriptEvent::Kind::TouchEnded, touch);
     for (int i = 0; i < 3; ++i) {
-        app.Step();
+        app->Step();
     }
     EXPECT_FALSE(overlay.IsOpen());
     EXPECT_TRUE(c.isSignedIn());
     EXPECT_STREQ("Touch Player", game.map.player.cName);
-    EXPECT_EQ(0, app.Finish());
+    EXPECT_EQ(0, app->Finish());
 }
 
 }  // namespace
