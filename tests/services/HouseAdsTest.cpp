@@ -2,9 +2,15 @@
 // interstitial spacing on the monotonic clock, the rewarded video paying once
 // through the balloon, and failures that leave the game playable.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include "engine/graphics/Sound.h"
+#include "engine/system/ResourcePath.h"
+#include "engine/world/PlayerProfile.h"
+#include "platform/AudioPlayer.h"
 #include "platform/HouseAds.h"
 #include "platform/Overlay.h"
+#include "platform/SoundSystem.h"
 #include "tests/support/ShellSetup.h"
 
 namespace {
@@ -121,6 +127,39 @@ TEST(HouseAds, InterstitialSpacingOnTheMonotonicClock) {
     s.Drain();
     s.now += 4.0;
     EXPECT_FALSE(s.overlay->PressTitle("Close")) << "closes only after a few seconds";
+}
+
+// The music pauses while a full-screen ad covers the game and comes back
+// when it closes, unless the player has switched the music off.
+TEST(HouseAds, MusicPausesUnderAFullScreenAd) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
+    AdsShell s;
+    ASSERT_TRUE(s.shell.Start());
+    s.Drain();
+    velkuranoViewController& c = s.c();
+    LoadMusic("newlife", "mp3");
+    if (g_MusicPlayer == nullptr) {
+        ShutdownSound();
+        sys::SetBundleDirectory(nullptr);
+        GTEST_SKIP() << "no audio here";
+    }
+    for (const bool musicOff : {false, true}) {
+        SCOPED_TRACE(musicOff ? "music switched off" : "music on");
+        g_Profile.musicDisabled = musicOff;
+        if (!musicOff) {
+            PlayMusic();
+        }
+        c.curSpanTime += 200000;
+        s.ads->showInterstitial(true);
+        s.Drain();
+        ASSERT_TRUE(s.Showing(OverlayPanel::Kind::Interstitial));
+        EXPECT_FALSE(g_MusicPlayer->IsPlaying());
+        s.CloseAd();
+        EXPECT_EQ(!musicOff, g_MusicPlayer->IsPlaying());
+    }
+    ShutdownSound();
+    sys::SetBundleDirectory(nullptr);
 }
 
 TEST(HouseAds, MatchmakingStillRequestsAMissingInterstitial) {
