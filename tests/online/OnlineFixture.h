@@ -222,7 +222,8 @@ public:
             }
             peer->Send("P 1200 3 5 Peer Name");
         } else {
-            peer->Create(0);
+            // On the channel the game's quick match searches.
+            peer->Create(online::QuickMatchChannel(g_Profile.iRating, g_Profile.bRightDriver));
             if (!RunUntil([&] { return peer->published; }, 2.0, false)) {
                 return false;
             }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/system/Random.h"
+#include "engine/world/PlayerProfile.h"
 #include "tests/online/OnlineFixture.h"
 
 using namespace online;
@@ -180,6 +182,40 @@ TEST_P(OnlineMatchTest, SilenceOfMoreThanTwelveSecondsEndsTheRaceAsAWin) {
     EXPECT_TRUE(game.result.bWon);
     EXPECT_EQ(g.State(), OnlineState::Idle);
     EXPECT_TRUE(g.Gone("Gaming/" + g.peer->roomKey)) << "the room is left";
+}
+
+// A seed whose first draw below 10 is (or is not) 0.
+uint64_t SeedWhoseFirstRollIs(bool zero) {
+    for (uint64_t seed = 1;; ++seed) {
+        sys::SeedRandom(seed);
+        if ((sys::arc4random_uniform(10) == 0) == zero) {
+            return seed;
+        }
+    }
+}
+
+// From a stored rating of 3000 a silent opponent is, one time in ten, the
+// player's own loss instead of a win.
+TEST_P(OnlineMatchTest, SilenceAtARatingOfThreeThousandIsSometimesALoss) {
+    for (const bool unlucky : {false, true}) {
+        SCOPED_TRACE(unlucky ? "the one in ten" : "the other nine");
+        OnlineGame g(GetParam());
+        ASSERT_TRUE(g.started);
+        g_Profile.iRating = 3000;
+        ASSERT_TRUE(g.StartMatch(false));
+        CGame& game = g.game();
+        velkuranoViewController& c = g.controller();
+        g.peer->Send(Move(0.5f, 0.0f, 0.0f));
+        ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 1.0));
+        sys::AdvanceVirtualClock((c.lastPingReceivedTime + 12001) / 1000.0 - sys::MonotonicTime());
+        // The roll is the first draw once the silence is seen.
+        sys::SeedRandom(SeedWhoseFirstRollIs(unlucky));
+        c.checkAd();
+        g.Settle();
+        EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
+        EXPECT_EQ(game.result.bWon, !unlucky);
+        EXPECT_EQ(g.State(), OnlineState::Idle);
+    }
 }
 
 TEST_P(OnlineMatchTest, MatchmakingIsGivenUpAfterFortySecondsAndLeavesNothingBehind) {
