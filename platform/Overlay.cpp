@@ -1,7 +1,5 @@
 #include "platform/Overlay.h"
 
-#include <GLES/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +16,8 @@ constexpr float kFieldHeight = 46.0f;
 constexpr float kButtonHeight = 46.0f;
 constexpr float kListWidth = 560.0f;
 constexpr float kRowHeight = 34.0f;
+// Where list rows start below the panel's top edge.
+constexpr float kListTop = 72.0f;
 constexpr float kCloseWidth = 150.0f;
 constexpr float kBannerHeight = 50.0f;
 
@@ -204,7 +204,7 @@ bool Overlay::Key(const std::string& name) {
         m_focus = (m_focus + (name == "Left" ? count - 1 : 1)) % count;
     } else if (name == "Up" || name == "Down") {
         const int rows = static_cast<int>(m_open->rows.size());
-        const int last = std::max(0, rows - kListRows);
+        const int last = std::max(0, rows - ListRowsShown(m_lastWidth, m_lastHeight));
         m_scroll = std::clamp(m_scroll + (name == "Up" ? -1 : 1), 0, last);
     }
     return true;
@@ -264,6 +264,13 @@ Overlay::Box Overlay::PanelBox(float w, float h) const {
         panelH = std::min(h - 20.0f, 70.0f + kListRows * kRowHeight + 70.0f);
     }
     return {(w - panelW) * 0.5f, (h - panelH) * 0.5f, panelW, panelH};
+}
+
+int Overlay::ListRowsShown(float w, float h) const {
+    // Rows run from under the title to above the buttons; a short screen
+    // shows fewer of them rather than letting the last run under the buttons.
+    const float room = PanelBox(w, h).h - kListTop - kButtonHeight - 20.0f;
+    return std::clamp(static_cast<int>(room / kRowHeight), 1, kListRows);
 }
 
 std::vector<Overlay::Box> Overlay::ButtonBoxes(float w, float h) const {
@@ -350,14 +357,15 @@ void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight
             overlaydraw::Text(font, "Esc: close", x0 + panelW - 10.0f, y0 + 12.0f, 15.0f, 60.0f,
                               {0.55f, 0.6f, 0.7f, 1.0f}, 1);
         }
-        float y = y0 + 72.0f;
+        float y = y0 + kListTop;
         if (p.kind == OverlayPanel::Kind::List) {
             if (p.rows.empty()) {
                 overlaydraw::Text(font, p.message, w * 0.5f, y + kRowHeight, 24.0f,
                                   panelW * 0.5f - 30.0f, {0.75f, 0.78f, 0.85f, 1.0f});
             }
             const int rows = static_cast<int>(p.rows.size());
-            for (int i = m_scroll; i < rows && i < m_scroll + kListRows; ++i) {
+            const int shown = ListRowsShown(w, h);
+            for (int i = m_scroll; i < rows && i < m_scroll + shown; ++i) {
                 const float ry = y + static_cast<float>(i - m_scroll) * kRowHeight;
                 if ((i & 1) == 0) {
                     overlaydraw::Rect(x0 + 16.0f, ry, panelW - 32.0f, kRowHeight,
@@ -367,10 +375,10 @@ void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight
                                   ry + kRowHeight * 0.5f, 23.0f, panelW * 0.5f - 30.0f,
                                   {0.92f, 0.94f, 1.0f, 1.0f}, -1);
             }
-            if (rows > kListRows) {
+            if (rows > shown) {
                 char range[64];
                 std::snprintf(range, sizeof range, "%d-%d of %d", m_scroll + 1,
-                              std::min(rows, m_scroll + kListRows), rows);
+                              std::min(rows, m_scroll + shown), rows);
                 overlaydraw::Text(font, range, x0 + panelW - 24.0f, y0 + 34.0f, 18.0f, 80.0f,
                                   {0.6f, 0.65f, 0.75f, 1.0f}, 1);
             }

@@ -106,8 +106,9 @@ public:
 
     // Longest text the field keeps, in bytes.
     static constexpr size_t kMaxFieldBytes = 64;
-    // How many list rows show at once.
+    // How many list rows show at once at the most; a short screen shows fewer.
     static constexpr int kListRows = 7;
+    int ListRowsShown(float logicalWidth, float logicalHeight) const;
 
 private:
     Box PanelBox(float logicalWidth, float logicalHeight) const;

@@ -1,4 +1,5 @@
 // Each kind of overlay panel drawn over the real main menu at 1334x750,
+// 1024x768 and 2436x1125,
 // written as a PNG into the build tree to be looked at, and checked at a few
 // pixels: the panel covers the game, the buttons show, the banner sits at the
 // top edge.
@@ -20,8 +21,13 @@ Rgba PixelAt(int x, int y, int height) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-struct OverlayShots : ::testing::Test {
-    ShellSetup shell;
+struct ScreenSize {
+    int width;
+    int height;
+};
+
+struct OverlayShots : ::testing::TestWithParam<ScreenSize> {
+    ShellSetup shell{GetParam().width, GetParam().height};
     double now = 10.0;
     std::unique_ptr<Overlay> overlay;
 
@@ -32,7 +38,9 @@ struct OverlayShots : ::testing::Test {
 
     // One game frame with the overlay over it; the pixel checks run on the
     // frame before it is presented.
-    void Shoot(const std::string& file, const std::function<void(int w, int h)>& check) {
+    void Shoot(const std::string& name, const std::function<void(int w, int h)>& check) {
+        const std::string file = name + "-" + std::to_string(GetParam().width) + "x" +
+                                 std::to_string(GetParam().height) + ".png";
         CGame& g = shell.game();
         shell.controller->afterFrame = [&] {
             overlay->Update();
@@ -65,7 +73,7 @@ void ExpectDialog(int w, int h, const Overlay& overlay) {
     EXPECT_GT(button.b, button.r + 60) << button;
 }
 
-TEST_F(OverlayShots, AlertWithNumberField) {
+TEST_P(OverlayShots, AlertWithNumberField) {
     OverlayPanel p;
     p.title = "Channel";
     p.message = "Type a channel number from 100 to 999 and share it with a friend.";
@@ -74,7 +82,7 @@ TEST_F(OverlayShots, AlertWithNumberField) {
     p.buttons = {Action("Cancel", AlertAction::Cancel), Action("OK")};
     overlay->Present(std::move(p));
     overlay->TextInput("512");
-    Shoot("overlay-alert.png", [&](int w, int h) {
+    Shoot("overlay-alert", [&](int w, int h) {
         ExpectDialog(w, h, *overlay);
         // The white text field above the buttons.
         const Overlay::Box b = overlay->ButtonBoxes(800.0f, 800.0f * h / w)[0];
@@ -84,7 +92,7 @@ TEST_F(OverlayShots, AlertWithNumberField) {
     });
 }
 
-TEST_F(OverlayShots, PromptSignInAndListPanels) {
+TEST_P(OverlayShots, PromptSignInAndListPanels) {
     struct Case {
         const char* file;
         OverlayPanel::Kind kind;
@@ -94,19 +102,19 @@ TEST_F(OverlayShots, PromptSignInAndListPanels) {
         int rows;
     };
     const Case cases[] = {
-        {"overlay-update.png",
+        {"overlay-update",
          OverlayPanel::Kind::UpdatePrompt,
          "A new version is out. Please update to the latest version.",
          "",
          {Action("OK")},
          0},
-        {"overlay-signin.png",
+        {"overlay-signin",
          OverlayPanel::Kind::SignIn,
          "Game network",
          "Sign in as Tester to keep your scores and achievements and to race online.",
          {Action("Not now", AlertAction::Cancel), Action("Sign in")},
          0},
-        {"overlay-list.png",
+        {"overlay-list",
          OverlayPanel::Kind::List,
          "Leaderboards (all time)",
          "",
@@ -131,7 +139,7 @@ TEST_F(OverlayShots, PromptSignInAndListPanels) {
     }
 }
 
-TEST_F(OverlayShots, InterstitialCoversTheGameAndShowsItsCloseWhenLive) {
+TEST_P(OverlayShots, InterstitialCoversTheGameAndShowsItsCloseWhenLive) {
     OverlayPanel p;
     p.kind = OverlayPanel::Kind::Interstitial;
     p.title = "Velkurano";
@@ -140,13 +148,13 @@ TEST_F(OverlayShots, InterstitialCoversTheGameAndShowsItsCloseWhenLive) {
     p.buttonsAfter = 5.0;
     p.buttons = {Action("Close", AlertAction::Cancel)};
     overlay->Present(std::move(p));
-    Shoot("overlay-interstitial-locked.png", [&](int w, int h) {
+    Shoot("overlay-interstitial-locked", [&](int w, int h) {
         // The corners belong to the ad, not the menu.
         const Rgba corner = PixelAt(3, h - 3, h);
         EXPECT_LT(corner.r + corner.g + corner.b, 120) << corner;
     });
     now += 5.0;
-    Shoot("overlay-interstitial.png", [&](int w, int h) {
+    Shoot("overlay-interstitial", [&](int w, int h) {
         const Overlay::Box b = overlay->ButtonBoxes(800.0f, 800.0f * h / w)[0];
         const float scale = static_cast<float>(w) / 800.0f;
         const Rgba close =
@@ -155,7 +163,7 @@ TEST_F(OverlayShots, InterstitialCoversTheGameAndShowsItsCloseWhenLive) {
     });
 }
 
-TEST_F(OverlayShots, RewardedVideoCountdown) {
+TEST_P(OverlayShots, RewardedVideoCountdown) {
     OverlayPanel p;
     p.kind = OverlayPanel::Kind::Video;
     p.title = "Watch to earn your reward";
@@ -165,20 +173,28 @@ TEST_F(OverlayShots, RewardedVideoCountdown) {
     p.buttons = {Action("Close", AlertAction::Cancel)};
     overlay->Present(std::move(p));
     now += 3.2;
-    Shoot("overlay-video.png", [&](int w, int h) {
+    Shoot("overlay-video", [&](int w, int h) {
         const Rgba corner = PixelAt(w - 3, h - 3, h);
         EXPECT_LT(corner.r + corner.g + corner.b, 120) << corner;
     });
 }
 
-TEST_F(OverlayShots, BannerAlongTheTopEdge) {
+TEST_P(OverlayShots, BannerAlongTheTopEdge) {
     overlay->SetBanner(true, "Velkurano: race a friend on a channel of your own!");
-    Shoot("overlay-banner.png", [&](int w, int h) {
-        const Rgba strip = PixelAt(w / 2 + 250, 8, h);
+    Shoot("overlay-banner", [&](int w, int h) {
+        const Rgba strip = PixelAt(w / 2 + static_cast<int>(150.0f * w / 800.0f), 8, h);
         EXPECT_GT(strip.r, 200) << strip;
         EXPECT_GT(strip.g, 150) << strip;
         EXPECT_LT(strip.b, 90) << strip;
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OverlayShots,
+                         ::testing::Values(ScreenSize{1334, 750}, ScreenSize{1024, 768},
+                                           ScreenSize{2436, 1125}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 }  // namespace

@@ -208,4 +208,21 @@ TEST_F(OverlayFixture, BannerTakesNoInput) {
     EXPECT_FALSE(overlay.Key("Escape"));
 }
 
+// A list shows as many rows as fit between its title and its Done button:
+// seven on a 16:9 screen, fewer on a wide and short one, never one under the
+// button.
+TEST_F(OverlayFixture, AListShowsTheRowsThatFitAboveItsButton) {
+    OverlayPanel p;
+    p.kind = OverlayPanel::Kind::List;
+    p.title = "Leaderboards";
+    p.rows.assign(12, "velkurano.mission0   1200");
+    p.buttons = {{"Done", AlertAction::Default, nullptr}};
+    overlay.Present(std::move(p));
+    overlay.Update();
+    EXPECT_EQ(Overlay::kListRows, overlay.ListRowsShown(800.0f, 800.0f * 750 / 1334));
+    EXPECT_EQ(Overlay::kListRows, overlay.ListRowsShown(800.0f, 800.0f * 768 / 1024));
+    const int wide = overlay.ListRowsShown(800.0f, 800.0f * 1125 / 2436);
+    EXPECT_EQ(6, wide);
+}
+
 }  // namespace
