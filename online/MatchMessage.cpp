@@ -7,7 +7,6 @@
 namespace online {
 namespace {
 
-constexpr int kGameBeginFields = 2 + kRoundDirections + kRoundTrafficWaves;
 constexpr int kMissionTypes = MissionType::Count;
 constexpr int kTurns = 4;
 constexpr int kLanes = 3;

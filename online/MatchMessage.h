@@ -12,6 +12,9 @@
 // a peer is checked in one place before anything acts on it.
 namespace online {
 
+// Fields of the "I" message, letter included: mission, turns, traffic waves.
+constexpr int kGameBeginFields = 2 + kRoundDirections + kRoundTrafficWaves;
+
 // Both sides must run the same; a peer above it makes this device update.
 constexpr int kProtocolVersion = 69;
 

@@ -18,35 +18,10 @@ constexpr float kCountdownEnd = 2.4f;
 // Fields, letter included, that a message needs before it is acted on.
 constexpr int kMoveFieldsCountdown = 3;
 constexpr int kMoveFieldsDriving = 8;
-constexpr int kGameBeginFields = 62;
 constexpr int kProfileFields = 5;
 constexpr int kRematchFields = 3;
 constexpr int kVersionFields = 2;
 constexpr int kGameOverFields = 2;
-
-const char* LetterOf(MessageKind kind) {
-    switch (kind) {
-        case MessageKind::Move:
-            return "U";
-        case MessageKind::Start:
-            return "S";
-        case MessageKind::GameBegin:
-            return "I";
-        case MessageKind::GameOver:
-            return "O";
-        case MessageKind::Rematch:
-            return "A";
-        case MessageKind::Profile:
-            return "P";
-        case MessageKind::Version:
-            return "R";
-        case MessageKind::Ping:
-            return "T";
-        case MessageKind::Other:
-            break;
-    }
-    return "?";
-}
 
 }  // namespace
 
@@ -113,7 +88,7 @@ void OnlineMatch::onRealTimeMessageReceived(const db::DbValue& value) {
         return;
     }
     if (const char* misfit = Misfit(message)) {
-        sys::Log("online: dropped a \"%s\" message: %s", LetterOf(message.kind), misfit);
+        sys::Log("online: dropped a \"%.1s\" message: %s", value.AsString().c_str(), misfit);
         return;
     }
     CGame& game = c.mygame;

@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 
 #include "engine/system/Clock.h"
+#include "platform/DatabasePath.h"
 
 namespace db {
 
@@ -38,8 +39,7 @@ DatabaseReference::DatabaseReference(Database* database, std::string path)
     : database_(database), path_(std::move(path)) {}
 
 std::string DatabaseReference::key() const {
-    size_t slash = path_.rfind('/');
-    return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    return LastKey(path_);
 }
 
 DatabaseReference DatabaseReference::Child(std::string_view path) const {

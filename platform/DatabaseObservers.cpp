@@ -4,11 +4,6 @@
 
 namespace db {
 
-std::string LastKey(std::string_view path) {
-    size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 std::vector<DbSnapshot> Observer::Advance(const DbValue& now, std::string_view changed) {
     std::vector<DbSnapshot> events;
     if (childAdded && primed_ && changed.size() > path.size() && PathsOverlap(path, changed)) {

@@ -39,7 +39,4 @@ private:
     std::set<std::string, KeyLess> known_;
 };
 
-// The last key of a path, for value snapshots.
-std::string LastKey(std::string_view path);
-
 }  // namespace db

@@ -140,4 +140,9 @@ bool IsGeneratedKey(std::string_view key) {
     return true;
 }
 
+std::string LastKey(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 }  // namespace db

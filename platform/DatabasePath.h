@@ -24,6 +24,8 @@ bool IsValidKey(std::string_view key);
 // Splits "a/b/c" (extra slashes ignored) into checked keys; false when a key
 // is not valid or the path is too long.
 bool SplitPath(std::string_view path, std::vector<std::string>* keys);
+// The last key of a path ("a/b/c" gives "c").
+std::string LastKey(std::string_view path);
 std::string JoinPath(const std::vector<std::string>& keys, size_t begin = 0, size_t end = SIZE_MAX);
 // Every key inside a value (a node's children, recursively) is valid.
 bool HasValidKeys(const DbValue& value);

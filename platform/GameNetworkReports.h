@@ -12,8 +12,8 @@ struct PlayerReports {
     std::map<std::string, double> achievements;
 };
 
-// Report identifiers come from the game's tables: letters, digits and ._-,
-// at most 64 bytes. Anything else is refused where it enters.
+// Report and player identifiers: letters, digits and :._-, at most 64
+// bytes. Anything else is refused where it enters.
 bool UsableReportId(const std::string& id);
 
 // Where reports are kept. Reads answer through the callback later, on the

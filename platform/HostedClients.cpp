@@ -64,13 +64,7 @@ HostedClients::~HostedClients() {
 }
 
 void HostedClients::createFireBase() {
-    OnlineSettings online = m_settings.online;
-    if (!online.serverAddress.empty() && !ParseServerAddress(online.serverAddress)) {
-        // Not echoed: a mistyped address may carry the password.
-        sys::Log("online: the server setting is not redis://host:port; playing offline");
-        online.serverAddress.clear();
-    }
-    m_services = StartOnlineServices(online, m_queue);
+    m_services = StartOnlineServices(m_settings.online, m_queue);
     if (m_services.cloud) {
         // The profile's cloud copy: start-up synchronises it right after.
         SetDefaultCloudStore(m_services.cloud.get());

@@ -1,13 +1,12 @@
 #include "platform/LocalServices.h"
 
-#include <cstdlib>
-
 #include "online/ChannelDialog.h"
 #include "online/OnlineMatch.h"
 #include "platform/FileReportStore.h"
 #include "platform/GameNetworkLocal.h"
 #include "platform/HostedClients.h"
 #include "platform/HouseAds.h"
+#include "platform/OnlineServices.h"
 #include "platform/Overlay.h"
 #include "platform/OverlayAlerts.h"
 #include "platform/PlayerIdentity.h"
@@ -34,13 +33,10 @@ PlatformServices MakeLocalServices(velkuranoViewController& controller, const Se
     identity.alias = settings.alias.empty() ? LoginName() : settings.alias;
     identity.playerId = settings.playerId.empty() ? StablePlayerId(dataDir) : settings.playerId;
     identity.asks = settings.signInAsks;
-    std::string password = settings.serverPassword;
-    if (const char* fromEnvironment = std::getenv("VELKURANO_REDIS_PASSWORD");
-        password.empty() && fromEnvironment != nullptr) {
-        password = fromEnvironment;
-    }
+    const std::string password = ServerPassword(settings.serverPassword);
+    const std::optional<ServerAddress> server = ParseServerAddress(settings.serverAddress);
     std::unique_ptr<ReportStore> reports;
-    if (std::optional<ServerAddress> server = ParseServerAddress(settings.serverAddress)) {
+    if (server) {
         reports = std::make_unique<RedisReportStore>(server->host, server->port, password, queue);
     } else {
         reports = std::make_unique<FileReportStore>(dataDir + "/game-network.txt", queue);
@@ -54,7 +50,7 @@ PlatformServices MakeLocalServices(velkuranoViewController& controller, const Se
     HostedSettings hosted;
     hosted.online.serverAddress = settings.serverAddress;
     hosted.online.password = password;
-    if (ParseServerAddress(settings.serverAddress)) {
+    if (server) {
         hosted.online.cloudStoreId =
             settings.cloudId.empty() ? StableCloudStoreId(dataDir) : settings.cloudId;
     }

@@ -101,8 +101,6 @@ void MemoryServer::NotifyLocked(const std::string& path) {
 MemoryDatabase::MemoryDatabase(std::shared_ptr<MemoryServer> server, MainQueue& queue)
     : server_(std::move(server)), client_(std::make_shared<MemoryServer::Client>()) {
     client_->queue = &queue;
-    std::lock_guard<std::mutex> lock(server_->mutex_);
-    server_->clients_.push_back(client_.get());
 }
 
 MemoryDatabase::~MemoryDatabase() {
@@ -112,7 +110,6 @@ MemoryDatabase::~MemoryDatabase() {
     for (std::unique_ptr<Observer>& observer : client_->observers) {
         observer->alive->store(false);
     }
-    std::erase(server_->clients_, client_.get());
     for (auto& [record, watchers] : server_->watchers_) {
         std::erase_if(watchers,
                       [&](const auto& watcher) { return watcher.first == client_.get(); });

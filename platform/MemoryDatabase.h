@@ -35,7 +35,6 @@ private:
 
     std::mutex mutex_;
     DbValue root_;
-    std::vector<Client*> clients_;
     // Observers by the record they watch ("top/record"), so a write only
     // looks at the observers of its own record.
     std::map<std::string, std::vector<std::pair<Client*, Observer*>>> watchers_;

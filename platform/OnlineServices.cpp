@@ -35,18 +35,29 @@ std::optional<ServerAddress> ParseServerAddress(std::string_view text) {
     return address;
 }
 
+std::string ServerPassword(const std::string& configured) {
+    if (configured.empty()) {
+        if (const char* fromEnvironment = std::getenv("VELKURANO_REDIS_PASSWORD")) {
+            return fromEnvironment;
+        }
+    }
+    return configured;
+}
+
 OnlineServices StartOnlineServices(const OnlineSettings& settings, MainQueue& queue) {
     OnlineServices services;
     std::optional<ServerAddress> address;
     if (!settings.serverAddress.empty()) {
         address = ParseServerAddress(settings.serverAddress);
         if (!address) {
-            sys::Log("online: server address \"%s\" is not redis://host:port",
-                     settings.serverAddress.c_str());
+            // Not echoed: a mistyped address may carry the password.
+            sys::Log("online: the server setting is not redis://host:port; playing offline");
         }
     }
     if (!address) {
-        sys::Log("online: no server configured; playing offline on the in-process database");
+        if (settings.serverAddress.empty()) {
+            sys::Log("online: no server configured; playing offline on the in-process database");
+        }
         services.memory = std::make_shared<db::MemoryServer>();
         services.database = std::make_unique<db::MemoryDatabase>(services.memory, queue);
         return services;
@@ -54,12 +65,7 @@ OnlineServices StartOnlineServices(const OnlineSettings& settings, MainQueue& qu
     db::RedisSettings redis;
     redis.host = address->host;
     redis.port = address->port;
-    redis.password = settings.password;
-    if (redis.password.empty()) {
-        if (const char* fromEnvironment = std::getenv("VELKURANO_REDIS_PASSWORD")) {
-            redis.password = fromEnvironment;
-        }
-    }
+    redis.password = ServerPassword(settings.password);
     sys::Log("online: database at redis://%s:%d", redis.host.c_str(), redis.port);
     services.database = std::make_unique<db::RedisDatabase>(std::move(redis), queue);
     if (!settings.cloudStoreId.empty()) {

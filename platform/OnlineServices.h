@@ -26,6 +26,9 @@ struct ServerAddress {
     std::string host;
     int port = 6379;
 };
+// The configured password, or VELKURANO_REDIS_PASSWORD when none is.
+std::string ServerPassword(const std::string& configured);
+
 // "redis://host[:port]"; nullopt for anything else.
 std::optional<ServerAddress> ParseServerAddress(std::string_view text);
 

@@ -10,6 +10,7 @@
 
 #include "engine/system/Log.h"
 #include "engine/system/StringTable.h"
+#include "platform/GameNetworkReports.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ constexpr const char* kIdFile = "player-id";
 constexpr const char* kCloudIdFile = "cloud-id";
 
 bool UsableId(const std::string& id) {
-    return id.size() >= 3 && id.size() <= 64 &&
-           id.find_first_not_of(
-               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-               "0123456789:._-") == std::string::npos;
+    return id.size() >= 3 && UsableReportId(id);
 }
 
 // The id kept in `file` of the data directory, made once by `make`; a file

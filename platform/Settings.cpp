@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/system/Log.h"
+#include "platform/GameNetworkReports.h"
 #include "platform/KeyBindings.h"
 #include "platform/PlayerIdentity.h"
 
@@ -71,9 +72,7 @@ bool Apply(const std::string& key, const std::string& value, Settings* s, std::s
     } else if (key == "alias") {
         s->alias = value;
     } else if (key == "player-id") {
-        if (value.empty() || value.size() > 64 ||
-            value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                    "0123456789:._-") != std::string::npos) {
+        if (!UsableReportId(value)) {
             *error = "player-id wants 1..64 letters, digits or :._-";
             return false;
         }
