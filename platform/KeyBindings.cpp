@@ -1,5 +1,17 @@
 #include "platform/KeyBindings.h"
 
+namespace {
+
+struct KeyBinding {
+    SDL_Keycode key;
+    InputAction action;
+};
+
+struct ButtonBinding {
+    SDL_GameControllerButton button;
+    InputAction action;
+};
+
 const KeyBinding kKeyBindings[] = {
     {SDLK_UP, InputAction::Accelerate},    {SDLK_w, InputAction::Accelerate},
     {SDLK_DOWN, InputAction::Brake},       {SDLK_s, InputAction::Brake},
@@ -12,7 +24,6 @@ const KeyBinding kKeyBindings[] = {
     {SDLK_ESCAPE, InputAction::Back},      {SDLK_j, InputAction::TiltLeft},
     {SDLK_l, InputAction::TiltRight},
 };
-const int kKeyBindingCount = sizeof kKeyBindings / sizeof kKeyBindings[0];
 
 const ButtonBinding kButtonBindings[] = {
     {SDL_CONTROLLER_BUTTON_DPAD_UP, InputAction::LeverUp},
@@ -27,7 +38,8 @@ const ButtonBinding kButtonBindings[] = {
     {SDL_CONTROLLER_BUTTON_START, InputAction::Pause},
     {SDL_CONTROLLER_BUTTON_B, InputAction::Back},
 };
-const int kButtonBindingCount = sizeof kButtonBindings / sizeof kButtonBindings[0];
+
+}  // namespace
 
 InputAction ActionForKey(SDL_Keycode key) {
     for (const KeyBinding& binding : kKeyBindings) {

@@ -21,21 +21,6 @@ enum class InputAction {
     TiltRight,
 };
 
-struct KeyBinding {
-    SDL_Keycode key;
-    InputAction action;
-};
-
-struct ButtonBinding {
-    SDL_GameControllerButton button;
-    InputAction action;
-};
-
-extern const KeyBinding kKeyBindings[];
-extern const int kKeyBindingCount;
-extern const ButtonBinding kButtonBindings[];
-extern const int kButtonBindingCount;
-
 // The key with Ctrl held that quits.
 constexpr SDL_Keycode kQuitKey = SDLK_q;
 
