@@ -1,10 +1,10 @@
 // The reward balloon over the online result screen: it sinks down the right
 // edge, a tap opens its offer, and the offer pays once, at once for a free
 // gift or when the platform reports the accepted video as watched.
-#include <climits>
 #include <cstdio>
 
 #include "engine/game/CGame.h"
+#include "engine/game/Progression.h"
 #include "engine/graphics/GameResources.h"
 #include "engine/system/StringTable.h"
 #include "engine/world/PlayerProfile.h"
@@ -27,11 +27,6 @@ constexpr OfferKeys kOfferKeys[2][2] = {
     {{"YouFoundAChanceToCollectCoins1", "YouFoundAChanceToCollectCoins2"},
      {"YouFoundAChanceToCollectGold1", "YouFoundAChanceToCollectGold2"}},
 };
-
-int32_t AddSaturated(int32_t balance, int32_t amount) {
-    const int64_t sum = static_cast<int64_t>(balance) + amount;
-    return sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum));
-}
 
 void PlayEffect(SystemSoundID id) {
     if (!g_Profile.soundDisabled) {
@@ -64,9 +59,9 @@ void AdBalloon::Update(float dt) {
 
 void CGame::PayAdBalloon() {
     if (adBalloon.bCashItem) {
-        g_Profile.iGold = AddSaturated(g_Profile.iGold, adBalloon.iAmount);
+        AddSaturated(g_Profile.iGold, adBalloon.iAmount);
     } else {
-        g_Profile.iCoin = AddSaturated(g_Profile.iCoin, adBalloon.iAmount);
+        AddSaturated(g_Profile.iCoin, adBalloon.iAmount);
     }
     PlayEffect(g_Resources.sndSubmission);
     g_bNeedBackUp = true;

@@ -33,10 +33,9 @@ void CGame::RunFrame() {
     if (step > kMaxFrameTime) {
         step = kMaxFrameTime;
     }
-    dt = step;
     g_OldTime = now;
 
-    UpdateByMode(dt);
+    UpdateByMode(step);
     RenderByMode(dt);
 
     frames += 1;

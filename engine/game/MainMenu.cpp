@@ -1,6 +1,5 @@
 // The main menu: rating badge, the profile panel with its three pages, the
 // online strip, the game-network buttons and the occasional promotion.
-#include "engine/game/MainMenu.h"
 
 #include <GLES/gl.h>
 
@@ -12,6 +11,7 @@
 #include "engine/game/MainMenuStorePage.h"
 #include "engine/game/MenuFrame.h"
 #include "engine/game/MenuFrameStrip.h"
+#include "engine/game/RoundScreens.h"
 #include "engine/graphics/GameResources.h"
 #include "engine/system/StringTable.h"
 #include "engine/world/PlayerProfile.h"
@@ -60,15 +60,6 @@ void SpeedText(float kmh, float mph, bool imperial, char* out, size_t size) {
 }
 
 }  // namespace
-
-int RatingBadge(int32_t rating) {
-    constexpr int32_t kBadgeFloors[] = {0, 1000, 2000, 3000, 4000, 6000};
-    int badge = 0;
-    for (int32_t floor : kBadgeFloors) {
-        badge += rating >= floor ? 1 : 0;
-    }
-    return badge;
-}
 
 void TabInfoProfile::Step(int delta) {
     iSubMenu += delta;
@@ -194,8 +185,8 @@ void CGame::RenderMainMenu() {
     }
     batcher.Draw(frames[2], channel.fX + 200.0f, channel.fY);
 
-    batcher.DrawScaled(g_Resources.badgeFrames[RatingBadge(g_Profile.iRating)], xr, r - 44.0f, 0.5f,
-                       0.5f);
+    batcher.DrawScaled(g_Resources.badgeFrames[roundscreens::RatingBadge(g_Profile.iRating)], xr,
+                       r - 44.0f, 0.5f, 0.5f);
     const char* values[3] = {tabProfile.sData1, tabProfile.sData2, tabProfile.sData3};
     for (int i = 0; i < 3; ++i) {
         font.DrawCenteredScaled(batcher, values[i], cw + 82.0f, rows[i], 0.8f);

@@ -4,29 +4,18 @@
 #include <cstdint>
 
 #include "engine/game/CGame.h"
+#include "engine/game/RoundScreens.h"
 #include "engine/world/CarSpecs.h"
 #include "engine/world/PlayerProfile.h"
 
 namespace {
 
-constexpr int kTopLevel = 9;
 constexpr int kUpgradeCap = 9;
 
 }  // namespace
 
 int DriverLevelForExp(int32_t exp) {
-    const float x = static_cast<float>(exp);
-    int32_t threshold = 4096;
-    int32_t step = 4096;
-    int level = 0;
-    while (static_cast<float>(threshold) <= x) {
-        step = step * 5 / 4;
-        threshold += step;
-        if (++level > kTopLevel) {
-            return kTopLevel;
-        }
-    }
-    return level;
+    return roundscreens::DriverLevel(static_cast<float>(exp));
 }
 
 int RatingStake(int32_t ownRating, int32_t opponentRating) {

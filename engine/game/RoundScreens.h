@@ -75,7 +75,8 @@ int DriverLevel(float e);
 int LevelStart(int n);
 // "Driver Level" percentage of the shown experience, "45.07%".
 void FormatLevelPercent(float e, char* out, size_t size);
-// Badge of a stored rating.
+// Badge of a stored rating, on the result screens and the main menu: 0 below
+// 0, then one more from 0, 1000, 2000, 3000, 4000 and 6000 on.
 int RatingBadge(int rating);
 // Veil over the failure screen.
 float FailedVeilAlpha(float t, bool crashed);

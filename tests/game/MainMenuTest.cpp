@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/game/MainMenu.h"
+#include "engine/game/RoundScreens.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MenuGame.h"
 
@@ -61,7 +61,7 @@ TEST(MainMenuBadge, ByRating) {
     } cases[] = {{-1, 0},   {0, 1},    {999, 1},  {1000, 2},      {2999, 3},
                  {3000, 4}, {5999, 5}, {6000, 6}, {INT32_MAX, 6}, {INT32_MIN, 0}};
     for (const auto& c : cases) {
-        EXPECT_EQ(RatingBadge(c.rating), c.badge) << c.rating;
+        EXPECT_EQ(roundscreens::RatingBadge(c.rating), c.badge) << c.rating;
     }
 }
 
