@@ -15,15 +15,11 @@
 #include "../db/DbTestSupport.h"
 #include "platform/MemoryDatabase.h"
 #include "platform/RedisDatabase.h"
+#include "tests/bench/BenchServer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-RedisServer& Server() {
-    static RedisServer server;
-    return server;
-}
 
 enum Backend { kMemory = 0, kRedis = 1 };
 
@@ -33,17 +29,8 @@ double InfoField(const std::string& info, const std::string& name) {
 }
 
 double RedisCpuSeconds() {
-    std::string info = Server().Run({"INFO", "cpu"});
+    std::string info = BenchRedisServer().Run({"INFO", "cpu"});
     return InfoField(info, "used_cpu_user") + InfoField(info, "used_cpu_sys");
-}
-
-double Percentile(std::vector<double>& values, double p) {
-    if (values.empty()) {
-        return 0;
-    }
-    size_t at = std::min(values.size() - 1, size_t(p * double(values.size())));
-    std::nth_element(values.begin(), values.begin() + at, values.end());
-    return values[at];
 }
 
 struct Clients {
@@ -53,11 +40,12 @@ struct Clients {
 
     Clients(Backend backend, int count) {
         if (backend == kRedis) {
-            Server().Run({"FLUSHALL"});
+            BenchRedisServer().Run({"FLUSHALL"});
         }
         for (int i = 0; i < count; ++i) {
             if (backend == kRedis) {
-                all.push_back(std::make_unique<db::RedisDatabase>(Server().Settings(false), queue));
+                all.push_back(
+                    std::make_unique<db::RedisDatabase>(BenchRedisServer().Settings(false), queue));
             } else {
                 all.push_back(std::make_unique<db::MemoryDatabase>(memory, queue));
             }
@@ -231,7 +219,7 @@ BENCHMARK(BM_InboxMessagePaced)->Apply(PacedArgs);
 BENCHMARK(BM_InboxMessageHandledPaced)->Apply(PacedArgs);
 
 int64_t RedisUsedMemory() {
-    return int64_t(InfoField(Server().Run({"INFO", "memory"}), "used_memory"));
+    return int64_t(InfoField(BenchRedisServer().Run({"INFO", "memory"}), "used_memory"));
 }
 
 int64_t HeapInUse() {

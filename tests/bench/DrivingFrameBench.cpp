@@ -6,6 +6,7 @@
 #include "tests/bench/AllocationCount.h"
 #include "tests/bench/FullTrafficScene.h"
 #include "tests/support/DrivingGame.h"
+#include "tests/support/WorldSetup.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void BM_DrivingFrameFullTraffic(benchmark::State& state) {
         }
         d->game.UpdateDriving(kFrame);
         allocations += AllocationCount() - before;
-        carsSeen += VisibleCars(d->map);
+        carsSeen += VisibleTraffic(d->map);
         ++frames;
         if (++sceneFrame == kFramesPerScene || d->game.g_iGameMode != GameMode::Driving) {
             state.PauseTiming();

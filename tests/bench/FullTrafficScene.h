@@ -28,11 +28,3 @@ inline void SetUpFullTrafficScene(CMap& map) {
                           30 + i % 8, oncoming ? -distance : distance, 36 + i % 5);
     }
 }
-
-inline int VisibleCars(const CMap& map) {
-    int n = 0;
-    for (const Car& car : map.cars) {
-        n += car.bVisible ? 1 : 0;
-    }
-    return n;
-}

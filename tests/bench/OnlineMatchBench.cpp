@@ -19,6 +19,7 @@
 #include "online/OnlineState.h"
 #include "online/Rooms.h"
 #include "platform/velkuranoViewController.h"
+#include "tests/bench/BenchServer.h"
 #include "tests/online/SignedInNetwork.h"
 
 namespace {
@@ -27,22 +28,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kPoll = 0.3;
 
-RedisServer& Server() {
-    static RedisServer server;
-    return server;
-}
-
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) {
-        return 0;
-    }
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * values.size()));
-    std::nth_element(values.begin(), values.begin() + at, values.end());
-    return values[at];
 }
 
 // One player: a controller (not started: no GL) with its online match on
@@ -54,7 +41,7 @@ struct Player {
     OnlineMatch* match = nullptr;
 
     explicit Player(MainQueue& queue) {
-        database = std::make_unique<db::RedisDatabase>(Server().Settings(false), queue);
+        database = std::make_unique<db::RedisDatabase>(BenchRedisServer().Settings(false), queue);
         controller->services.gameNetwork = std::make_unique<SignedInNetwork>("bench");
         auto online = std::make_unique<OnlineMatch>(*controller, "");
         match = online.get();
@@ -90,7 +77,7 @@ void OnlineHandshake(benchmark::State& state) {
     std::uniform_real_distribution<double> pollWait(0.0, kPoll);
     std::vector<double> times;
     for (auto _ : state) {
-        Server().Run({"FLUSHALL"});
+        BenchRedisServer().Run({"FLUSHALL"});
         MainQueue queue;
         Player first(queue);
         Player second(queue);
@@ -129,7 +116,7 @@ BENCHMARK(OnlineHandshake)->UseManualTime()->Iterations(12)->Unit(benchmark::kMi
 // clients of the server; the receiver drains its queue as soon as anything
 // arrives (a frame adds up to 16.7 ms on top).
 void MoveDelivery(benchmark::State& state) {
-    Server().Run({"FLUSHALL"});
+    BenchRedisServer().Run({"FLUSHALL"});
     MainQueue queue;
     Player first(queue);
     Player second(queue);
@@ -230,12 +217,13 @@ void ManySearchers(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        Server().Run({"FLUSHALL"});
+        BenchRedisServer().Run({"FLUSHALL"});
         MainQueue queue;
         std::vector<std::unique_ptr<db::RedisDatabase>> clients;
         std::vector<Searcher> searchers(count);
         for (int i = 0; i < count; ++i) {
-            clients.push_back(std::make_unique<db::RedisDatabase>(Server().Settings(false), queue));
+            clients.push_back(
+                std::make_unique<db::RedisDatabase>(BenchRedisServer().Settings(false), queue));
             searchers[i].database = clients.back().get();
         }
         int busy = count / 2;

@@ -9,6 +9,7 @@
 #include "engine/world/PlayerProfile.h"
 #include "tests/bench/AllocationCount.h"
 #include "tests/bench/FullTrafficScene.h"
+#include "tests/support/WorldSetup.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void BM_WorldFrameFullTraffic(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(map->CheckMissionComplete());
         allocations += AllocationCount() - before;
-        carsSeen += VisibleCars(*map);
+        carsSeen += VisibleTraffic(*map);
         ++frames;
         if (++sceneFrame == kFramesPerScene) {
             state.PauseTiming();

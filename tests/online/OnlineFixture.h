@@ -63,7 +63,6 @@ public:
                                         ASSERT_FALSE(e);
                                         ASSERT_TRUE(committed);
                                         m_db.Reference("Waiting/" + waitKey).RemoveValue();
-                                        joined = true;
                                         Observe("ToJoiner");
                                         Send("S");
                                         Send(online::FormatVersion(version));
@@ -93,7 +92,6 @@ public:
     }
 
     bool creator = false;
-    bool joined = false;
     bool published = false;
     int counter = 0;
     std::string roomKey;

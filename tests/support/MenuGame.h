@@ -21,9 +21,6 @@
 // and a profile owning car 0. Used by the menu tests, the screenshot tool
 // and the benchmark, so it needs no test framework.
 struct MenuGame {
-    // 2025-06-01 00:00:00 UTC on the platform's clock.
-    static constexpr double kStartTime = kGameTestTime;
-
     ScopedWorldState worldState;
     HeadlessSurface surface;
     EAGLView view;
@@ -54,10 +51,6 @@ struct MenuGame {
     }
     MenuGame(const MenuGame&) = delete;
     MenuGame& operator=(const MenuGame&) = delete;
-
-    // What a game leaves in the process: the control table, the texture
-    // cache of its GL context, the mixer, the clock.
-    static void ResetProcessState() { ResetGameProcessState(); }
 
     // Enters a screen as the tab bar does; the counters start level with
     // the balances.

@@ -57,14 +57,12 @@ public:
     void startUserInitiatedSignIn() override { m_e.Add("signIn"); }
     void showLeaderboards() override { m_e.Add("leaderboards"); }
     void showAchievements() override { m_e.Add("achievements"); }
-    void SetAuthenticationObserver(std::function<void()> o) override {
-        observer = std::move(o);
+    void SetAuthenticationObserver(std::function<void()> /*observer*/) override {
         m_e.Add("observeAuthentication");
     }
     void authenticationChanged() override { m_e.Add("authenticationChanged"); }
     std::string alias() override { return m_e.signedIn ? "Tester" : ""; }
     std::string playerID() override { return m_e.signedIn ? "G:0000000001" : ""; }
-    std::function<void()> observer;
 
 private:
     ShellEvents& m_e;
