@@ -271,9 +271,9 @@ bool Application::Start() {
     if (!MakeDataDirectory(dataDir, &dirError)) {
         sys::Log("profile: cannot make the data directory %s: %s", dataDir.c_str(),
                  dirError.c_str());
-        defaults.alertTitle = "Saved profile";
-        defaults.alertMessage = "Your profile cannot be kept in " + dataDir +
-                                ". This session's progress will not be saved.";
+        defaults.alertTitle = "Profile not kept";
+        defaults.alertMessage =
+            "This session's progress will not be saved. Its folder cannot be made: " + dataDir;
     } else {
         // A second copy on the same profile would save over the first's
         // progress: it touches nothing and leaves.

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr const char* kDefaultsFile = "defaults.sqlite3";
-constexpr const char* kTitle = "Saved profile";
 constexpr const char* kNotSaved = " This session's progress will not be saved.";
 
 // SQLite's files beside the database.
@@ -55,36 +54,41 @@ DefaultsOpening OpenDefaultsFile(const std::string& dataDir, SqliteKeyValueStore
     opening.bOpen = store->Open(path);
     if (opening.bOpen) {
         if (!store->IsWritable()) {
-            opening.alertTitle = kTitle;
-            opening.alertMessage = "Your saved profile " + path +
-                                   " cannot be written. It is left as it is." + kNotSaved;
+            opening.alertTitle = "Profile read-only";
+            opening.alertMessage =
+                std::string("Your saved profile cannot be written. It is left as it is.") +
+                kNotSaved;
         }
         return opening;
     }
-    opening.alertTitle = kTitle;
+    // The alert has room for three lines: the path, if any, comes last.
     switch (store->LastProblem()) {
         case SqliteKeyValueStore::Problem::Damaged: {
+            opening.alertTitle = "Profile damaged";
             const std::string aside = MoveAside(path);
             if (!aside.empty() && store->Open(path)) {
                 sys::Log("profile: the damaged profile is kept as %s; a new one starts",
                          aside.c_str());
                 opening.bOpen = true;
                 opening.bStartedNew = true;
-                opening.alertMessage = "Your saved profile could not be read. It is kept as " +
-                                       aside + " and a new profile starts.";
+                opening.alertMessage = "A new profile starts. The old one is kept as " + aside;
             } else {
-                opening.alertMessage = "Your saved profile " + path +
-                                       " could not be read. It is left as it is." + kNotSaved;
+                opening.alertMessage =
+                    std::string("Your saved profile cannot be read. It is left as it is.") +
+                    kNotSaved;
             }
             break;
         }
         case SqliteKeyValueStore::Problem::Locked:
-            opening.alertMessage = "Your saved profile " + path +
-                                   " is in use by another program. It is left as it is." +
-                                   kNotSaved;
+            opening.alertTitle = "Profile in use";
+            opening.alertMessage =
+                std::string("Another program holds your saved profile. It is left as it is.") +
+                kNotSaved;
             break;
         default:
-            opening.alertMessage = "Your profile cannot be opened in " + dataDir + "." + kNotSaved;
+            opening.alertTitle = "Profile not kept";
+            opening.alertMessage = std::string("Your profile cannot be opened.") + kNotSaved +
+                                   " Its folder: " + dataDir;
             break;
     }
     if (!opening.bOpen) {

@@ -1,7 +1,9 @@
 #include "platform/SqliteKeyValueStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/system/Log.h"
@@ -18,6 +20,21 @@ StoredValue ColumnValue(sqlite3_stmt* statement, int column) {
     }
     // Floats and blobs written by hand read as their integer value.
     return StoredValue(static_cast<int64_t>(sqlite3_column_int64(statement, column)));
+}
+
+// A path as the path part of a file: URI.
+std::string UriPath(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -39,7 +56,20 @@ bool SqliteKeyValueStore::Open(const std::string& path) {
     sqlite3_busy_timeout(m_db, kOpenBusyMilliseconds);
     // A read-only file opens for reading only.
     m_bReadOnly = sqlite3_db_readonly(m_db, "main") == 1;
-    if (const int damage = CheckIntegrity(); damage != SQLITE_OK) {
+    int damage = CheckIntegrity();
+    if ((damage & 0xFF) == SQLITE_CANTOPEN && access(path.c_str(), F_OK) == 0) {
+        // The write-ahead log's index cannot be made beside the file (a
+        // read-only directory or file system): nobody can change the file
+        // there, so it is read as it stands.
+        Close();
+        if (sqlite3_open_v2(("file:" + UriPath(path) + "?mode=ro&immutable=1").c_str(), &m_db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            return Refuse(path, damage);
+        }
+        m_bReadOnly = true;
+        damage = CheckIntegrity();
+    }
+    if (damage != SQLITE_OK) {
         return Refuse(path, damage);
     }
     // WAL with NORMAL sync: a commit is atomic against a killed process and

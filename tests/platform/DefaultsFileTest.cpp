@@ -104,7 +104,7 @@ TEST(DefaultsFile, ADamagedProfileIsMovedAsideAndANewOneStarts) {
         ASSERT_EQ(1u, aside.size()) << c.name;
         EXPECT_TRUE(original == ReadAll(aside[0])) << c.name;
         EXPECT_NE(std::string::npos, opening.alertMessage.find(aside[0])) << opening.alertMessage;
-        EXPECT_NE(std::string::npos, opening.alertMessage.find("a new profile starts"))
+        EXPECT_NE(std::string::npos, opening.alertMessage.find("A new profile starts"))
             << opening.alertMessage;
         EXPECT_TRUE(log.Contains("is damaged")) << c.name;
     }
@@ -125,7 +125,7 @@ TEST(DefaultsFile, ALockedProfileIsLeftAsItIs) {
     const DefaultsOpening opening = OpenDefaultsFile(data.path, &store);
     EXPECT_FALSE(opening.bOpen);
     EXPECT_EQ(SqliteKeyValueStore::Problem::Locked, store.LastProblem());
-    EXPECT_NE(std::string::npos, opening.alertMessage.find("in use by another program"))
+    EXPECT_NE(std::string::npos, opening.alertMessage.find("Another program holds"))
         << opening.alertMessage;
     EXPECT_NE(std::string::npos, opening.alertMessage.find("will not be saved"));
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -139,12 +139,14 @@ TEST(DefaultsFile, ALockedProfileIsLeftAsItIs) {
 
 // A profile that cannot be written is read, played and left untouched.
 TEST(DefaultsFile, AReadOnlyProfileIsReadButNeverWritten) {
-    TmpfsMount disk;
+    TmpfsMount disk("size=1m");
     if (!disk.mounted) {
         GTEST_SKIP() << "needs a tmpfs mount (root)";
     }
     const std::string path = disk.path + "/defaults.sqlite3";
     WriteStore(path);
+    // Closed cleanly: no log or index beside it, and none can be made.
+    ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
     ASSERT_TRUE(disk.RemountReadOnly());
     const std::string original = ReadAll(path);
 
