@@ -18,9 +18,9 @@
 namespace {
 
 constexpr int kMinWindowSide = 320;
+constexpr int kMaxWindowSide = 8192;
 // Far above any real settings file.
 constexpr int kMaxSettingsBytes = 64 * 1024;
-constexpr int kMaxWindowSide = 8192;
 
 std::string Home() {
     const char* home = getenv("HOME");
@@ -157,12 +157,9 @@ bool ReadSettingsText(const std::string& path, std::string* text) {
     if (ok && !S_ISREG(status.st_mode)) {
         sys::Log("settings: %s is not a regular file; not read", path.c_str());
         ok = false;
-    } else if (ok && status.st_size > kMaxSettingsBytes) {
-        sys::Log("settings: %s is larger than %d bytes; not read", path.c_str(), kMaxSettingsBytes);
-        ok = false;
     }
     if (ok) {
-        // At most one byte over the cap, in case the file grew since fstat.
+        // One byte over the cap tells a file that is too large.
         text->resize(kMaxSettingsBytes + 1);
         size_t filled = 0;
         while (filled < text->size()) {

@@ -22,6 +22,13 @@ StoredValue ColumnValue(sqlite3_stmt* statement, int column) {
     return StoredValue(static_cast<int64_t>(sqlite3_column_int64(statement, column)));
 }
 
+// A statement on the store's table that cannot be prepared: a plain SQL error
+// means a table of another layout, so the file is not ours; a lock or an I/O
+// error says nothing about the file and is passed on as it is.
+int LayoutError(int code) {
+    return (code & 0xFF) == SQLITE_ERROR ? SQLITE_CORRUPT : code;
+}
+
 // A path as the path part of a file: URI.
 std::string UriPath(const std::string& path) {
     std::string out;
@@ -85,7 +92,7 @@ bool SqliteKeyValueStore::Open(const std::string& path) {
         m_bReadOnly = true;
     }
     if (!Prepare()) {
-        return Refuse(path, SQLITE_CORRUPT);
+        return Refuse(path, LayoutError(sqlite3_errcode(m_db)));
     }
     if (m_bReadOnly) {
         m_problem = Problem::ReadOnly;
@@ -128,7 +135,7 @@ int SqliteKeyValueStore::CheckIntegrity() {
         code = sqlite3_prepare_v2(m_db, "SELECT key, value FROM defaults", -1, &layout, nullptr);
         sqlite3_finalize(layout);
         if (code != SQLITE_OK) {
-            return SQLITE_CORRUPT;
+            return LayoutError(code);
         }
     }
     return SQLITE_OK;
