@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "engine/system/Clock.h"
 #include "engine/system/Log.h"
+#include "platform/DataDirectory.h"
+#include "platform/DefaultsFile.h"
 #include "platform/Device.h"
 #include "platform/EAGLView.h"
 #include "platform/GameHost.h"
@@ -29,7 +29,6 @@ namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr float kFrameStep = 1.0f / 60.0f;
-constexpr const char* kDefaultsFile = "defaults.sqlite3";
 
 volatile std::sig_atomic_t g_quitSignal = 0;
 
@@ -51,18 +50,6 @@ std::unique_ptr<GLSurface> MakeSurface(const Settings& settings) {
         return nullptr;
     }
     return surface;
-}
-
-bool OpenDefaults(const Settings& settings, SqliteKeyValueStore* store) {
-    const std::string dir = settings.dataDir.empty() ? DefaultDataDir() : settings.dataDir;
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) {
-        sys::Log("profile: cannot make the data directory %s: %s", dir.c_str(),
-                 error.message().c_str());
-        return false;
-    }
-    return store->Open(dir + "/" + kDefaultsFile);
 }
 
 }  // namespace
@@ -278,16 +265,35 @@ Application::~Application() {
 
 bool Application::Start() {
     const Settings& settings = m_settings;
+    const std::string dataDir = settings.dataDir.empty() ? DefaultDataDir() : settings.dataDir;
+    std::string dirError;
+    DefaultsOpening defaults;
+    if (!MakeDataDirectory(dataDir, &dirError)) {
+        sys::Log("profile: cannot make the data directory %s: %s", dataDir.c_str(),
+                 dirError.c_str());
+        defaults.alertTitle = "Profile not kept";
+        defaults.alertMessage =
+            "This session's progress will not be saved. Its folder cannot be made: " + dataDir;
+    } else {
+        // A second copy on the same profile would save over the first's
+        // progress: it touches nothing and leaves.
+        if (m_lock.Acquire(dataDir) == DataDirectoryLock::Result::InUse) {
+            sys::Log(
+                "velkurano: the profile in %s is in use by another running game; "
+                "quit that one first",
+                dataDir.c_str());
+            return false;
+        }
+        defaults = OpenDefaultsFile(dataDir, &m_defaults);
+    }
     if (!settings.scriptPath.empty() && !m_script.Load(settings.scriptPath.c_str())) {
         return false;
     }
     if (settings.headless) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    if (OpenDefaults(settings, &m_defaults)) {
+    if (defaults.bOpen) {
         SetStandardUserDefaults(&m_defaults);
-    } else {
-        sys::Log("profile: no store; this session's progress will not be kept");
     }
 
     // The window (or drawable) and the GL view, as the interface file makes them.
@@ -360,6 +366,16 @@ bool Application::Start() {
     }
     // The first screens draw in 2D before any of them sets it up.
     controller.mygame.Setup2D();
+    if (defaults.bStartedNew) {
+        controller.mygame.g_bNeedBackUp = true;
+    }
+    if (!defaults.alertMessage.empty()) {
+        AlertRequest alert;
+        alert.title = defaults.alertTitle;
+        alert.message = defaults.alertMessage;
+        alert.actions.push_back({"OK", AlertAction::Cancel, nullptr});
+        controller.services.alerts->presentAlert(std::move(alert));
+    }
     if (!settings.headless) {
         m_bControllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     }
@@ -415,6 +431,7 @@ int Application::Finish() {
     ShutdownSound();
     SetStandardUserDefaults(nullptr);
     m_defaults.Close();
+    m_lock.Release();
     return status;
 }
 
@@ -425,6 +442,8 @@ velkuranoViewController& Application::Controller() {
 int RunApplication(const Settings& settings) {
     std::signal(SIGTERM, OnQuitSignal);
     std::signal(SIGINT, OnQuitSignal);
+    // A closed terminal quits as the player would, saving the last change.
+    std::signal(SIGHUP, OnQuitSignal);
     Application app(settings);
     if (!app.Start()) {
         return 1;

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "engine/system/Log.h"
+#include "platform/DataDirectory.h"
+#include "platform/FileWrite.h"
 #include "platform/MainQueue.h"
 
 bool UsableReportId(const std::string& id) {
@@ -54,29 +56,20 @@ void FileReportStore::Read() {
 }
 
 void FileReportStore::Write() {
-    const std::string temporary = m_path + ".tmp";
-    std::error_code made;
-    std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), made);
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        for (const auto& [player, reports] : m_players) {
-            for (const auto& [id, value] : reports.scores) {
-                out << "score " << player << " " << id << " " << value << "\n";
-            }
-            for (const auto& [id, percent] : reports.achievements) {
-                out << "achievement " << player << " " << id << " " << percent << "\n";
-            }
+    std::ostringstream out;
+    for (const auto& [player, reports] : m_players) {
+        for (const auto& [id, value] : reports.scores) {
+            out << "score " << player << " " << id << " " << value << "\n";
         }
-        if (!out.flush()) {
-            sys::Log("game network: cannot write %s; reports of this run are not kept",
-                     temporary.c_str());
-            return;
+        for (const auto& [id, percent] : reports.achievements) {
+            out << "achievement " << player << " " << id << " " << percent << "\n";
         }
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, m_path, error);
-    if (error) {
-        sys::Log("game network: cannot replace %s: %s", m_path.c_str(), error.message().c_str());
+    std::string error;
+    if (!MakeDataDirectory(std::filesystem::path(m_path).parent_path().string(), &error) ||
+        !ReplaceFile(m_path, out.str(), 0600, &error)) {
+        sys::Log("game network: cannot write %s: %s; reports of this run are not kept",
+                 m_path.c_str(), error.c_str());
     }
 }
 
