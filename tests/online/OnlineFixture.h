@@ -243,6 +243,13 @@ public:
         return RunUntil([&] { return game().g_iGameMode == GameMode::Countdown; }, 2.0);
     }
 
+    // The game's own connection drops (true) or comes back; in-process only.
+    void GameOffline(bool offline) {
+        static_cast<db::MemoryDatabase&>(*gameDb).SetConnected(!offline);
+    }
+    // The test's redis-server; null on the in-process database.
+    RedisServer* redis() { return m_redis.get(); }
+
     static constexpr const char* kAdministrator = "G:0000000001";
 
     MainQueue queue;
