@@ -124,6 +124,13 @@ void StartInOrder(const Player& first, const Player& second) {
     second.Go();
 }
 
+// Both meet and race.
+void StartRacing(const Player& first, const Player& second) {
+    ASSERT_NO_FATAL_FAILURE(StartInOrder(first, second));
+    ASSERT_TRUE(second.WaitFor("racing")) << second.Status();
+    ASSERT_TRUE(first.WaitFor("racing")) << first.Status();
+}
+
 struct Done {
     std::string result;
     int wins = -1;
@@ -183,9 +190,7 @@ TEST(EndToEnd, KillingOnePlayerMidRaceEndsTheMatchForTheOtherAfterTheSilence) {
     ASSERT_TRUE(server.running());
     Player first(server.port(), "First", {"--seconds", "40"});
     Player second(server.port(), "Second", {"--seconds", "40"});
-    ASSERT_NO_FATAL_FAILURE(StartInOrder(first, second));
-    ASSERT_TRUE(second.WaitFor("racing")) << second.Status();
-    ASSERT_TRUE(first.WaitFor("racing")) << first.Status();
+    ASSERT_NO_FATAL_FAILURE(StartRacing(first, second));
     second.Kill();
     ASSERT_TRUE(first.WaitFor("done", 60.0)) << first.Status();
     EXPECT_EQ(ReadDone(first.Status()).result, "won");
@@ -199,9 +204,7 @@ TEST(EndToEnd, ARestartedServerMidRaceGivesNeitherPlayerAWin) {
     ASSERT_TRUE(server.running());
     Player first(server.port(), "First", {"--seconds", "40"});
     Player second(server.port(), "Second", {"--seconds", "40"});
-    ASSERT_NO_FATAL_FAILURE(StartInOrder(first, second));
-    ASSERT_TRUE(second.WaitFor("racing")) << second.Status();
-    ASSERT_TRUE(first.WaitFor("racing")) << first.Status();
+    ASSERT_NO_FATAL_FAILURE(StartRacing(first, second));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     server.Stop();
     ASSERT_TRUE(server.Start());

@@ -161,10 +161,8 @@ TEST(OnlineMatchStates, EachLetterActsInTheStatesItIsGiven) {
         SCOPED_TRACE(k.what);
         OnlineGame g(Backend::Memory);
         ASSERT_TRUE(g.started);
-        ASSERT_TRUE(g.StartMatch(false));
+        ASSERT_TRUE(g.StartDrivingAsJoiner());
         CGame& game = g.game();
-        g.peer->Send(Move(0.5f, 0.0f, 0.0f));
-        ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 1.0));
         if (k.state != OnlineState::Racing) {
             game.FinishOnlineRound(0);
             game.g_iInfoToSend = 1;
@@ -215,10 +213,8 @@ TEST(OnlineMatchConnection, ARoomLostWhileOfflineEndsTheRaceWithoutAResult) {
         SCOPED_TRACE(k.what);
         OnlineGame g(Backend::Memory);
         ASSERT_TRUE(g.started);
-        ASSERT_TRUE(g.StartMatch(false));
+        ASSERT_TRUE(g.StartDrivingAsJoiner());
         CGame& game = g.game();
-        g.peer->Send(Move(0.5f, 0.0f, 0.0f));
-        ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 1.0));
         const PlayerProfile before = g_Profile;
 
         g.GameOffline(true);
@@ -260,10 +256,8 @@ TEST(OnlineMatchConnection, ARoomLostWhileOfflineEndsTheRaceWithoutAResult) {
 TEST(OnlineMatchConnection, AServerRestartedMidRaceCountsNoWin) {
     OnlineGame g(Backend::Redis);
     ASSERT_TRUE(g.started);
-    ASSERT_TRUE(g.StartMatch(false));
+    ASSERT_TRUE(g.StartDrivingAsJoiner());
     CGame& game = g.game();
-    g.peer->Send(Move(0.5f, 0.0f, 0.0f));
-    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 1.0));
     const PlayerProfile before = g_Profile;
     g.redis()->Stop();
     g.Run(0.3);
