@@ -298,7 +298,8 @@ bool Application::Start() {
 
     // The window (or drawable) and the GL view, as the interface file makes them.
     m_surface = MakeSurface(settings);
-    m_view = std::make_unique<EAGLView>(m_surface ? m_surface->Scale() : 1.0f);
+    const float pixelsPerPoint = m_surface ? m_surface->Scale() : 1.0f;
+    m_view = std::make_unique<EAGLView>(pixelsPerPoint);
 
     m_app.viewController = std::make_unique<velkuranoViewController>();
     velkuranoViewController& controller = *m_app.viewController;
@@ -322,11 +323,12 @@ bool Application::Start() {
     InputFingers* fingers = m_fingers.get();
     controller.beforeFrame = [fingers] { fingers->BeforeFrame(kFrameStep); };
     CGame* game = &controller.mygame;
-    controller.afterFrame = [fingers, overlay, game] {
+    controller.afterFrame = [fingers, overlay, game, pixelsPerPoint] {
         fingers->AfterFrame();
         // Over the finished game frame, before it is presented.
         overlay->Update();
-        overlay->Draw(game->glText, game->g_fSW, game->g_fSH, game->g_iSW, game->g_iSH);
+        overlay->Draw(game->glText, game->g_fSW, game->g_fSH, game->g_iSW, game->g_iSH,
+                      pixelsPerPoint);
     };
 
     RunLoop* loop = controller.runLoop;

@@ -98,6 +98,14 @@ void FileReportStore::ReportAchievement(const std::string& playerId, const std::
 void FileReportStore::Load(const std::string& playerId, std::function<void(PlayerReports)> done) {
     auto found = m_players.find(playerId);
     PlayerReports reports = found != m_players.end() ? found->second : PlayerReports{};
+    for (const auto& [board, value] : reports.scores) {
+        int64_t ahead = 0;
+        for (const auto& [player, other] : m_players) {
+            auto score = other.scores.find(board);
+            ahead += score != other.scores.end() && score->second > value ? 1 : 0;
+        }
+        reports.ranks[board] = ahead + 1;
+    }
     m_queue.Post([done = std::move(done), reports = std::move(reports)]() mutable {
         done(std::move(reports));
     });
