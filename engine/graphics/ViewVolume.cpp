@@ -71,7 +71,9 @@ ModelPlacement& ModelPlacement::Scale(float x, float y, float z) {
         m[i][1] *= y;
         m[i][2] *= z;
     }
-    stretch *= fmax(fabs(double(x)), fmax(fabs(double(y)), fabs(double(z))));
+    const double largest = fmax(fabs(double(x)), fmax(fabs(double(y)), fabs(double(z))));
+    // fmax passes over a NaN; an unknown factor may stretch without end.
+    stretch *= std::isfinite(x) && std::isfinite(y) && std::isfinite(z) ? largest : INFINITY;
     return *this;
 }
 
