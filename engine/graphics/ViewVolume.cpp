@@ -46,6 +46,22 @@ ModelPlacement& ModelPlacement::Translate(float x, float y, float z) {
 }
 
 ModelPlacement& ModelPlacement::Rotate(float degrees, float ax, float ay, float az) {
+    // The scenes turn about y and spin wheels about x: columns mixed in place.
+    const bool aboutY = ax == 0.0f && ay == 1.0f && az == 0.0f;
+    const bool aboutX = ax == 1.0f && ay == 0.0f && az == 0.0f;
+    if (aboutY || aboutX) {
+        const double a = double(degrees) * kPi / 180.0;
+        const double c = cos(a), s = sin(a);
+        // Column u becomes c u - s v and column v becomes s u + c v: u, v are
+        // x, z about y and z, y about x.
+        const int u = aboutY ? 0 : 2, v = aboutY ? 2 : 1;
+        for (int i = 0; i < 3; ++i) {
+            const double mu = m[i][u], mv = m[i][v];
+            m[i][u] = c * mu - s * mv;
+            m[i][v] = s * mu + c * mv;
+        }
+        return *this;
+    }
     double x = ax, y = ay, z = az;
     const double length = sqrt(x * x + y * y + z * z);
     if (length == 0.0) {

@@ -242,8 +242,8 @@ void BM_CockpitFrameCulling(benchmark::State& state) {
         std::vector<double> wall, cpu;
         int draws = 0;
     };
-    Way ways[4] = {{false, true, {}, {}}, {true, true, {}, {}}, {false, false, {}, {}},
-                   {true, false, {}, {}}};
+    Way ways[4] = {
+        {false, true, {}, {}}, {true, true, {}, {}}, {false, false, {}, {}}, {true, false, {}, {}}};
     auto frame = [&](Way& w, bool keep) {
         f.renderer->cullHidden = w.cull;
         const auto start = std::chrono::steady_clock::now();
@@ -310,7 +310,7 @@ void BM_CockpitMirrorsAndTenStrings(benchmark::State& state) {
 
 BENCHMARK(BM_CockpitWithThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CockpitWithHudAndThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CockpitFrameCulling)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_CockpitFrameCulling)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_HudShareOfCockpitFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_NearChase64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CockpitMirrorsAndTenStrings)->Unit(benchmark::kMillisecond)->UseRealTime();
