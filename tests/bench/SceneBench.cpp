@@ -215,9 +215,11 @@ void BM_HudShareOfCockpitFrame(benchmark::State& state) {
     state.counters["ratio"] = b > 0.0 ? h / b : 0.0;
 }
 
-double ThreadCpuSeconds() {
+// CPU time of the calling thread, or of the whole process with the
+// rasterising threads: unlike wall time, little changed by a busy machine.
+double CpuSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
@@ -226,7 +228,8 @@ double ThreadCpuSeconds() {
 // the renderer's culling off (before) and on (after), each with the pixels
 // rasterised and with nothing rasterised (an empty scissor box: the same GL
 // calls, vertex work and triangle set-up, no pixels). Counters are medians:
-// the wall time and the main thread's CPU time of a frame, its model draws,
+// the wall time, the main thread's and all threads' CPU time of a frame,
+// its model draws,
 // and the culled frame over the unculled frame with nothing rasterised (the
 // cost of the draw calls alone as they were).
 void BM_CockpitFrameCulling(benchmark::State& state) {
@@ -239,15 +242,15 @@ void BM_CockpitFrameCulling(benchmark::State& state) {
     struct Way {
         bool cull;
         bool raster;
-        std::vector<double> wall, cpu;
+        std::vector<double> wall, cpu, allCpu;
         int draws = 0;
     };
-    Way ways[4] = {
-        {false, true, {}, {}}, {true, true, {}, {}}, {false, false, {}, {}}, {true, false, {}, {}}};
+    Way ways[4] = {{false, true}, {true, true}, {false, false}, {true, false}};
     auto frame = [&](Way& w, bool keep) {
         f.renderer->cullHidden = w.cull;
         const auto start = std::chrono::steady_clock::now();
-        const double cpu = ThreadCpuSeconds();
+        const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double allCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         f.view.setFramebuffer();
         glEnable(GL_TEXTURE_2D);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -260,7 +263,8 @@ void BM_CockpitFrameCulling(benchmark::State& state) {
         glFinish();
         glDisable(GL_SCISSOR_TEST);
         if (keep) {
-            w.cpu.push_back(ThreadCpuSeconds() - cpu);
+            w.cpu.push_back(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu);
+            w.allCpu.push_back(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - allCpu);
             w.wall.push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             w.draws = f.renderer->drawCalls;
@@ -285,6 +289,7 @@ void BM_CockpitFrameCulling(benchmark::State& state) {
         const std::string n = names[i];
         state.counters[n + "_ms"] = 1000.0 * Median(ways[i].wall);
         state.counters[n + "_cpu_ms"] = 1000.0 * Median(ways[i].cpu);
+        state.counters[n + "_all_cpu_ms"] = 1000.0 * Median(ways[i].allCpu);
     }
     state.counters["off_draws"] = ways[0].draws;
     state.counters["on_draws"] = ways[1].draws;
