@@ -4,6 +4,7 @@
 
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/ViewVolume.h"
 #include "engine/graphics/XbmModel.h"
 #include "engine/world/Geometry.h"
 
@@ -104,6 +105,11 @@ struct MapRenderer {
     Vector2 vec;
     // Model draws issued since the caller last cleared it (for profiling).
     int32_t drawCalls;
+    // Leaves out every model instance that lies wholly outside the view being
+    // drawn, and texture binds that would bind the texture already bound; the
+    // picture and the GL state after each scene stay the same. Off draws every
+    // instance with its own bind, to compare pictures and timings.
+    bool cullHidden;
 
     MapRenderer();
     ~MapRenderer();
@@ -132,6 +138,20 @@ struct MapRenderer {
     void PlaceMirrorCameras(const CMap& map, bool back, bool left, bool right);
 
 private:
+    // The view volume of the camera just applied, and what the scene has
+    // bound since: nothing outside the renderer binds a texture in between.
+    void BeginView();
+    void BindTexture(uint32_t texture);
+    // Binds the texture that the scene's last draw, drawn or left out, asked
+    // for, so that the GL state afterwards is the same with or without culling.
+    void SettleTexture();
+    bool MayShow(const me_CXBM& model, const ModelPlacement& at) const;
+
+    ViewVolume viewVolume;
+    uint32_t boundTexture;
+    uint32_t askedTexture;
+    bool textureKnown;
+
     // Binds `texture` and draws the model's object 0 with the arrays already
     // bound, placed at (x, y, z) and turned by `angle` degrees about y.
     void DrawModel(me_CXBM& model, uint32_t texture, float x, float y, float z, float angle);

@@ -42,7 +42,15 @@ void CarFileName(char* out, size_t size, int slot, const char* prefix, const cha
     }
 }
 
-MapRenderer::MapRenderer() : scrWidth(0), scrHeight(0), vec(0.0f, 0.0f), drawCalls(0) {
+MapRenderer::MapRenderer()
+    : scrWidth(0),
+      scrHeight(0),
+      vec(0.0f, 0.0f),
+      drawCalls(0),
+      cullHidden(true),
+      boundTexture(0),
+      askedTexture(0),
+      textureKnown(false) {
     for (me_STexture& t : carTextures) {
         t.TexID = 0;
         t.m_bReady = false;

@@ -64,6 +64,7 @@ void MapRenderer::DrawGarageCar(int32_t carType) {
         return;
     }
     camOnline.Apply();
+    BeginView();
     BeginScene(false, GL_CCW);
 
     me_CXBM& body = carModels[carType];
@@ -74,7 +75,7 @@ void MapRenderer::DrawGarageCar(int32_t carType) {
     const CarSpec& spec = g_CarSpecs[carType];
     me_CXBM& tire = roadModels[kModelTire];
     tire.BindArrays();
-    glBindTexture(GL_TEXTURE_2D, roadTextures[kTexTire].TexID);
+    BindTexture(roadTextures[kTexTire].TexID);
     const float offsets[2] = {spec.wheelFront, -spec.wheelBack};
     for (float offset : offsets) {
         glPushMatrix();
@@ -138,6 +139,7 @@ void MapRenderer::DrawCrashFigures(const CMap& map, float t) {
             DrawModel(second, secondTex, r.center.x, 0.0f, r.center.y + 0.8f, 180.0f);
         }
     }
+    SettleTexture();
 }
 
 void MapRenderer::DrawCrashScene(const CMap& map, float seconds) {

@@ -45,9 +45,44 @@ bool PostsShowOffTexture(float travelTime) {
     return static_cast<int32_t>(3.0f * travelTime) % 3 == 0;
 }
 
+void MapRenderer::BeginView() {
+    if (cullHidden) {
+        viewVolume.LoadFromGl();
+    } else {
+        viewVolume.Clear();
+    }
+    textureKnown = false;
+}
+
+void MapRenderer::BindTexture(uint32_t texture) {
+    askedTexture = texture;
+    if (cullHidden && textureKnown && boundTexture == texture) {
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    boundTexture = texture;
+    textureKnown = true;
+}
+
+void MapRenderer::SettleTexture() {
+    if (cullHidden && (!textureKnown || boundTexture != askedTexture)) {
+        glBindTexture(GL_TEXTURE_2D, askedTexture);
+        boundTexture = askedTexture;
+        textureKnown = true;
+    }
+}
+
+bool MapRenderer::MayShow(const me_CXBM& model, const ModelPlacement& at) const {
+    return !cullHidden || viewVolume.MayShow(model.bounds, at);
+}
+
 void MapRenderer::DrawModel(me_CXBM& model, uint32_t texture, float x, float y, float z,
                             float angle) {
-    glBindTexture(GL_TEXTURE_2D, texture);
+    if (!MayShow(model, ModelPlacement::At(x, y, z).Rotate(angle, 0.0f, 1.0f, 0.0f))) {
+        askedTexture = texture;
+        return;
+    }
+    BindTexture(texture);
     glPushMatrix();
     glTranslatef(x, y, z);
     glRotatef(angle, 0.0f, 1.0f, 0.0f);
@@ -66,12 +101,19 @@ void MapRenderer::DrawCarBody(int32_t type, int32_t tex, float x, float z, float
     DrawModel(carModels[type], carTextures[tex].TexID, x, 0.0f, z, 180.0f - heading);
 }
 
-// The tire model is bound by the caller.
+// The tire model and texture are bound by the caller.
 void MapRenderer::DrawAxles(float x, float z, float heading, float wheelHeight, float wheelFront,
                             float wheelBack, float widthRatio, float spin) {
     me_CXBM& tire = roadModels[kModelTire];
     const float offsets[2] = {wheelFront, -wheelBack};
     for (float offset : offsets) {
+        if (!MayShow(tire, ModelPlacement::At(x, wheelHeight, z)
+                               .Rotate(180.0f - heading, 0.0f, 1.0f, 0.0f)
+                               .Translate(0.0f, 0.0f, offset)
+                               .Rotate(spin, 1.0f, 0.0f, 0.0f)
+                               .Scale(widthRatio, wheelHeight, wheelHeight))) {
+            continue;
+        }
         glPushMatrix();
         glTranslatef(x, wheelHeight, z);
         glRotatef(180.0f - heading, 0.0f, 1.0f, 0.0f);
@@ -91,6 +133,7 @@ void MapRenderer::DrawWorld(const Camera& camera, const CMap& map, int32_t widen
     const BlockWindow w =
         SelectBlockWindow(WorldWindowHeading(map), player.g_iCX, player.g_iCY, widen);
     const bool rightDriver = g_Profile.bRightDriver;
+    BeginView();
 
     // The sky follows the camera over the ground.
     glDisable(GL_BLEND);
@@ -203,7 +246,7 @@ void MapRenderer::DrawWorld(const Camera& camera, const CMap& map, int32_t widen
 
     // No steering angle on the front axle.
     roadModels[kModelTire].BindArrays();
-    glBindTexture(GL_TEXTURE_2D, roadTextures[kTexTire].TexID);
+    BindTexture(roadTextures[kTexTire].TexID);
     DrawAxles(player.m_cx, player.m_cy, player.m_CarAngle, player.fWheelHeight, player.fWheelFront,
               player.fWheelBack, player.fWheelWidthRatio, player.fAngluarDistance);
     for (const Car& car : map.cars) {
@@ -230,10 +273,11 @@ void MapRenderer::DrawWorld(const Camera& camera, const CMap& map, int32_t widen
         if (IsCarSlot(o.m_type)) {
             DrawCarBody(o.m_type, o.m_type, o.m_cx, o.m_cy, o.m_CarAngle);
             roadModels[kModelTire].BindArrays();
-            glBindTexture(GL_TEXTURE_2D, roadTextures[kTexTire].TexID);
+            BindTexture(roadTextures[kTexTire].TexID);
             DrawAxles(o.m_cx, o.m_cy, o.m_CarAngle, o.fWheelHeight, o.fWheelFront, o.fWheelBack,
                       o.fWheelWidthRatio, o.fAngluarDistance);
         }
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
+    SettleTexture();
 }

@@ -294,6 +294,46 @@ bool ReadObject(Cursor& in, int32_t nFrame, me_SXBMObject& obj, int64_t* bytesLe
     return true;
 }
 
+// The sphere around every corner of every frame of the object: centred on
+// the box of the corners, its radius rounded up so that it holds every float
+// corner exactly. A corner that is not finite gives an endless radius.
+ModelBounds ObjectBounds(const me_SXBMObject& obj, int32_t nFrame) {
+    ModelBounds b{{0.0f, 0.0f, 0.0f}, -1.0f};
+    const int64_t n = int64_t(nFrame) * obj.nUnique;
+    if (n <= 0 || !obj.positions) {
+        return b;
+    }
+    float lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = hi[a] = obj.positions[a];
+    }
+    for (int64_t k = 0; k < n; ++k) {
+        for (int a = 0; a < 3; ++a) {
+            const float v = obj.positions[k * 3 + a];
+            if (!std::isfinite(v)) {
+                b.radius = INFINITY;
+                return b;
+            }
+            lo[a] = v < lo[a] ? v : lo[a];
+            hi[a] = v > hi[a] ? v : hi[a];
+        }
+    }
+    for (int a = 0; a < 3; ++a) {
+        b.centre[a] = static_cast<float>(0.5 * (double(lo[a]) + double(hi[a])));
+    }
+    double r2 = 0.0;
+    for (int64_t k = 0; k < n; ++k) {
+        double d2 = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            const double d = double(obj.positions[k * 3 + a]) - double(b.centre[a]);
+            d2 += d * d;
+        }
+        r2 = d2 > r2 ? d2 : r2;
+    }
+    b.radius = nextafterf(static_cast<float>(sqrt(r2)), INFINITY);
+    return b;
+}
+
 }  // namespace
 
 me_SXBMObject::me_SXBMObject()
@@ -306,7 +346,8 @@ me_SXBMObject::me_SXBMObject()
       texture(),
       textureName{} {}
 
-me_CXBM::me_CXBM() : Header{}, nObject(0), Object(nullptr), nFrame(0) {}
+me_CXBM::me_CXBM()
+    : Header{}, nObject(0), Object(nullptr), nFrame(0), bounds{{0.0f, 0.0f, 0.0f}, -1.0f} {}
 
 me_CXBM::~me_CXBM() {
     Clear();
@@ -328,6 +369,7 @@ void me_CXBM::Clear() {
     Object = nullptr;
     nObject = 0;
     nFrame = 0;
+    bounds = ModelBounds{{0.0f, 0.0f, 0.0f}, -1.0f};
 }
 
 void me_CXBM::Load(const char* fileName) {
@@ -412,6 +454,10 @@ bool me_CXBM::ReadBody(const uint8_t* data, size_t size) {
             Clear();
             return false;
         }
+    }
+    // Only object 0 is ever drawn.
+    if (nObject > 0) {
+        bounds = ObjectBounds(Object[0], nFrame);
     }
     return true;
 }

@@ -24,6 +24,13 @@ struct me_SXBMObject {
     me_SXBMObject();
 };
 
+// A sphere, in model space, around every corner of every frame of the drawn
+// object; radius < 0 when the model draws nothing.
+struct ModelBounds {
+    float centre[3];
+    float radius;
+};
+
 // A model read from a ".xbm" file of the bundle. Empty (no objects) until a
 // file loads, and empty again after any file that is not a well-formed model.
 struct me_CXBM {
@@ -31,6 +38,8 @@ struct me_CXBM {
     uint8_t nObject;
     me_SXBMObject* Object;
     int32_t nFrame;
+    // Computed once when the file loads, for the renderer's view test.
+    ModelBounds bounds;
 
     me_CXBM();
     ~me_CXBM();

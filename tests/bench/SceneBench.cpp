@@ -3,11 +3,13 @@
 // whole driving view with its HUD, drawn by the game over the same round.
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/game/CGame.h"
@@ -213,6 +215,92 @@ void BM_HudShareOfCockpitFrame(benchmark::State& state) {
     state.counters["ratio"] = b > 0.0 ? h / b : 0.0;
 }
 
+// CPU time of the calling thread, or of the whole process with the
+// rasterising threads: unlike wall time, little changed by a busy machine.
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The cockpit frame with HUD and three mirrors, drawn four ways in every
+// iteration, back to back so that a busy machine slows all four alike: with
+// the renderer's culling off (before) and on (after), each with the pixels
+// rasterised and with nothing rasterised (an empty scissor box: the same GL
+// calls, vertex work and triangle set-up, no pixels). Counters are medians:
+// the wall time, the main thread's and all threads' CPU time of a frame,
+// its model draws,
+// and the culled frame over the unculled frame with nothing rasterised (the
+// cost of the draw calls alone as they were).
+void BM_CockpitFrameCulling(benchmark::State& state) {
+    SceneFixture& f = Fixture();
+    if (!f.ok) {
+        state.SkipWithError("no headless GL ES 1 context");
+        return;
+    }
+    HudFrame hud(f);
+    struct Way {
+        bool cull;
+        bool raster;
+        std::vector<double> wall, cpu, allCpu;
+        int draws = 0;
+    };
+    Way ways[4] = {{false, true}, {true, true}, {false, false}, {true, false}};
+    auto frame = [&](Way& w, bool keep) {
+        f.renderer->cullHidden = w.cull;
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double allCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        f.view.setFramebuffer();
+        glEnable(GL_TEXTURE_2D);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (!w.raster) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 0, 0);
+        }
+        f.renderer->drawCalls = 0;
+        f.game->RenderDrivingView();
+        glFinish();
+        glDisable(GL_SCISSOR_TEST);
+        if (keep) {
+            w.cpu.push_back(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu);
+            w.allCpu.push_back(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - allCpu);
+            w.wall.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            w.draws = f.renderer->drawCalls;
+        }
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        for (Way& w : ways) {
+            frame(w, false);
+        }
+    }
+    for (auto _ : state) {
+        double total = 0.0;
+        for (Way& w : ways) {
+            frame(w, true);
+            total += w.wall.back();
+        }
+        state.SetIterationTime(total);
+    }
+    f.renderer->cullHidden = true;
+    const char* names[4] = {"off", "on", "off_noraster", "on_noraster"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = names[i];
+        state.counters[n + "_ms"] = 1000.0 * Median(ways[i].wall);
+        state.counters[n + "_cpu_ms"] = 1000.0 * Median(ways[i].cpu);
+        state.counters[n + "_all_cpu_ms"] = 1000.0 * Median(ways[i].allCpu);
+    }
+    state.counters["off_draws"] = ways[0].draws;
+    state.counters["on_draws"] = ways[1].draws;
+    const double ceiling = Median(ways[2].wall);
+    state.counters["on_over_ceiling"] = ceiling > 0.0 ? Median(ways[1].wall) / ceiling : 0.0;
+    double load[1] = {0.0};
+    if (getloadavg(load, 1) == 1) {
+        state.counters["loadavg"] = load[0];
+    }
+}
+
 void BM_CockpitWithThreeMirrors64Cars(benchmark::State& state) {
     RunScene(state, 4, true);
 }
@@ -227,6 +315,7 @@ void BM_CockpitMirrorsAndTenStrings(benchmark::State& state) {
 
 BENCHMARK(BM_CockpitWithThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CockpitWithHudAndThreeMirrors64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CockpitFrameCulling)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_HudShareOfCockpitFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_NearChase64Cars)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CockpitMirrorsAndTenStrings)->Unit(benchmark::kMillisecond)->UseRealTime();

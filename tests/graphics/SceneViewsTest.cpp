@@ -546,15 +546,26 @@ TEST_F(BundleSceneTest, EverySlotLoadsAndTheDrivingViewsShowAStreet) {
     scenesetup::DriveRound(map, 0, 2, 2.0f);
     for (int mode : {2, 3, 4}) {
         SCOPED_TRACE(mode);
-        gl.BeginFrame();
-        glEnable(GL_TEXTURE_2D);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        r.drawCalls = 0;
-        r.DrawDrivingScene(map, mode);
-        // Sky, three cells of eight posts, road, block and fence, 50 skid
-        // marks, the car and two axles; barricades and traffic on top.
-        EXPECT_GE(r.drawCalls, 1 + 3 * 11 + 50 + 3);
-        const Frame f{gl.ReadPixels(), Width(), Height()};
+        // Without culling every instance is drawn: sky, three cells of eight
+        // posts, road, block and fence, 50 skid marks, the car and two axles;
+        // barricades and traffic on top. With it, the same picture from
+        // fewer draws.
+        std::vector<uint8_t> pictures[2];
+        int draws[2] = {};
+        for (int cull = 0; cull < 2; ++cull) {
+            gl.BeginFrame();
+            glEnable(GL_TEXTURE_2D);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            r.cullHidden = cull == 1;
+            r.drawCalls = 0;
+            r.DrawDrivingScene(map, mode);
+            pictures[cull] = gl.ReadPixels();
+            draws[cull] = r.drawCalls;
+        }
+        EXPECT_GE(draws[0], 1 + 3 * 11 + 50 + 3);
+        EXPECT_LT(draws[1], draws[0]);
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+        const Frame f{pictures[1], Width(), Height()};
         // The cockpit leaves the strip below its viewport to the dashboard.
         const Region view{0, 0, Width(), mode == 4 ? 80 : Height()};
         EXPECT_LT(f.Share(view, {0, 0, 0, 255}), 0.02f);

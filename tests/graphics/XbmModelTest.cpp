@@ -199,6 +199,79 @@ TEST(XbmModel, FramesFollowTheCornerSetOfFrameZero) {
     EXPECT_EQ(m.nFrame, 1);
 }
 
+// The distance from the sphere's centre to the corner, computed as a test
+// would, not as the loader does.
+double FromCentre(const ModelBounds& b, const float* p) {
+    double d2 = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const double d = double(p[a]) - double(b.centre[a]);
+        d2 += d * d;
+    }
+    return std::sqrt(d2);
+}
+
+TEST(XbmModel, BoundingSphereHoldsEveryCornerOfEveryFrame) {
+    struct Case {
+        const char* name;
+        std::vector<float> frame0;
+        std::vector<float> frame1;  // empty: one frame
+    };
+    const std::vector<float> triangle = {0.1f, 0.2f, 0.3f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f};
+    const Case cases[] = {
+        {"one frame", triangle, {}},
+        {"far off the origin",
+         {1960.3f, 0.1f, -1984.7f, 1961.0f, 2.5f, -1984.0f, 1958.1f, 0.0f, -1990.3f},
+         {}},
+        // The later frame reaches much further than frame 0.
+        {"a later frame wider",
+         triangle,
+         {-40.0f, 3.0f, 7.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 55.0f}},
+    };
+    for (const Case& c : cases) {
+        Obj o;
+        o.frames = c.frame1.empty() ? 1 : 2;
+        o.pos = c.frame0;
+        o.pos.insert(o.pos.end(), c.frame1.begin(), c.frame1.end());
+        o.uv = {0, 0, 1, 0, 1, 1};
+        o.posIdx = {1, 2, 3};
+        o.uvIdx = {1, 2, 3};
+        std::vector<uint8_t> data = File(o, o.frames - 1);
+        me_CXBM m;
+        ASSERT_TRUE(m.ReadBody(data.data(), data.size())) << c.name;
+        const ModelBounds& b = m.bounds;
+        double farthest = 0.0;
+        for (size_t i = 0; i < o.pos.size(); i += 3) {
+            const double d = FromCentre(b, &o.pos[i]);
+            EXPECT_LE(d, double(b.radius)) << c.name << ", corner " << i / 3;
+            farthest = std::max(farthest, d);
+        }
+        // Snug: not more than rounding above the farthest corner.
+        EXPECT_LE(double(b.radius), farthest * (1.0 + 1e-6) + 1e-6) << c.name;
+    }
+}
+
+TEST(XbmModel, BoundingSphereOfEmptyAndOfNonFiniteModels) {
+    me_CXBM m;
+    EXPECT_LT(m.bounds.radius, 0.0f);  // nothing loaded: nothing drawn
+
+    // A later frame holding infinity: the model is never ruled out of a view.
+    Obj o;
+    o.frames = 2;
+    o.pos = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, std::numeric_limits<float>::infinity(),
+             0, 0, 0, 0, 0};
+    o.uv = {0, 0, 1, 0, 1, 1};
+    o.posIdx = {1, 2, 3};
+    o.uvIdx = {1, 2, 3};
+    std::vector<uint8_t> data = File(o, 1);
+    ASSERT_TRUE(m.ReadBody(data.data(), data.size()));
+    EXPECT_TRUE(std::isinf(m.bounds.radius));
+
+    // A file that does not load leaves no sphere behind.
+    data.resize(data.size() - 1);
+    EXPECT_FALSE(m.ReadBody(data.data(), data.size()));
+    EXPECT_LT(m.bounds.radius, 0.0f);
+}
+
 TEST(XbmModel, SeveralObjectsAndEmptyObjects) {
     Bytes b;
     b.Header(3, 0);
