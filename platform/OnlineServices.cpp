@@ -70,7 +70,7 @@ OnlineServices StartOnlineServices(const OnlineSettings& settings, MainQueue& qu
     services.database = std::make_unique<db::RedisDatabase>(std::move(redis), queue);
     if (!settings.cloudStoreId.empty()) {
         services.cloud =
-            std::make_unique<DatabaseCloudStore>(*services.database, settings.cloudStoreId);
+            std::make_unique<DatabaseCloudStore>(*services.database, queue, settings.cloudStoreId);
     }
     return services;
 }

@@ -345,7 +345,7 @@ private:
         Record& record = it->second;
         redis::RecordEvent event;
         if (!redis::ParseEvent(message, &event)) {
-            Log("database: dropped an unreadable change of " + record.path);
+            Log("database: dropped an unreadable change of " + redis::LoggedPath(record.path));
             return;
         }
         if (event.version <= record.version) {
@@ -354,7 +354,8 @@ private:
         int rejected = 0;
         DbValue changed = redis::BuildRecord(event.leaves, &rejected);
         if (rejected) {
-            Log("database: dropped " + std::to_string(rejected) + " bad values in " + record.path);
+            Log("database: dropped " + std::to_string(rejected) + " bad values in " +
+                redis::LoggedPath(record.path));
         }
         record.tree.Put(event.sub, changed.At(event.sub));
         record.version = event.version;
@@ -451,7 +452,7 @@ private:
             record.synced = true;
             if (rejected) {
                 Log("database: dropped " + std::to_string(rejected) + " bad values in " +
-                    record.path);
+                    redis::LoggedPath(record.path));
             }
             Notify(record, record.path);
         }
@@ -587,7 +588,7 @@ private:
             Request& request = writes[i];
             if (IsError(reply.get())) {
                 std::string message(Text(reply.get()));
-                Log("database: write to " + JoinPath(request.keys) + " " + message);
+                Log("database: write to " + redis::LoggedPath(JoinPath(request.keys)) + " " + message);
                 if (request.done) {
                     Post([done = request.done, message] { done(DatabaseError{message}); });
                 }

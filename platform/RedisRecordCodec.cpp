@@ -131,6 +131,16 @@ std::string FormatEvent(const RecordEvent& event) {
     return out;
 }
 
+std::string LoggedPath(std::string_view path) {
+    constexpr std::string_view kProfiles = "Profiles/";
+    if (path.substr(0, kProfiles.size()) != kProfiles) {
+        return std::string(path);
+    }
+    size_t end = path.find('/', kProfiles.size());
+    return std::string(kProfiles) + "(copy)" +
+           std::string(end == std::string_view::npos ? "" : path.substr(end));
+}
+
 std::string RecordKey(std::string_view prefix, std::string_view top, std::string_view record) {
     std::string key(prefix);
     key += ":{";

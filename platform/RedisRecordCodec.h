@@ -40,6 +40,10 @@ struct RecordEvent {
 bool ParseEvent(std::string_view message, RecordEvent* event);
 std::string FormatEvent(const RecordEvent& event);  // the same, for tests
 
+// A path as the log shows it: the name of a profile copy is left out, since
+// whoever knows it can reach the copy.
+std::string LoggedPath(std::string_view path);
+
 // Key names. One record's keys share the hash tag {top/record}, one tree's
 // index shares {top}, so the layout runs on Redis Cluster unchanged.
 std::string RecordKey(std::string_view prefix, std::string_view top, std::string_view record);

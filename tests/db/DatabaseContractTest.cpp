@@ -5,9 +5,13 @@
 #include <set>
 
 #include "DbTestSupport.h"
+#include "engine/system/Clock.h"
+#include "platform/CloudKeyValueStore.h"
+#include "platform/DatabasePath.h"
 
 using db::DbSnapshot;
 using db::DbValue;
+using db::LastKey;
 using db::MaybeError;
 
 namespace {
@@ -418,6 +422,88 @@ TEST_P(DatabaseContract, ConnectionStateFollowsTheConnection) {
     }
     // Writes work again.
     Put(*a_, "t/r/x", DbValue::Integer(1));
+}
+
+// Every player holds the same credentials, so the server's rules are what
+// keeps one player's rooms and offers from another's writes.
+TEST_P(DatabaseContract, RoomsAndOffersAreMadeOnceAndKeepWhatTheyWereMadeWith) {
+    const std::string room = "Gaming/" + a_->GenerateKey();
+    const std::string offer = "Waiting/" + a_->GenerateKey();
+    const DbValue offerValue = DbValue::Node({{"channel", DbValue::Integer(2)},
+                                              {"status", DbValue::Integer(0)},
+                                              {"room", DbValue::String(LastKey(room))}});
+    Put(*a_, room, Room());
+    Put(*a_, offer, offerValue);
+    Put(*a_, room + "/ToJoiner/0", DbValue::String("S"));
+
+    // Keys made a day and more ago, as a client with a key of its choice.
+    db::KeyGenerator old;
+    const int64_t dayAgoMs =
+        int64_t((sys::AbsoluteTime() + sys::kAbsoluteTimeEpochOffset) * 1000.0) - 25 * 3600000LL;
+    const std::string oldRoom = "Gaming/" + old.Next(dayAgoMs);
+    struct Case {
+        const char* what;
+        std::string path;
+        DbValue value;
+    };
+    const Case refused[] = {
+        {"Live overwritten", room + "/Live", DbValue::String("20991231235959")},
+        {"room written again whole", room, Room()},
+        {"room made with messages in it", "Gaming/" + a_->GenerateKey(),
+         DbValue::Node({{"Live", DbValue::String("x")},
+                        {"ToCreator", DbValue::Node({{"0", DbValue::String("S")}})}})},
+        {"room under an old key", oldRoom, Room()},
+        {"offer under an old key", "Waiting/" + old.Next(dayAgoMs), offerValue},
+        {"offer naming a room of an old key", "Waiting/" + a_->GenerateKey(),
+         DbValue::Node({{"channel", DbValue::Integer(2)},
+                        {"status", DbValue::Integer(0)},
+                        {"room", DbValue::String(LastKey(oldRoom))}})},
+    };
+    for (const Case& c : refused) {
+        bool done = false;
+        b_->SetValue(c.path, c.value, [&](const MaybeError& error) {
+            EXPECT_TRUE(error) << c.what;
+            done = true;
+        });
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return done; })) << c.what;
+    }
+    EXPECT_EQ(Read(*a_, room).value.Describe(),
+              R"({"Live":"20261212093000","ToJoiner":{"0":"S"}})");
+
+    // Gone rooms and offers stay gone.
+    b_->RemoveValue(room);
+    b_->RemoveValue(offer);
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return !Read(*a_, room).Exists(); }));
+    for (const auto& [path, value] : {std::pair{room, Room()}, std::pair{offer, offerValue}}) {
+        bool done = false;
+        b_->SetValue(path, value, [&](const MaybeError& error) {
+            EXPECT_TRUE(error) << path << " made again";
+            done = true;
+        });
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+        EXPECT_FALSE(Read(*a_, path).Exists()) << path;
+    }
+    // Nor does a message bring a gone room back.
+    bool done = false;
+    b_->SetValue(room + "/ToCreator/0", DbValue::String("S"), [&](const MaybeError& error) {
+        EXPECT_TRUE(error);
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+    EXPECT_FALSE(Read(*a_, room).Exists());
+}
+
+// A player's profile copy is found by its name only.
+TEST_P(DatabaseContract, ProfileCopiesAreNeverListed) {
+    Put(*a_, "Profiles/" + CloudCopyName("0123456789abcdef"),
+        DbValue::Node({{"iCoin", DbValue::Integer(5)}}));
+    bool done = false;
+    b_->ReadOnce("Profiles", [&](const MaybeError& error, const DbSnapshot& snapshot) {
+        EXPECT_TRUE(error);
+        EXPECT_FALSE(snapshot.Exists());
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract, ::testing::Values("memory", "redis"),
