@@ -114,8 +114,15 @@ std::string MemoryServer::RefusalLocked(const std::string& path, const DbValue& 
         gone_.erase(gone);
         gone = gone_.end();
     }
-    return LayoutRefusal(keys[0], keys[1], before, after, keys.size() == kRecordDepth,
-                         gone != gone_.end(), now);
+    std::string why = LayoutRefusal(keys[0], keys[1], before, after,
+                                    keys.size() == kRecordDepth, gone != gone_.end(), now);
+    if (why.empty() && keys[0] == "Waiting" && before.IsNull() && !after.IsNull()) {
+        auto named = roomOffers_.find(after.At("room").AsString());
+        if (named != roomOffers_.end() && named->second != keys[1]) {
+            why = "refused: the room has its offer";
+        }
+    }
+    return why;
 }
 
 void MemoryServer::PutLocked(const std::string& path, DbValue value) {
@@ -125,6 +132,10 @@ void MemoryServer::PutLocked(const std::string& path, DbValue value) {
     if (layoutRules_ && existed && root_.At(record).IsNull() &&
         (record.rfind("Gaming/", 0) == 0 || record.rfind("Waiting/", 0) == 0)) {
         gone_[record] = UnixMs();
+    }
+    if (layoutRules_ && !existed && !root_.At(record).IsNull() &&
+        record.rfind("Waiting/", 0) == 0) {
+        roomOffers_[root_.At(record).At("room").AsString()] = LastKey(record);
     }
     NotifyLocked(path);
 }

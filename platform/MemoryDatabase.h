@@ -44,6 +44,8 @@ private:
     DbValue root_;
     // Rooms and offers removed, with the Unix time in ms; never made again.
     std::map<std::string, int64_t> gone_;
+    // The offer made for each room: only the first offer may name a room.
+    std::map<std::string, std::string> roomOffers_;
     // Observers by the record they watch ("top/record"), so a write only
     // looks at the observers of its own record.
     std::map<std::string, std::vector<std::pair<Client*, Observer*>>> watchers_;

@@ -159,6 +159,13 @@ std::string IndexKey(std::string_view prefix, std::string_view top) {
     return key;
 }
 
+void AddIndexArguments(const std::vector<std::string>& keys, const DbValue& value,
+                       std::vector<std::string>* args) {
+    if (keys.size() == kRecordDepth && keys[0] == "Waiting" && value.At("room").IsString()) {
+        args->push_back(value.At("room").AsString());
+    }
+}
+
 std::string IndexMember(std::string_view key) {
     int32_t n = 0;
     if (IsIntegerLikeKey(key, &n)) {

@@ -48,6 +48,10 @@ std::string LoggedPath(std::string_view path);
 // index shares {top}, so the layout runs on Redis Cluster unchanged.
 std::string RecordKey(std::string_view prefix, std::string_view top, std::string_view record);
 std::string IndexKey(std::string_view prefix, std::string_view top);
+// What vk_index_add needs beyond the tree and record when a record written
+// at keys with value appears: an offer's room.
+void AddIndexArguments(const std::vector<std::string>& keys, const DbValue& value,
+                       std::vector<std::string>* args);
 // Index members sort in key order as byte strings: "I" and the 32-bit value
 // offset to 8 hex digits for integer-like keys, "S" and the key for others.
 std::string IndexMember(std::string_view key);

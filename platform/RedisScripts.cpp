@@ -375,6 +375,28 @@ local function index_member(record)
   return 'S' .. record
 end
 
+-- Only the first offer that names a room is listed, so no one can offer a
+-- room that already has its offer (a running match) to a third player. The
+-- room's offer is kept beside the index, in its slot, while the room's key
+-- counts as new.
+local function bind_offer(index, offer, room)
+  if room == nil or not is_generated_key(room) then return 'an offer is listed with its room' end
+  local offers = index:sub(1, -6) .. 'rooms'
+  local by_time = index:sub(1, -6) .. 'room-times'
+  local now = now_ms()
+  if not fresh_key(room, now) then return 'an offer names a new room' end
+  local old = redis.call('ZRANGEBYSCORE', by_time, '-inf', now - GONE_MS, 'LIMIT', 0, 16)
+  if #old > 0 then
+    redis.call('HDEL', offers, unpack(old))
+    redis.call('ZREM', by_time, unpack(old))
+  end
+  local named = redis.call('HGET', offers, room)
+  if named and named ~= offer then return 'the room has its offer' end
+  redis.call('HSET', offers, room, offer)
+  redis.call('ZADD', by_time, now, room)
+  return nil
+end
+
 redis.register_function('vk_index_add', function(keys, args)
   local top, record = args[1], args[2]
   if not index_key_ok(keys, top) or record == nil or not valid_key(record) then
@@ -386,6 +408,10 @@ redis.register_function('vk_index_add', function(keys, args)
   if top == 'Profiles' then return redis.error_reply('refused: profiles are not listed') end
   if top ~= 'Waiting' and top ~= 'Gaming' and not OPEN then
     return redis.error_reply('refused: no tree ' .. top)
+  end
+  if top == 'Waiting' then
+    local refused = bind_offer(keys[1], record, args[3])
+    if refused then return redis.error_reply('refused: ' .. refused) end
   end
   return redis.call('ZADD', keys[1], 0, index_member(record))
 end)

@@ -493,6 +493,38 @@ TEST_P(DatabaseContract, RoomsAndOffersAreMadeOnceAndKeepWhatTheyWereMadeWith) {
     EXPECT_FALSE(Read(*a_, room).Exists());
 }
 
+// A room is offered once: an offer naming a room that has its offer (a match
+// that may be running) is never found by a searching player.
+TEST_P(DatabaseContract, AnOfferNamingARoomThatHasItsOfferIsNeverFound) {
+    const std::string room = a_->GenerateKey();
+    auto offer = [&](int channel) {
+        return DbValue::Node({{"channel", DbValue::Integer(channel)},
+                              {"status", DbValue::Integer(0)},
+                              {"room", DbValue::String(room)}});
+    };
+    const std::string real = "Waiting/" + a_->GenerateKey();
+    Put(*a_, "Gaming/" + room, Room());
+    Put(*a_, real, offer(2));
+    const std::string early = "Waiting/" + b_->GenerateKey();
+    b_->SetValue(early, offer(2), nullptr);
+    EXPECT_EQ(Keys(Read(*b_, "Waiting").value), std::vector<std::string>{LastKey(real)});
+
+    // The joiner claims the offer and takes it away; the match runs.
+    bool claimed = false;
+    b_->RunTransaction(real + "/status", Claim,
+                       [&](const MaybeError&, bool committed, const DbSnapshot&) {
+                           claimed = committed;
+                       });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return claimed; }));
+    b_->RemoveValue(real);
+    b_->RemoveValue(early);
+    const std::string forged = "Waiting/" + b_->GenerateKey();
+    b_->SetValue(forged, offer(0), nullptr);
+    PumpFor(queue_, 0.05);
+    DbValue waiting = Read(*a_, "Waiting").value;
+    EXPECT_TRUE(waiting.At(LastKey(forged)).IsNull()) << waiting.Describe();
+}
+
 // A player's profile copy is found by its name only.
 TEST_P(DatabaseContract, ProfileCopiesAreNeverListed) {
     Put(*a_, "Profiles/" + CloudCopyName("0123456789abcdef"),
