@@ -1,6 +1,5 @@
 #include "platform/DatabaseLayoutRules.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/DatabasePath.h"
@@ -12,22 +11,7 @@ constexpr size_t kMaxMessage = 2048;
 constexpr size_t kMaxLive = 64;
 constexpr size_t kMaxProfileKeys = 512;
 constexpr size_t kMaxProfileText = 1024;
-constexpr std::string_view kKeyAlphabet =
-    "-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
-
-// A generated key starts with its time in milliseconds, 8 digits of base 64.
-bool FreshKey(std::string_view key, int64_t nowMs) {
-    if (!IsGeneratedKey(key)) {
-        return false;
-    }
-    int64_t t = 0;
-    for (size_t i = 0; i < 8; ++i) {
-        t = t * 64 + int64_t(kKeyAlphabet.find(key[i]));
-    }
-    return std::llabs(t - nowMs) <= kNewKeyWindowMs;
-}
-
-std::string OfferRefusal(const DbValue& after, const DbValue& before, bool gone, int64_t nowMs) {
+std::string OfferRefusal(const DbValue& after, const DbValue& before, bool gone) {
     if (after.IsNull()) {
         return "";
     }
@@ -54,9 +38,6 @@ std::string OfferRefusal(const DbValue& after, const DbValue& before, bool gone,
         }
         if (gone) {
             return "an offer that is gone cannot be made again";
-        }
-        if (!FreshKey(room.AsString(), nowMs)) {
-            return "an offer names a new room";
         }
         return "";
     }
@@ -135,17 +116,15 @@ bool IsLayoutTree(const std::string& top) {
 }
 
 std::string LayoutRefusal(const std::string& top, const std::string& record, const DbValue& before,
-                          const DbValue& after, bool whole, bool gone, int64_t nowMs) {
+                          const DbValue& after, bool whole, bool gone) {
     std::string why;
     if (top == "Waiting" || top == "Gaming") {
         if (!IsGeneratedKey(record)) {
             why = "records of " + top + " live under generated keys";
         } else if (whole && !before.IsNull() && !after.IsNull()) {
             why = "a record of " + top + " is written whole only when it is made";
-        } else if (before.IsNull() && !after.IsNull() && !FreshKey(record, nowMs)) {
-            why = "a new record lives under a new key";
         } else {
-            why = top == "Waiting" ? OfferRefusal(after, before, gone, nowMs)
+            why = top == "Waiting" ? OfferRefusal(after, before, gone)
                                    : RoomRefusal(after, before, gone);
         }
     } else if (top == "Profiles") {

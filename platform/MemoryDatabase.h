@@ -18,9 +18,10 @@ namespace db {
 // one MemoryServer see each other's writes, like players on one server.
 class MemoryServer {
 public:
-    // The game's trees keep the server's rules (DatabaseLayoutRules.h);
-    // without them anything may be written, as a faulty server could hold.
-    explicit MemoryServer(bool layoutRules = true);
+    // With layoutRules the game's trees keep the server's rules
+    // (DatabaseLayoutRules.h), as the game and the contract tests have it;
+    // without, anything may be written, as a faulty server could hold.
+    explicit MemoryServer(bool layoutRules = false);
     ~MemoryServer();
     MemoryServer(const MemoryServer&) = delete;
     MemoryServer& operator=(const MemoryServer&) = delete;

@@ -58,7 +58,7 @@ OnlineServices StartOnlineServices(const OnlineSettings& settings, MainQueue& qu
         if (settings.serverAddress.empty()) {
             sys::Log("online: no server configured; playing offline on the in-process database");
         }
-        services.memory = std::make_shared<db::MemoryServer>();
+        services.memory = std::make_shared<db::MemoryServer>(/*layoutRules=*/true);
         services.database = std::make_unique<db::MemoryDatabase>(services.memory, queue);
         return services;
     }

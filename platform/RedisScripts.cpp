@@ -14,13 +14,9 @@ local MAX_LIVE = 64
 local MAX_PROFILE_KEYS = 512
 local MAX_PROFILE_TEXT = 1024
 local TOMBSTONE_MS = 60000
--- A gone room or offer leaves its version behind longer than a generated
--- key counts as new, so no room or offer is ever made twice.
-local KEY_WINDOW_MS = 24 * 3600 * 1000
-local GONE_MS = KEY_WINDOW_MS + 3600 * 1000
-local ALPHABET = '-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz'
-local DIGIT = {}
-for i = 1, #ALPHABET do DIGIT[ALPHABET:sub(i, i)] = i - 1 end
+-- A gone room or offer leaves its version behind for a day, so it cannot
+-- be made again while anyone may still be watching it.
+local GONE_MS = 24 * 3600 * 1000
 
 local function is_int_key(k)
   if k ~= '0' and not k:match('^%-?[1-9]%d*$') then return false end
@@ -68,13 +64,6 @@ local function now_ms()
   return tonumber(now[1]) * 1000 + math.floor(tonumber(now[2]) / 1000)
 end
 
--- A generated key starts with its time in milliseconds, 8 digits of base 64.
-local function fresh_key(k, now)
-  local t = 0
-  for i = 1, 8 do t = t * 64 + DIGIT[k:sub(i, i)] end
-  return math.abs(t - now) <= KEY_WINDOW_MS
-end
-
 -- Versions the fast paths count up by one; anything else (a raw write may
 -- have put anything there) goes the general way, which writes a new one.
 local function plain_version(v)
@@ -95,7 +84,7 @@ local function load(key)
 end
 
 -- The layout's rules.
-local function check_offer(new, old, gone, fresh)
+local function check_offer(new, old, gone)
   if next(new) == nil then return nil end
   local n = 0
   for f in pairs(new) do
@@ -112,7 +101,6 @@ local function check_offer(new, old, gone, fresh)
   if next(old) == nil then
     if status ~= 0 then return 'a new offer is open' end
     if gone then return 'an offer that is gone cannot be made again' end
-    if not fresh(new.room:sub(2)) then return 'an offer names a new room' end
     return nil
   end
   if old.channel ~= new.channel or old.room ~= new.room then
@@ -167,22 +155,14 @@ end
 -- version is the record's, 0 when it never existed or its trace expired.
 local function check(top, record, new, old, version, whole)
   local gone = next(old) == nil and version > 0
-  local now
-  local function fresh(k)
-    now = now or now_ms()
-    return fresh_key(k, now)
-  end
   if top == 'Waiting' or top == 'Gaming' then
     if not is_generated_key(record) then return 'records of ' .. top .. ' live under generated keys' end
-    if next(old) == nil and next(new) ~= nil and not fresh(record) then
-      return 'a new record lives under a new key'
-    end
     if whole and next(old) ~= nil and next(new) ~= nil then
       return 'a record of ' .. top .. ' is written whole only when it is made'
     end
   end
   if top == 'Waiting' then
-    return check_offer(new, old, gone, fresh)
+    return check_offer(new, old, gone)
   elseif top == 'Gaming' then
     return check_room(new, old, gone)
   elseif top == 'Profiles' then
@@ -377,14 +357,12 @@ end
 
 -- Only the first offer that names a room is listed, so no one can offer a
 -- room that already has its offer (a running match) to a third player. The
--- room's offer is kept beside the index, in its slot, while the room's key
--- counts as new.
+-- room's offer is kept beside the index, in its slot, for a day.
 local function bind_offer(index, offer, room)
   if room == nil or not is_generated_key(room) then return 'an offer is listed with its room' end
   local offers = index:sub(1, -6) .. 'rooms'
   local by_time = index:sub(1, -6) .. 'room-times'
   local now = now_ms()
-  if not fresh_key(room, now) then return 'an offer names a new room' end
   local old = redis.call('ZRANGEBYSCORE', by_time, '-inf', now - GONE_MS, 'LIMIT', 0, 16)
   if #old > 0 then
     redis.call('HDEL', offers, unpack(old))

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "DbTestSupport.h"
-#include "engine/system/Clock.h"
 #include "platform/CloudKeyValueStore.h"
 #include "platform/DatabasePath.h"
 
@@ -38,7 +37,8 @@ public:
     }
 
 private:
-    std::shared_ptr<db::MemoryServer> server_ = std::make_shared<db::MemoryServer>();
+    std::shared_ptr<db::MemoryServer> server_ =
+        std::make_shared<db::MemoryServer>(/*layoutRules=*/true);
 };
 
 // One server for the whole suite, emptied before each test.
@@ -436,11 +436,6 @@ TEST_P(DatabaseContract, RoomsAndOffersAreMadeOnceAndKeepWhatTheyWereMadeWith) {
     Put(*a_, offer, offerValue);
     Put(*a_, room + "/ToJoiner/0", DbValue::String("S"));
 
-    // Keys made a day and more ago, as a client with a key of its choice.
-    db::KeyGenerator old;
-    const int64_t dayAgoMs =
-        int64_t((sys::AbsoluteTime() + sys::kAbsoluteTimeEpochOffset) * 1000.0) - 25 * 3600000LL;
-    const std::string oldRoom = "Gaming/" + old.Next(dayAgoMs);
     struct Case {
         const char* what;
         std::string path;
@@ -452,12 +447,7 @@ TEST_P(DatabaseContract, RoomsAndOffersAreMadeOnceAndKeepWhatTheyWereMadeWith) {
         {"room made with messages in it", "Gaming/" + a_->GenerateKey(),
          DbValue::Node({{"Live", DbValue::String("x")},
                         {"ToCreator", DbValue::Node({{"0", DbValue::String("S")}})}})},
-        {"room under an old key", oldRoom, Room()},
-        {"offer under an old key", "Waiting/" + old.Next(dayAgoMs), offerValue},
-        {"offer naming a room of an old key", "Waiting/" + a_->GenerateKey(),
-         DbValue::Node({{"channel", DbValue::Integer(2)},
-                        {"status", DbValue::Integer(0)},
-                        {"room", DbValue::String(LastKey(oldRoom))}})},
+        {"offer written again whole", offer, offerValue},
     };
     for (const Case& c : refused) {
         bool done = false;
@@ -511,10 +501,9 @@ TEST_P(DatabaseContract, AnOfferNamingARoomThatHasItsOfferIsNeverFound) {
 
     // The joiner claims the offer and takes it away; the match runs.
     bool claimed = false;
-    b_->RunTransaction(real + "/status", Claim,
-                       [&](const MaybeError&, bool committed, const DbSnapshot&) {
-                           claimed = committed;
-                       });
+    b_->RunTransaction(
+        real + "/status", Claim,
+        [&](const MaybeError&, bool committed, const DbSnapshot&) { claimed = committed; });
     ASSERT_TRUE(PumpUntil(queue_, [&] { return claimed; }));
     b_->RemoveValue(real);
     b_->RemoveValue(early);
