@@ -88,10 +88,6 @@ std::string RecordOf(const std::string& path) {
     return path.substr(0, second);
 }
 
-}  // namespace
-
-namespace {
-
 int64_t UnixMs() {
     return int64_t((sys::AbsoluteTime() + sys::kAbsoluteTimeEpochOffset) * 1000.0);
 }
