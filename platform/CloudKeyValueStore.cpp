@@ -3,13 +3,20 @@
 #include <set>
 
 #include "engine/system/Log.h"
+#include "platform/Sha256.h"
 
-DatabaseCloudStore::DatabaseCloudStore(db::Database& database, std::string storeId)
-    : ref_(database.Reference("Profiles").Child(storeId)) {
+std::string CloudCopyName(const std::string& storeId) {
+    return Sha256Hex("velkurano profile copy\n" + storeId);
+}
+
+DatabaseCloudStore::DatabaseCloudStore(db::Database& database, MainQueue& queue,
+                                       const std::string& storeId)
+    : ref_(database.Reference("Profiles").Child(CloudCopyName(storeId))), queue_(queue) {
     ref_.ObserveValue([this](const db::DbSnapshot& snapshot) { OnValue(snapshot.value); });
 }
 
 DatabaseCloudStore::~DatabaseCloudStore() {
+    *alive_ = false;
     ref_.RemoveAllObservers();
 }
 
@@ -20,12 +27,35 @@ void DatabaseCloudStore::SetObject(const std::string& key, const db::DbValue& va
     }
     if (value.IsNull()) {
         values_.erase(key);
+        own_.erase(key);
     } else {
         values_[key] = value;
+        own_[key] = value;
     }
-    ref_.Child(key).SetValue(value, [key](const db::MaybeError& error) {
+    if (!writeQueued_) {
+        writeQueued_ = true;
+        queue_.Post([this, alive = alive_] {
+            if (*alive) {
+                WriteCopy();
+            }
+        });
+    }
+}
+
+// The whole copy in one write: what stood there and this device did not set
+// goes, and one refusal is one log line.
+void DatabaseCloudStore::WriteCopy() {
+    writeQueued_ = false;
+    if (own_.empty()) {
+        return;  // a null would remove the copy
+    }
+    db::DbValue copy;
+    for (const auto& [key, value] : own_) {
+        copy.Put(key, value);
+    }
+    ref_.SetValue(std::move(copy), [](const db::MaybeError& error) {
         if (error) {
-            sys::Log("cloud store: saving \"%s\" failed: %s", key.c_str(), error->message.c_str());
+            sys::Log("cloud store: saving the profile copy failed: %s", error->message.c_str());
         }
     });
 }

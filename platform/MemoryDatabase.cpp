@@ -1,5 +1,8 @@
 #include "platform/MemoryDatabase.h"
 
+#include "engine/system/Clock.h"
+#include "platform/DatabaseLayoutRules.h"
+
 namespace db {
 namespace {
 
@@ -36,7 +39,8 @@ struct MemoryServer::Client {
     }
 };
 
-MemoryServer::MemoryServer() : timer_([this] { TimerLoop(); }) {}
+MemoryServer::MemoryServer(bool layoutRules)
+    : layoutRules_(layoutRules), timer_([this] { TimerLoop(); }) {}
 
 MemoryServer::~MemoryServer() {
     {
@@ -84,7 +88,53 @@ std::string RecordOf(const std::string& path) {
     return path.substr(0, second);
 }
 
+int64_t UnixMs() {
+    return int64_t((sys::AbsoluteTime() + sys::kAbsoluteTimeEpochOffset) * 1000.0);
+}
+
 }  // namespace
+
+std::string MemoryServer::RefusalLocked(const std::string& path, const DbValue& value) {
+    std::vector<std::string> keys;
+    if (!layoutRules_ || !SplitPath(path, &keys) || keys.size() < kRecordDepth ||
+        !IsLayoutTree(keys[0])) {
+        return "";
+    }
+    const std::string record = JoinPath(keys, 0, kRecordDepth);
+    const DbValue& before = root_.At(record);
+    DbValue after = before;
+    after.Put(JoinPath(keys, kRecordDepth), value);
+    const int64_t now = UnixMs();
+    auto gone = gone_.find(record);
+    if (gone != gone_.end() && now - gone->second > kGoneRecordMs) {
+        gone_.erase(gone);
+        gone = gone_.end();
+    }
+    std::string why = LayoutRefusal(keys[0], keys[1], before, after, keys.size() == kRecordDepth,
+                                    gone != gone_.end());
+    if (why.empty() && keys[0] == "Waiting" && before.IsNull() && !after.IsNull()) {
+        auto named = roomOffers_.find(after.At("room").AsString());
+        if (named != roomOffers_.end() && named->second != keys[1]) {
+            why = "refused: the room has its offer";
+        }
+    }
+    return why;
+}
+
+void MemoryServer::PutLocked(const std::string& path, DbValue value) {
+    const std::string record = RecordOf(path);
+    const bool existed = !root_.At(record).IsNull();
+    root_.Put(path, std::move(value));
+    if (layoutRules_ && existed && root_.At(record).IsNull() &&
+        (record.rfind("Gaming/", 0) == 0 || record.rfind("Waiting/", 0) == 0)) {
+        gone_[record] = UnixMs();
+    }
+    if (layoutRules_ && !existed && !root_.At(record).IsNull() &&
+        record.rfind("Waiting/", 0) == 0) {
+        roomOffers_[root_.At(record).At("room").AsString()] = LastKey(record);
+    }
+    NotifyLocked(path);
+}
 
 void MemoryServer::NotifyLocked(const std::string& path) {
     auto it = watchers_.find(RecordOf(path));
@@ -215,8 +265,14 @@ void MemoryDatabase::SetValue(const std::string& path, DbValue value, Completion
             }
             return;
         }
-        server_->root_.Put(normal, std::move(value));
-        server_->NotifyLocked(normal);
+        std::string refusal = server_->RefusalLocked(normal, value);
+        if (!refusal.empty()) {
+            if (done) {
+                client_->DeliverLocked([done, refusal] { done(DatabaseError{refusal}); });
+            }
+            return;
+        }
+        server_->PutLocked(normal, std::move(value));
         if (done) {
             client_->DeliverLocked([done] { done(std::nullopt); });
         }
@@ -231,11 +287,11 @@ void MemoryDatabase::RemoveValue(const std::string& path) {
     std::string normal = JoinPath(keys);
     Submit([this, normal] {
         std::lock_guard<std::mutex> lock(server_->mutex_);
-        if (ConsumeFailureLocked(MemoryOperation::Remove)) {
+        if (ConsumeFailureLocked(MemoryOperation::Remove) ||
+            !server_->RefusalLocked(normal, DbValue()).empty()) {
             return;
         }
-        server_->root_.Put(normal, DbValue());
-        server_->NotifyLocked(normal);
+        server_->PutLocked(normal, DbValue());
     });
 }
 
@@ -295,6 +351,12 @@ void MemoryDatabase::ReadFirstByKey(const std::string& path, int limit, ReadCall
     std::string problem = CheckPath(path, Access::Read, &keys);
     if (!problem.empty()) {
         client_->queue->Post([done, problem] { done(DatabaseError{problem}, DbSnapshot{}); });
+        return;
+    }
+    if (keys.size() == 1 && keys[0] == "Profiles") {
+        // Copies are found by their name only, never listed.
+        client_->queue->Post(
+            [done] { done(DatabaseError{"refused: profiles are not listed"}, DbSnapshot{}); });
         return;
     }
     std::string normal = JoinPath(keys);
@@ -372,8 +434,13 @@ void MemoryDatabase::Transact(const std::string& path, const TransactionFunction
                 [done] { done(DatabaseError{"invalid key in value"}, false, DbSnapshot{}); });
             return;
         }
-        server_->root_.Put(path, result.value);
-        server_->NotifyLocked(path);
+        std::string refusal = server_->RefusalLocked(path, result.value);
+        if (!refusal.empty()) {
+            client_->DeliverLocked(
+                [done, refusal] { done(DatabaseError{refusal}, false, DbSnapshot{}); });
+            return;
+        }
+        server_->PutLocked(path, result.value);
         client_->DeliverLocked([done, snapshot = DbSnapshot{key, result.value}] {
             done(std::nullopt, true, snapshot);
         });

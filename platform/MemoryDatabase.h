@@ -18,7 +18,10 @@ namespace db {
 // one MemoryServer see each other's writes, like players on one server.
 class MemoryServer {
 public:
-    MemoryServer();
+    // With layoutRules the game's trees keep the server's rules
+    // (DatabaseLayoutRules.h), as the game and the contract tests have it;
+    // without, anything may be written, as a faulty server could hold.
+    explicit MemoryServer(bool layoutRules = false);
     ~MemoryServer();
     MemoryServer(const MemoryServer&) = delete;
     MemoryServer& operator=(const MemoryServer&) = delete;
@@ -32,9 +35,18 @@ private:
     void TimerLoop();
     // Tells every client's observers about a change at path. Needs mutex_.
     void NotifyLocked(const std::string& path);
+    // Why writing value at path breaks the layout's rules, or "". Needs mutex_.
+    std::string RefusalLocked(const std::string& path, const DbValue& value);
+    // Writes value at path and tells the observers. Needs mutex_.
+    void PutLocked(const std::string& path, DbValue value);
 
     std::mutex mutex_;
+    const bool layoutRules_;
     DbValue root_;
+    // Rooms and offers removed, with the Unix time in ms; never made again.
+    std::map<std::string, int64_t> gone_;
+    // The offer made for each room: only the first offer may name a room.
+    std::map<std::string, std::string> roomOffers_;
     // Observers by the record they watch ("top/record"), so a write only
     // looks at the observers of its own record.
     std::map<std::string, std::vector<std::pair<Client*, Observer*>>> watchers_;

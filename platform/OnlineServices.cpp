@@ -58,7 +58,7 @@ OnlineServices StartOnlineServices(const OnlineSettings& settings, MainQueue& qu
         if (settings.serverAddress.empty()) {
             sys::Log("online: no server configured; playing offline on the in-process database");
         }
-        services.memory = std::make_shared<db::MemoryServer>();
+        services.memory = std::make_shared<db::MemoryServer>(/*layoutRules=*/true);
         services.database = std::make_unique<db::MemoryDatabase>(services.memory, queue);
         return services;
     }
@@ -70,7 +70,7 @@ OnlineServices StartOnlineServices(const OnlineSettings& settings, MainQueue& qu
     services.database = std::make_unique<db::RedisDatabase>(std::move(redis), queue);
     if (!settings.cloudStoreId.empty()) {
         services.cloud =
-            std::make_unique<DatabaseCloudStore>(*services.database, settings.cloudStoreId);
+            std::make_unique<DatabaseCloudStore>(*services.database, queue, settings.cloudStoreId);
     }
     return services;
 }

@@ -345,7 +345,7 @@ private:
         Record& record = it->second;
         redis::RecordEvent event;
         if (!redis::ParseEvent(message, &event)) {
-            Log("database: dropped an unreadable change of " + record.path);
+            Log("database: dropped an unreadable change of " + redis::LoggedPath(record.path));
             return;
         }
         if (event.version <= record.version) {
@@ -354,7 +354,8 @@ private:
         int rejected = 0;
         DbValue changed = redis::BuildRecord(event.leaves, &rejected);
         if (rejected) {
-            Log("database: dropped " + std::to_string(rejected) + " bad values in " + record.path);
+            Log("database: dropped " + std::to_string(rejected) + " bad values in " +
+                redis::LoggedPath(record.path));
         }
         record.tree.Put(event.sub, changed.At(event.sub));
         record.version = event.version;
@@ -451,7 +452,7 @@ private:
             record.synced = true;
             if (rejected) {
                 Log("database: dropped " + std::to_string(rejected) + " bad values in " +
-                    record.path);
+                    redis::LoggedPath(record.path));
             }
             Notify(record, record.path);
         }
@@ -545,13 +546,18 @@ private:
         return args;
     }
 
-    // Keeps the tree's index in step with a record that appeared or went.
-    void UpdateIndex(const std::vector<std::string>& keys, int64_t existed, int64_t exists) {
+    // Keeps the tree's index in step with a record that appeared or went;
+    // value is the record's when known (the index of offers wants its room).
+    void UpdateIndex(const std::vector<std::string>& keys, int64_t existed, int64_t exists,
+                     const DbValue& value = DbValue()) {
         if (existed == exists) {
             return;
         }
         indexUpdates_.push_back({"FCALL", exists ? "vk_index_add" : "vk_index_del", "1",
                                  redis::IndexKey(settings_.keyPrefix, keys[0]), keys[0], keys[1]});
+        if (exists) {
+            redis::AddIndexArguments(keys, value, &indexUpdates_.back());
+        }
     }
 
     // Index updates stay queued until answered, so a lost connection only
@@ -587,14 +593,16 @@ private:
             Request& request = writes[i];
             if (IsError(reply.get())) {
                 std::string message(Text(reply.get()));
-                Log("database: write to " + JoinPath(request.keys) + " " + message);
+                Log("database: write to " + redis::LoggedPath(JoinPath(request.keys)) + " " +
+                    message);
                 if (request.done) {
                     Post([done = request.done, message] { done(DatabaseError{message}); });
                 }
                 continue;
             }
             if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 3) {
-                UpdateIndex(request.keys, Integer(reply->element[1]), Integer(reply->element[2]));
+                UpdateIndex(request.keys, Integer(reply->element[1]), Integer(reply->element[2]),
+                            request.value);
             }
             if (request.done) {
                 Post([done = request.done] { done(std::nullopt); });

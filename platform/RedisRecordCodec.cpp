@@ -131,6 +131,16 @@ std::string FormatEvent(const RecordEvent& event) {
     return out;
 }
 
+std::string LoggedPath(std::string_view path) {
+    constexpr std::string_view kProfiles = "Profiles/";
+    if (path.substr(0, kProfiles.size()) != kProfiles) {
+        return std::string(path);
+    }
+    size_t end = path.find('/', kProfiles.size());
+    return std::string(kProfiles) + "(copy)" +
+           std::string(end == std::string_view::npos ? "" : path.substr(end));
+}
+
 std::string RecordKey(std::string_view prefix, std::string_view top, std::string_view record) {
     std::string key(prefix);
     key += ":{";
@@ -147,6 +157,13 @@ std::string IndexKey(std::string_view prefix, std::string_view top) {
     key += top;
     key += "}:index";
     return key;
+}
+
+void AddIndexArguments(const std::vector<std::string>& keys, const DbValue& value,
+                       std::vector<std::string>* args) {
+    if (keys.size() == kRecordDepth && keys[0] == "Waiting" && value.At("room").IsString()) {
+        args->push_back(value.At("room").AsString());
+    }
 }
 
 std::string IndexMember(std::string_view key) {

@@ -40,10 +40,18 @@ struct RecordEvent {
 bool ParseEvent(std::string_view message, RecordEvent* event);
 std::string FormatEvent(const RecordEvent& event);  // the same, for tests
 
+// A path as the log shows it: the name of a profile copy is left out, since
+// whoever knows it can reach the copy.
+std::string LoggedPath(std::string_view path);
+
 // Key names. One record's keys share the hash tag {top/record}, one tree's
 // index shares {top}, so the layout runs on Redis Cluster unchanged.
 std::string RecordKey(std::string_view prefix, std::string_view top, std::string_view record);
 std::string IndexKey(std::string_view prefix, std::string_view top);
+// What vk_index_add needs beyond the tree and record when a record written
+// at keys with value appears: an offer's room.
+void AddIndexArguments(const std::vector<std::string>& keys, const DbValue& value,
+                       std::vector<std::string>* args);
 // Index members sort in key order as byte strings: "I" and the 32-bit value
 // offset to 8 hex digits for integer-like keys, "S" and the key for others.
 std::string IndexMember(std::string_view key);

@@ -14,6 +14,9 @@ local MAX_LIVE = 64
 local MAX_PROFILE_KEYS = 512
 local MAX_PROFILE_TEXT = 1024
 local TOMBSTONE_MS = 60000
+-- A gone room or offer leaves its version behind for a day, so it cannot
+-- be made again while anyone may still be watching it.
+local GONE_MS = 24 * 3600 * 1000
 
 local function is_int_key(k)
   if k ~= '0' and not k:match('^%-?[1-9]%d*$') then return false end
@@ -56,17 +59,32 @@ end
 
 local function fmt(n) return string.format('%.0f', n) end
 
+local function now_ms()
+  local now = redis.call('TIME')
+  return tonumber(now[1]) * 1000 + math.floor(tonumber(now[2]) / 1000)
+end
+
+-- Versions the fast paths count up by one; anything else (a raw write may
+-- have put anything there) goes the general way, which writes a new one.
+local function plain_version(v)
+  return v ~= nil and #v <= 16 and v:match('^[1-9]%d*$') ~= nil and tonumber(v) < 2 ^ 53
+end
+
 local function load(key)
   local all = redis.call('HGETALL', key)
   local t, version = {}, 0
   for i = 1, #all, 2 do
-    if all[i] == '#v' then version = tonumber(all[i + 1]) or 0 else t[all[i]] = all[i + 1] end
+    if all[i] == '#v' then
+      version = plain_version(all[i + 1]) and tonumber(all[i + 1]) or 0
+    else
+      t[all[i]] = all[i + 1]
+    end
   end
   return t, version
 end
 
 -- The layout's rules.
-local function check_offer(new, old)
+local function check_offer(new, old, gone)
   if next(new) == nil then return nil end
   local n = 0
   for f in pairs(new) do
@@ -82,6 +100,7 @@ local function check_offer(new, old)
   if not is_generated_key(new.room:sub(2)) then return 'an offer names a room by its generated key' end
   if next(old) == nil then
     if status ~= 0 then return 'a new offer is open' end
+    if gone then return 'an offer that is gone cannot be made again' end
     return nil
   end
   if old.channel ~= new.channel or old.room ~= new.room then
@@ -94,11 +113,19 @@ local function check_offer(new, old)
   return nil
 end
 
-local function check_room(new)
+local function check_room(new, old, gone)
   if next(new) == nil then return nil end
   local live = new.Live
   if not live or live:sub(1, 1) ~= 's' or #live - 1 > MAX_LIVE then
     return 'a room holds a short text Live'
+  end
+  if next(old) == nil then
+    if gone then return 'a room that is gone cannot be made again' end
+    for f in pairs(new) do
+      if f ~= 'Live' then return 'a new room holds only Live' end
+    end
+  elseif old.Live ~= live then
+    return 'a room keeps its Live'
   end
   for f, v in pairs(new) do
     if f ~= 'Live' then
@@ -125,13 +152,19 @@ local function check_profile(new)
   return nil
 end
 
-local function check(top, record, new, old)
+-- version is the record's, 0 when it never existed or its trace expired.
+local function check(top, record, new, old, version, whole)
+  local gone = next(old) == nil and version > 0
+  if top == 'Waiting' or top == 'Gaming' then
+    if not is_generated_key(record) then return 'records of ' .. top .. ' live under generated keys' end
+    if whole and next(old) ~= nil and next(new) ~= nil then
+      return 'a record of ' .. top .. ' is written whole only when it is made'
+    end
+  end
   if top == 'Waiting' then
-    if not is_generated_key(record) then return 'offers live under generated keys' end
-    return check_offer(new, old)
+    return check_offer(new, old, gone)
   elseif top == 'Gaming' then
-    if not is_generated_key(record) then return 'rooms live under generated keys' end
-    return check_room(new)
+    return check_room(new, old, gone)
   elseif top == 'Profiles' then
     return check_profile(new)
   elseif OPEN then
@@ -202,7 +235,7 @@ local function commit(p, old, new, version)
   local v = next_version(version)
   redis.call('HSET', p.key, '#v', v)
   if next(new) == nil then
-    redis.call('PEXPIRE', p.key, TOMBSTONE_MS)
+    redis.call('PEXPIRE', p.key, (p.top == 'Gaming' or p.top == 'Waiting') and GONE_MS or TOMBSTONE_MS)
   else
     redis.call('PERSIST', p.key)
   end
@@ -216,43 +249,58 @@ end
 
 local function write(p, old, version)
   local new = apply(old, p)
-  local err = check(p.top, p.record, new, old)
+  local err = check(p.top, p.record, new, old, version, p.sub == '')
   if err then return nil, err end
   local v = commit(p, old, new, version)
   return {v, next(old) ~= nil and 1 or 0, next(new) ~= nil and 1 or 0}
 end
 
 -- The hot path of play: one message into, or out of, an inbox of a room that
--- exists. Same rules and effect as the general path, a fraction of the work;
--- nil hands anything else (every refusal, and writes that change nothing) to
--- the general path.
+-- exists. Same rules and effect as the general path, a fraction of the work:
+-- three calls each way. nil hands anything else (every refusal, writes that
+-- change nothing, a version it cannot count up) to the general path. A
+-- message goes in only after every check has passed; one taken out always
+-- leaves a version newer than the last, so no call stops half way.
 local function inbox_message(keys, args)
-  if #args > 3 or #keys ~= 1 then return nil end
-  local room, box, n = args[1]:match('^Gaming/([^/]+)/(To[CJ][a-z]+)/(%d+)$')
-  if not room or (box ~= 'ToCreator' and box ~= 'ToJoiner') or not is_int_key(n) then return nil end
-  local field = box .. '/' .. n
-  local value = args[3]
-  if #args == 3 and (args[2] ~= field or value:sub(1, 1) ~= 's' or #value - 1 > MAX_MESSAGE) then
+  local path, field, value = args[1], args[2], args[3]
+  if #keys ~= 1 or args[4] ~= nil or (field == nil) ~= (value == nil) then return nil end
+  -- "Gaming/" room "/" box "/" number, the room a 20-character key.
+  if path:sub(1, 7) ~= 'Gaming/' or path:byte(28) ~= 47 then return nil end
+  local i
+  if path:sub(29, 37) == 'ToJoiner/' then
+    i = path:sub(38)
+  elseif path:sub(29, 38) == 'ToCreator/' then
+    i = path:sub(39)
+  else
     return nil
   end
-  if #args == 2 then return nil end
-  local key = keys[1]
-  local suffix = ':{Gaming/' .. room .. '}'
-  if not is_generated_key(room) or key:sub(-#suffix) ~= suffix then return nil end
-  -- A room that exists always holds a version, so counting it up keeps
-  -- versions rising without asking for the time.
-  local event
-  if value then
-    local current = redis.call('HMGET', key, 'Live', field)
-    if not current[1] or current[2] == value then return nil end
-    redis.call('HSET', key, field, value)
-    event = #field .. ':' .. field .. #field .. ':' .. field .. #value .. ':' .. value
-  else
-    if redis.call('HDEL', key, field) == 0 then return nil end
-    event = #field .. ':' .. field
+  if i:byte(1) == 45 or not is_int_key(i) then return nil end
+  local room = path:sub(8, 27)
+  if room:find('[^%-0-9A-Za-z_]') or keys[1]:sub(-30) ~= ':{Gaming/' .. room .. '}' then
+    return nil
   end
-  local v = fmt(redis.call('HINCRBY', key, '#v', 1))
-  redis.call('SPUBLISH', key, v .. ' ' .. event)
+  local key = keys[1]
+  local box = path:sub(29)
+  local v
+  if value then
+    if field ~= box or value:byte(1) ~= 115 or #value - 1 > MAX_MESSAGE then return nil end
+    local current = redis.call('HMGET', key, '#v', box, 'Live')
+    if not current[3] or current[2] == value or not plain_version(current[1]) then return nil end
+    v = fmt(tonumber(current[1]) + 1)
+    redis.call('HSET', key, box, value, '#v', v)
+    redis.call('SPUBLISH', key, v .. ' ' .. #box .. ':' .. box .. #box .. ':' .. box .. #value .. ':' .. value)
+  else
+    if redis.call('HDEL', key, box) == 0 then return nil end
+    local counted = redis.pcall('HINCRBY', key, '#v', 1)
+    if type(counted) ~= 'number' or counted < 1 or counted >= 2 ^ 53 then
+      -- A version a raw write spoiled: a new one from the clock.
+      v = fmt(now_ms() * 1000 + 999)
+      redis.call('HSET', key, '#v', v)
+    else
+      v = fmt(counted)
+    end
+    redis.call('SPUBLISH', key, v .. ' ' .. #box .. ':' .. box)
+  end
   return {v, 1, 1}
 end
 
@@ -307,6 +355,26 @@ local function index_member(record)
   return 'S' .. record
 end
 
+-- Only the first offer that names a room is listed, so no one can offer a
+-- room that already has its offer (a running match) to a third player. The
+-- room's offer is kept beside the index, in its slot, for a day.
+local function bind_offer(index, offer, room)
+  if room == nil or not is_generated_key(room) then return 'an offer is listed with its room' end
+  local offers = index:sub(1, -6) .. 'rooms'
+  local by_time = index:sub(1, -6) .. 'room-times'
+  local now = now_ms()
+  local old = redis.call('ZRANGEBYSCORE', by_time, '-inf', now - GONE_MS, 'LIMIT', 0, 16)
+  if #old > 0 then
+    redis.call('HDEL', offers, unpack(old))
+    redis.call('ZREM', by_time, unpack(old))
+  end
+  local named = redis.call('HGET', offers, room)
+  if named and named ~= offer then return 'the room has its offer' end
+  redis.call('HSET', offers, room, offer)
+  redis.call('ZADD', by_time, now, room)
+  return nil
+end
+
 redis.register_function('vk_index_add', function(keys, args)
   local top, record = args[1], args[2]
   if not index_key_ok(keys, top) or record == nil or not valid_key(record) then
@@ -315,8 +383,13 @@ redis.register_function('vk_index_add', function(keys, args)
   if (top == 'Waiting' or top == 'Gaming') and not is_generated_key(record) then
     return redis.error_reply('refused: records live under generated keys')
   end
-  if top ~= 'Waiting' and top ~= 'Gaming' and top ~= 'Profiles' and not OPEN then
+  if top == 'Profiles' then return redis.error_reply('refused: profiles are not listed') end
+  if top ~= 'Waiting' and top ~= 'Gaming' and not OPEN then
     return redis.error_reply('refused: no tree ' .. top)
+  end
+  if top == 'Waiting' then
+    local refused = bind_offer(keys[1], record, args[3])
+    if refused then return redis.error_reply('refused: ' .. refused) end
   end
   return redis.call('ZADD', keys[1], 0, index_member(record))
 end)
@@ -330,6 +403,11 @@ end)
 
 redis.register_function{function_name = 'vk_index_range', flags = {'no-writes'},
   callback = function(keys, args)
+    if not index_key_ok(keys, 'Profiles') and not index_key_ok(keys, 'Gaming') and
+        not index_key_ok(keys, 'Waiting') and not OPEN then
+      return redis.error_reply('refused: no such index')
+    end
+    if index_key_ok(keys, 'Profiles') then return redis.error_reply('refused: profiles are not listed') end
     local limit = tonumber(args[1] or '-1') or -1
     if limit < 0 then return redis.call('ZRANGEBYLEX', keys[1], '-', '+') end
     return redis.call('ZRANGEBYLEX', keys[1], '-', '+', 'LIMIT', 0, limit)

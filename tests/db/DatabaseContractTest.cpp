@@ -5,9 +5,12 @@
 #include <set>
 
 #include "DbTestSupport.h"
+#include "platform/CloudKeyValueStore.h"
+#include "platform/DatabasePath.h"
 
 using db::DbSnapshot;
 using db::DbValue;
+using db::LastKey;
 using db::MaybeError;
 
 namespace {
@@ -34,7 +37,8 @@ public:
     }
 
 private:
-    std::shared_ptr<db::MemoryServer> server_ = std::make_shared<db::MemoryServer>();
+    std::shared_ptr<db::MemoryServer> server_ =
+        std::make_shared<db::MemoryServer>(/*layoutRules=*/true);
 };
 
 // One server for the whole suite, emptied before each test.
@@ -418,6 +422,109 @@ TEST_P(DatabaseContract, ConnectionStateFollowsTheConnection) {
     }
     // Writes work again.
     Put(*a_, "t/r/x", DbValue::Integer(1));
+}
+
+// Every player holds the same credentials, so the server's rules are what
+// keeps one player's rooms and offers from another's writes.
+TEST_P(DatabaseContract, RoomsAndOffersAreMadeOnceAndKeepWhatTheyWereMadeWith) {
+    const std::string room = "Gaming/" + a_->GenerateKey();
+    const std::string offer = "Waiting/" + a_->GenerateKey();
+    const DbValue offerValue = DbValue::Node({{"channel", DbValue::Integer(2)},
+                                              {"status", DbValue::Integer(0)},
+                                              {"room", DbValue::String(LastKey(room))}});
+    Put(*a_, room, Room());
+    Put(*a_, offer, offerValue);
+    Put(*a_, room + "/ToJoiner/0", DbValue::String("S"));
+
+    struct Case {
+        const char* what;
+        std::string path;
+        DbValue value;
+    };
+    const Case refused[] = {
+        {"Live overwritten", room + "/Live", DbValue::String("20991231235959")},
+        {"room written again whole", room, Room()},
+        {"room made with messages in it", "Gaming/" + a_->GenerateKey(),
+         DbValue::Node({{"Live", DbValue::String("x")},
+                        {"ToCreator", DbValue::Node({{"0", DbValue::String("S")}})}})},
+        {"offer written again whole", offer, offerValue},
+    };
+    for (const Case& c : refused) {
+        bool done = false;
+        b_->SetValue(c.path, c.value, [&](const MaybeError& error) {
+            EXPECT_TRUE(error) << c.what;
+            done = true;
+        });
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return done; })) << c.what;
+    }
+    EXPECT_EQ(Read(*a_, room).value.Describe(),
+              R"({"Live":"20261212093000","ToJoiner":{"0":"S"}})");
+
+    // Gone rooms and offers stay gone.
+    b_->RemoveValue(room);
+    b_->RemoveValue(offer);
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return !Read(*a_, room).Exists(); }));
+    for (const auto& [path, value] : {std::pair{room, Room()}, std::pair{offer, offerValue}}) {
+        bool done = false;
+        b_->SetValue(path, value, [&](const MaybeError& error) {
+            EXPECT_TRUE(error) << path << " made again";
+            done = true;
+        });
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+        EXPECT_FALSE(Read(*a_, path).Exists()) << path;
+    }
+    // Nor does a message bring a gone room back.
+    bool done = false;
+    b_->SetValue(room + "/ToCreator/0", DbValue::String("S"), [&](const MaybeError& error) {
+        EXPECT_TRUE(error);
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+    EXPECT_FALSE(Read(*a_, room).Exists());
+}
+
+// A room is offered once: an offer naming a room that has its offer (a match
+// that may be running) is never found by a searching player.
+TEST_P(DatabaseContract, AnOfferNamingARoomThatHasItsOfferIsNeverFound) {
+    const std::string room = a_->GenerateKey();
+    auto offer = [&](int channel) {
+        return DbValue::Node({{"channel", DbValue::Integer(channel)},
+                              {"status", DbValue::Integer(0)},
+                              {"room", DbValue::String(room)}});
+    };
+    const std::string real = "Waiting/" + a_->GenerateKey();
+    Put(*a_, "Gaming/" + room, Room());
+    Put(*a_, real, offer(2));
+    const std::string early = "Waiting/" + b_->GenerateKey();
+    b_->SetValue(early, offer(2), nullptr);
+    EXPECT_EQ(Keys(Read(*b_, "Waiting").value), std::vector<std::string>{LastKey(real)});
+
+    // The joiner claims the offer and takes it away; the match runs.
+    bool claimed = false;
+    b_->RunTransaction(
+        real + "/status", Claim,
+        [&](const MaybeError&, bool committed, const DbSnapshot&) { claimed = committed; });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return claimed; }));
+    b_->RemoveValue(real);
+    b_->RemoveValue(early);
+    const std::string forged = "Waiting/" + b_->GenerateKey();
+    b_->SetValue(forged, offer(0), nullptr);
+    PumpFor(queue_, 0.05);
+    DbValue waiting = Read(*a_, "Waiting").value;
+    EXPECT_TRUE(waiting.At(LastKey(forged)).IsNull()) << waiting.Describe();
+}
+
+// A player's profile copy is found by its name only.
+TEST_P(DatabaseContract, ProfileCopiesAreNeverListed) {
+    Put(*a_, "Profiles/" + CloudCopyName("0123456789abcdef"),
+        DbValue::Node({{"iCoin", DbValue::Integer(5)}}));
+    bool done = false;
+    b_->ReadOnce("Profiles", [&](const MaybeError& error, const DbSnapshot& snapshot) {
+        EXPECT_TRUE(error);
+        EXPECT_FALSE(snapshot.Exists());
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract, ::testing::Values("memory", "redis"),

@@ -102,7 +102,11 @@ public:
     }
 
     // Runs one command as an administrator would; the reply as text.
-    std::string Run(const std::vector<std::string>& args) {
+    std::string Run(const std::vector<std::string>& args) { return RunAs(user_, password_, args); }
+
+    // Runs one command as the given user ("" for the default one).
+    std::string RunAs(const std::string& user, const std::string& password,
+                      const std::vector<std::string>& args) {
         redisContext* context = redisConnect("127.0.0.1", port_);
         std::string out;
         if (context && !context->err) {
@@ -112,8 +116,11 @@ public:
                 argv.push_back(arg.data());
                 lengths.push_back(arg.size());
             }
-            if (!password_.empty()) {
-                freeReplyObject(redisCommand(context, "AUTH %s", password_.c_str()));
+            if (!user.empty()) {
+                freeReplyObject(
+                    redisCommand(context, "AUTH %s %s", user.c_str(), password.c_str()));
+            } else if (!password.empty()) {
+                freeReplyObject(redisCommand(context, "AUTH %s", password.c_str()));
             }
             auto* reply = static_cast<redisReply*>(
                 redisCommandArgv(context, int(argv.size()), argv.data(), lengths.data()));
@@ -132,7 +139,10 @@ public:
         return out;
     }
 
-    void SetAdminPassword(std::string password) { password_ = std::move(password); }
+    void SetAdminPassword(std::string password, std::string user = "") {
+        password_ = std::move(password);
+        user_ = std::move(user);
+    }
 
     db::RedisSettings Settings(bool openLayout = true) const {
         db::RedisSettings settings;
@@ -169,6 +179,7 @@ private:
     std::vector<std::string> extra_;
     std::string dir_;
     std::string password_;
+    std::string user_;
     int port_ = 0;
     pid_t pid_ = -1;
 };

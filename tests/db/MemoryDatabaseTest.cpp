@@ -92,13 +92,18 @@ TEST_F(MemoryDatabaseTest, ADroppedConnectionHoldsWritesAndEventsUntilItReturns)
 }
 
 TEST_F(MemoryDatabaseTest, AWriteBetweenReadAndCommitMakesTheTransactionRunAgain) {
-    b_.SetValue("Waiting/offer/status", DbValue::Integer(0), nullptr);
+    const std::string offer = "Waiting/" + b_.GenerateKey();
+    b_.SetValue(offer,
+                DbValue::Node({{"channel", DbValue::Integer(0)},
+                               {"status", DbValue::Integer(0)},
+                               {"room", DbValue::String(b_.GenerateKey())}}),
+                nullptr);
     int runs = 0;
     // b claims the offer while a's transaction is between its read and commit.
-    a_.SetBeforeCommit([&] { b_.SetValue("Waiting/offer/status", DbValue::Integer(1), nullptr); });
+    a_.SetBeforeCommit([&] { b_.SetValue(offer + "/status", DbValue::Integer(1), nullptr); });
     bool done = false;
     a_.RunTransaction(
-        "Waiting/offer/status",
+        offer + "/status",
         [&](const DbValue& status) {
             ++runs;
             return status.AsInteger() == 0 ? db::TransactionResult::Success(DbValue::Integer(1))

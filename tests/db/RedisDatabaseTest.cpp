@@ -2,9 +2,14 @@
 // rules the server enforces, and data written by anyone.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "../support/LogCapture.h"
 #include "DbTestSupport.h"
+#include "platform/CloudKeyValueStore.h"
 #include "platform/RedisRecordCodec.h"
+#include "platform/RedisReportStore.h"
+#include "platform/RedisScripts.h"
 
 using db::DbSnapshot;
 using db::DbValue;
@@ -86,6 +91,10 @@ TEST_F(RedisDatabaseTest, ObserverSurvivesAServerKilledAndRestartedWithoutDuplic
     for (size_t i = 1; i < states.size(); ++i) {
         EXPECT_NE(states[i], states[i - 1]);
     }
+}
+
+std::string LastKeyOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
 }
 
 DbValue Offer(int status, const std::string& room) {
@@ -219,6 +228,194 @@ TEST_F(RedisDatabaseTest, APasswordProtectedServerNeedsThePasswordWhichIsNeverLo
     for (const std::string& line : log.lines) {
         EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
     }
+}
+
+// A raw write (any player holds the credentials) may leave anything in a
+// record's version; a write then either fails and changes nothing, or is
+// stored and reaches the observers.
+TEST_F(RedisDatabaseTest, AWriteThatFailsChangesNothing) {
+    RedisServer server;
+    db::RedisDatabase client(server.Settings(), queue_);
+    db::RedisDatabase observer(server.Settings(), queue_);
+    for (const char* version : {"abc", "-5", "99999999999999999999", "1e400", "", "12 "}) {
+        std::string room = "Gaming/" + client.GenerateKey();
+        ASSERT_FALSE(Write(client, room,
+                           DbValue::Node({
+                               {"Live", DbValue::String("x")},
+                           })));
+        ASSERT_FALSE(Write(client, room + "/ToJoiner/0", DbValue::String("kept")));
+        std::vector<std::string> seen;
+        observer.ObserveChildAdded(room + "/ToJoiner",
+                                   [&](const DbSnapshot& message) { seen.push_back(message.key); });
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return seen.size() == 1; })) << version;
+        std::string key = db::redis::RecordKey("vk", "Gaming", LastKeyOf(room));
+        server.Run({"HSET", key, "#v", version});
+
+        MaybeError added = Write(client, room + "/ToJoiner/1", DbValue::String("new"));
+        MaybeError removed = Write(client, room + "/ToJoiner/0", DbValue());
+        DbValue stored = Read(client, room + "/ToJoiner");
+        EXPECT_EQ(stored.At("1").IsNull(), bool(added)) << version;
+        EXPECT_EQ(stored.At("0").IsNull(), !removed) << version;
+        if (!added) {
+            EXPECT_TRUE(PumpUntil(queue_, [&] { return seen.size() == 2; })) << version;
+        }
+        observer.RemoveAllObservers(room + "/ToJoiner");
+    }
+}
+
+// The users file shipped for servers (server/redis-users.conf), copied into
+// dir with each user given the password "<user>-test-pass".
+std::string UsersFileWithPasswords(const std::string& dir) {
+    std::ifstream in(VELKURANO_SERVER_USERS);
+    std::ofstream out(dir + "/users.conf");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("user ", 0) == 0) {
+            line += " >" + line.substr(5, line.find(' ', 5) - 5) + "-test-pass";
+        }
+        out << line << "\n";
+    }
+    return dir + "/users.conf";
+}
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char pattern[] = "/tmp/velkurano-users-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// Every player logs in with the same password, so what the player's user
+// may run is what anyone may run: nothing a game does not need.
+TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
+    TempDir dir;
+    RedisServer server({"--include", UsersFileWithPasswords(dir.path)});
+    ASSERT_TRUE(server.running());
+    server.SetAdminPassword("operator-test-pass", "operator");
+    // Only the operator loads the functions.
+    ASSERT_EQ(server.Run({"FUNCTION", "LOAD", db::redis::LibrarySource(false)}), "velkurano");
+
+    const std::vector<std::vector<std::string>> denied = {
+        {"FUNCTION", "LOAD", "REPLACE",
+         "#!lua name=velkurano\nredis.register_function('vk_set', "
+         "function() return 1 end)"},
+        {"FUNCTION", "DELETE", "velkurano"},
+        {"FUNCTION", "FLUSH"},
+        {"FUNCTION", "RESTORE", "x"},
+        {"FUNCTION", "LIST"},
+        {"FUNCTION", "DUMP"},
+        {"KEYS", "*"},
+        {"SCAN", "0"},
+        {"RANDOMKEY"},
+        {"FLUSHALL"},
+        {"FLUSHDB"},
+        {"CONFIG", "GET", "*"},
+        {"CONFIG", "SET", "save", "1 1"},
+        {"ACL", "LIST"},
+        {"ACL", "SETUSER", "default", "+@all"},
+        {"PUBSUB", "SHARDCHANNELS"},
+        {"PUBSUB", "CHANNELS"},
+        {"CLIENT", "LIST"},
+        {"CLIENT", "KILL", "TYPE", "normal"},
+        {"MONITOR"},
+        {"SHUTDOWN", "NOSAVE"},
+        {"SAVE"},
+        {"BGSAVE"},
+        {"SWAPDB", "0", "1"},
+        {"REPLICAOF", "127.0.0.1", "1"},
+        {"MODULE", "LIST"},
+        {"SLOWLOG", "GET"},
+        {"EVAL", "return redis.call('FLUSHALL')", "0"},
+        {"SCRIPT", "FLUSH"},
+        {"DEL", "vk:{Gaming/x}"},
+        {"SET", "vk:x", "1"},
+        {"EXPIRE", "vk:x", "1"},
+        {"PSUBSCRIBE", "*"},
+        {"HSET", "other:key", "a", "b"},
+    };
+    for (const std::vector<std::string>& command : denied) {
+        std::string reply = server.RunAs("", "default-test-pass", command);
+        EXPECT_EQ(reply.rfind("NOPERM", 0), 0u)
+            << command[0] << " " << command[1 % command.size()] << ": " << reply;
+    }
+    EXPECT_EQ(server.RunAs("", "default-test-pass", {"FCALL", "vk_version", "0"}),
+              std::string(db::redis::kLibraryVersion) + " strict");
+
+    // The game plays: a room, its offer, the claim, messages both ways, the
+    // leave; a cloud copy; scores and achievements.
+    db::RedisSettings settings = server.Settings(/*openLayout=*/false);
+    settings.password = "default-test-pass";
+    db::RedisDatabase creator(settings, queue_);
+    db::RedisDatabase joiner(settings, queue_);
+    std::string room = "Gaming/" + creator.GenerateKey();
+    std::string offer = "Waiting/" + creator.GenerateKey();
+    ASSERT_FALSE(
+        Write(creator, room, DbValue::Node({{"Live", DbValue::String("20261212093000")}})));
+    ASSERT_FALSE(Write(creator, offer, Offer(0, LastKeyOf(room))));
+    std::vector<std::string> toCreator;
+    creator.ObserveChildAdded(room + "/ToCreator", [&](const DbSnapshot& message) {
+        toCreator.push_back(message.value.AsString());
+        creator.RemoveValue(room + "/ToCreator/" + message.key);
+    });
+    EXPECT_FALSE(Read(joiner, "Waiting").At(LastKeyOf(offer)).IsNull());
+    bool claimed = false;
+    joiner.RunTransaction(
+        offer + "/status",
+        [](const DbValue& status) {
+            return status.AsInteger() == 0 ? db::TransactionResult::Success(DbValue::Integer(1))
+                                           : db::TransactionResult::Abort();
+        },
+        [&](const MaybeError& error, bool committed, const DbSnapshot&) {
+            EXPECT_FALSE(error);
+            claimed = committed;
+        });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return claimed; }));
+    joiner.RemoveValue(offer);
+    ASSERT_FALSE(Write(joiner, room + "/ToCreator/0", DbValue::String("S")));
+    ASSERT_FALSE(Write(joiner, room + "/ToCreator/1", DbValue::String("R 69")));
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return toCreator.size() == 2; }));
+    ASSERT_FALSE(Write(creator, room + "/ToJoiner/0", DbValue::String("P 1 2 3 4")));
+    EXPECT_EQ(Read(joiner, room + "/ToJoiner/0"), DbValue::String("P 1 2 3 4"));
+    joiner.RemoveValue(room);
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return Read(creator, room).IsNull(); }));
+    EXPECT_TRUE(Read(creator, "Waiting").IsNull());
+
+    DatabaseCloudStore mine(creator, queue_, "0123456789abcdef0123");
+    DatabaseCloudStore other(joiner, queue_, "0123456789abcdef0123");
+    mine.SetObject("iCoin", DbValue::Integer(77));
+    EXPECT_TRUE(PumpUntil(queue_, [&] { return other.ObjectForKey("iCoin").AsInteger() == 77; }));
+
+    RedisReportStore reports("127.0.0.1", server.port(), "default-test-pass", queue_);
+    reports.ReportScore("L:01", "board", 120);
+    reports.ReportAchievement("L:01", "ach", 100.0);
+    reports.Flush();
+    PlayerReports loaded;
+    bool done = false;
+    reports.Load("L:01", [&](PlayerReports got) {
+        loaded = std::move(got);
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+    EXPECT_EQ(loaded.scores["board"], 120);
+    EXPECT_EQ(loaded.achievements["ach"], 100.0);
+
+    // A client that finds other functions cannot put its own in their place.
+    server.Run({"FUNCTION", "LOAD", "REPLACE",
+                "#!lua name=velkurano\nredis.register_function{function_name='vk_version', "
+                "flags={'no-writes'}, callback=function() return 'old' end}"});
+    LogCapture log;
+    db::RedisDatabase late(settings, queue_);
+    std::vector<bool> states;
+    late.ObserveValue(".info/connected",
+                      [&](const DbSnapshot& state) { states.push_back(state.value.AsBool()); });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return !states.empty(); }));
+    EXPECT_FALSE(states.back());
+    EXPECT_EQ(server.Run({"FCALL", "vk_version", "0"}), "old");
 }
 
 }  // namespace
