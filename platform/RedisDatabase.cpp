@@ -495,6 +495,7 @@ private:
                     continue;
                 }
                 backoff = settings_.reconnectMinSeconds;
+                lastError_.clear();
                 ReportConnected(true);
             }
             if (!PumpEvents() || !FollowMovedChannels() || !HandleRequests()) {

@@ -205,3 +205,79 @@ private:
     std::vector<int> owner_;
     bool ok_ = false;
 };
+
+// A primary, its replica, and one sentinel watching them under the name
+// "velkurano", quick to declare the primary down.
+class RedisSentinelGroup {
+public:
+    RedisSentinelGroup() {
+        servers_.push_back(std::make_unique<RedisServer>());
+        servers_.push_back(std::make_unique<RedisServer>(std::vector<std::string>{
+            "--replicaof", "127.0.0.1", std::to_string(servers_[0]->port())}));
+        sentinel_ = std::make_unique<RedisServer>(
+            std::vector<std::string>{"--sentinel"},
+            "sentinel monitor velkurano 127.0.0.1 " + std::to_string(servers_[0]->port()) +
+                " 1\n"
+                "sentinel down-after-milliseconds velkurano 500\n"
+                "sentinel failover-timeout velkurano 3000\n");
+        // Tests cannot wait the sentinel's usual seconds between looks.
+        sentinel_->Run({"SENTINEL", "DEBUG", "info-period", "200", "publish-period", "200",
+                        "ping-period", "200", "ask-period", "200"});
+        // Ready once the sentinel knows the replica and the replica is in step.
+        ok_ = WaitFor(
+            [&] {
+                return sentinel_->Run({"SENTINEL", "REPLICAS", "velkurano"}).size() > 0 &&
+                       servers_[1]->Run({"INFO", "replication"}).find("master_link_status:up") !=
+                           std::string::npos;
+            },
+            20.0);
+    }
+
+    bool ok() const { return ok_; }
+    RedisServer& sentinel() { return *sentinel_; }
+
+    // The server the sentinel names as primary now, if any.
+    RedisServer* Primary() {
+        std::vector<std::string> named =
+            Lines(sentinel_->Run({"SENTINEL", "GET-MASTER-ADDR-BY-NAME", "velkurano"}));
+        for (auto& server : servers_) {
+            if (named.size() == 2 && named[1] == std::to_string(server->port())) {
+                return server.get();
+            }
+        }
+        return nullptr;
+    }
+
+    // The other one.
+    RedisServer* Replica() {
+        RedisServer* primary = Primary();
+        return primary == servers_[0].get() ? servers_[1].get() : servers_[0].get();
+    }
+
+    db::RedisSettings Settings(bool openLayout = true) const {
+        db::RedisSettings settings = servers_[0]->Settings(openLayout);
+        settings.topology = db::RedisSettings::Topology::Sentinel;
+        settings.primaryName = "velkurano";
+        // A sentinel that is gone comes first: the client asks the next.
+        settings.nodes = {{"127.0.0.1", deadPort_}, {"127.0.0.1", sentinel_->port()}};
+        return settings;
+    }
+
+    // Waits until the sentinel names a primary other than `old` and that
+    // server says it is one.
+    bool WaitForNewPrimary(RedisServer* old, double seconds = 20.0) {
+        return WaitFor(
+            [&] {
+                RedisServer* now = Primary();
+                return now && now != old &&
+                       now->Run({"INFO", "replication"}).find("role:master") != std::string::npos;
+            },
+            seconds);
+    }
+
+private:
+    std::vector<std::unique_ptr<RedisServer>> servers_;
+    std::unique_ptr<RedisServer> sentinel_;
+    int deadPort_ = RedisServer::FreePort();
+    bool ok_ = false;
+};

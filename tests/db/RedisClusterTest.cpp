@@ -121,17 +121,16 @@ TEST(RedisSlots, SlotMapsAndSentinelAnswersAreCheckedBeforeUse) {
     EXPECT_EQ(ranges[1].first, 8192);
     EXPECT_EQ(ranges[1].primary, (db::redis::NodeAddress{"10.0.0.1", 7002}));  // "": the node asked
 
-    std::unique_ptr<FakeReply> bad[] = {
-        Str("not a map"),
-        Array(Array(Int(0), Int(16384), Array(Str("h"), Int(1)))),
-        Array(Array(Int(9), Int(8), Array(Str("h"), Int(1)))),
-        Array(Array(Int(-1), Int(8), Array(Str("h"), Int(1)))),
-        Array(Array(Int(0), Int(8), Array(Str("h"), Int(0)))),
-        Array(Array(Int(0), Int(8), Array(Str("h"), Str("7000")))),
-        Array(Array(Int(0), Int(8), Array(Str("h h"), Int(7000)))),
-        Array(Array(Int(0), Int(8))),
-        Array(Array(Int(0), Int(8), Array(Str("h")))),
-        Array(Str("x"))};
+    std::unique_ptr<FakeReply> bad[] = {Str("not a map"),
+                                        Array(Array(Int(0), Int(16384), Array(Str("h"), Int(1)))),
+                                        Array(Array(Int(9), Int(8), Array(Str("h"), Int(1)))),
+                                        Array(Array(Int(-1), Int(8), Array(Str("h"), Int(1)))),
+                                        Array(Array(Int(0), Int(8), Array(Str("h"), Int(0)))),
+                                        Array(Array(Int(0), Int(8), Array(Str("h"), Str("7000")))),
+                                        Array(Array(Int(0), Int(8), Array(Str("h h"), Int(7000)))),
+                                        Array(Array(Int(0), Int(8))),
+                                        Array(Array(Int(0), Int(8), Array(Str("h")))),
+                                        Array(Str("x"))};
     for (auto& reply : bad) {
         ranges.clear();
         EXPECT_FALSE(db::redis::ParseClusterSlots(&reply->reply, asked, &ranges));
@@ -163,6 +162,7 @@ struct Side {
     std::vector<int> received;
     int liveEvents = 0;
     int drops = 0;  // times the client reported its connection lost
+    bool up = false;
 
     Side(db::RedisSettings settings, MainQueue& queue, const std::string& room,
          const std::string& in, const std::string& out)
@@ -170,14 +170,16 @@ struct Side {
         client.ObserveChildAdded(room + "/" + in, [this](const DbSnapshot& message) {
             received.push_back(std::atoi(message.value.AsString().c_str()));
         });
-        client.ObserveValue(".info/connected",
-                            [this](const DbSnapshot& up) { drops += !up.value.AsBool(); });
+        client.ObserveValue(".info/connected", [this](const DbSnapshot& state) {
+            up = state.value.AsBool();
+            drops += !up;
+        });
         client.ObserveValue(room + "/Live",
                             [this](const DbSnapshot& live) { liveEvents += live.Exists(); });
     }
     void Send() {
-        client.SetValue(outbox + "/" + std::to_string(sent),
-                        DbValue::String(std::to_string(sent)), nullptr);
+        client.SetValue(outbox + "/" + std::to_string(sent), DbValue::String(std::to_string(sent)),
+                        nullptr);
         ++sent;
     }
 };
@@ -229,10 +231,13 @@ TEST(RedisClusterTest, AMatchLosesAndRepeatsNothingWhileItsRoomMovesToAnotherPri
         exchange();
     }
     creator.client.SetValue(room + "/Live", DbValue::String("20261212093100"), nullptr);
-    ASSERT_TRUE(PumpUntil(queue, [&] {
-        return int(creator.received.size()) >= joiner.sent &&
-               int(joiner.received.size()) >= creator.sent && joiner.liveEvents == 2;
-    })) << creator.received.size() << "/" << joiner.sent << " " << joiner.received.size() << "/"
+    ASSERT_TRUE(PumpUntil(queue,
+                          [&] {
+                              return int(creator.received.size()) >= joiner.sent &&
+                                     int(joiner.received.size()) >= creator.sent &&
+                                     joiner.liveEvents == 2;
+                          }))
+        << creator.received.size() << "/" << joiner.sent << " " << joiner.received.size() << "/"
         << creator.sent << " live " << joiner.liveEvents;
     PumpFor(queue, 0.2);
     EXPECT_EQ(joiner.received, Sequence(creator.sent));
@@ -243,6 +248,76 @@ TEST(RedisClusterTest, AMatchLosesAndRepeatsNothingWhileItsRoomMovesToAnotherPri
     // The new owner holds every message.
     EXPECT_EQ(cluster.node(to).Run({"HLEN", key}),
               std::to_string(creator.sent + joiner.sent + 2));  // + the room and its version
+}
+
+// Waits until every message sent has arrived, then a little more, so that
+// anything delivered twice would show.
+void ExpectAllDelivered(MainQueue& queue, Side& a, Side& b) {
+    EXPECT_TRUE(PumpUntil(
+        queue, [&] { return int(a.received.size()) >= b.sent && int(b.received.size()) >= a.sent; },
+        20.0))
+        << a.received.size() << "/" << b.sent << " " << b.received.size() << "/" << a.sent;
+    PumpFor(queue, 0.2);
+    EXPECT_EQ(a.received, Sequence(b.sent));
+    EXPECT_EQ(b.received, Sequence(a.sent));
+}
+
+TEST(RedisSentinelTest, ClientsFollowEachPrimaryTheSentinelsPromoteAndLoseNoMessage) {
+    RedisSentinelGroup group;
+    ASSERT_TRUE(group.ok());
+    MainQueue queue;
+    db::MemoryDatabase keys(std::make_shared<db::MemoryServer>(), queue);
+    std::string room = "Gaming/" + keys.GenerateKey();
+    std::string key = "vk:{" + room + "}";
+    Side creator(group.Settings(), queue, room, "ToCreator", "ToJoiner");
+    Side joiner(group.Settings(), queue, room, "ToJoiner", "ToCreator");
+    bool created = false;
+    creator.client.SetValue(room, DbValue::Node({{"Live", DbValue::String("20261212093000")}}),
+                            [&](const MaybeError& error) { created = !error; });
+    ASSERT_TRUE(PumpUntil(queue, [&] { return created && joiner.liveEvents == 1; }));
+    auto exchange = [&](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            creator.Send();
+            joiner.Send();
+            PumpFor(queue, 0.02);
+        }
+    };
+    exchange(5);
+    ExpectAllDelivered(queue, creator, joiner);
+    // Stored on the replica too, before the primary goes.
+    auto replicated = [&] {
+        std::string expected = std::to_string(creator.sent + joiner.sent + 2);
+        return WaitFor([&] { return group.Replica()->Run({"HLEN", key}) == expected; }, 10.0);
+    };
+
+    // A failover the operator asks for: the old primary turns replica and
+    // refuses writes (READONLY), so the clients look for the new one.
+    RedisServer* first = group.Primary();
+    ASSERT_TRUE(replicated());
+    ASSERT_EQ(group.sentinel().Run({"SENTINEL", "FAILOVER", "velkurano"}), "OK");
+    ASSERT_TRUE(group.WaitForNewPrimary(first));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return first->Run({"INFO", "replication"}).find("role:slave") != std::string::npos;
+        },
+        10.0));
+    exchange(5);
+    ExpectAllDelivered(queue, creator, joiner);
+
+    // The primary dies: what is sent meanwhile waits for the next one.
+    RedisServer* second = group.Primary();
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(replicated());
+    second->Stop();
+    exchange(5);
+    ASSERT_TRUE(group.WaitForNewPrimary(second));
+    exchange(5);
+    ExpectAllDelivered(queue, creator, joiner);
+    EXPECT_EQ(group.Primary(), first);
+    EXPECT_GE(creator.drops, 1);
+    EXPECT_GE(joiner.drops, 1);
+    EXPECT_TRUE(creator.up && joiner.up);
+    EXPECT_EQ(first->Run({"HLEN", key}), std::to_string(creator.sent + joiner.sent + 2));
 }
 
 }  // namespace
