@@ -471,15 +471,16 @@ private:
         }
         reported_ = true;
         connected_ = connected;
-        for (std::unique_ptr<Observer>& observer : observers_) {
-            if (observer->path == kConnectedPath) {
-                observer->Post(queue_, observer->Advance(DbValue::Integer(connected)));
-            }
-        }
+        // The reason is in the log before anyone hears of the change.
         if (connected) {
             Log("database: connected to " + Address());
         } else {
             Log("database: not connected to " + Address() + " (" + lastError_ + "); retrying");
+        }
+        for (std::unique_ptr<Observer>& observer : observers_) {
+            if (observer->path == kConnectedPath) {
+                observer->Post(queue_, observer->Advance(DbValue::Integer(connected)));
+            }
         }
     }
 
