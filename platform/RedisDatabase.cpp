@@ -650,10 +650,15 @@ private:
     void OnPush(Node* node, const redisReply* reply) {
         if (reply && reply->type == REDIS_REPLY_ERROR && !node->awaiting.empty()) {
             // A subscription the node refused (the slot is not its own):
-            // asked again once the map is read again.
+            // asked again where it points, or after the map is read again.
             refused_.push_back(node->awaiting.front());
             node->awaiting.pop_front();
-            slotsStale_ = true;
+            redis::Redirect redirect;
+            if (Redirected(reply, &redirect) && !redirect.ask) {
+                slots_[redirect.slot] = NodeAt(redirect.to);
+            } else {
+                slotsStale_ = true;
+            }
             return;
         }
         if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements < 3) {
@@ -774,7 +779,7 @@ private:
             if (attempt > 0) {
                 // The map is changing under us: give it a moment.
                 std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
-                if (!RefreshSlots()) {
+                if (slotsStale_ && !RefreshSlots()) {
                     return false;
                 }
             }
@@ -1180,6 +1185,9 @@ private:
         std::string sub = JoinPath(request.keys, kRecordDepth);
         Reply reply = Call({key, {"FCALL", "vk_read", "1", key}});
         if (!reply) {
+            if (!notRun_) {
+                Transacted(request, DatabaseError{"connection lost"}, false, DbValue());
+            }
             return false;
         }
         int rejected = 0;
