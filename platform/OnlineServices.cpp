@@ -120,9 +120,9 @@ OnlineServices StartOnlineServices(const OnlineSettings& settings, MainQueue& qu
         if (!address) {
             // Not echoed: a mistyped address may carry the password.
             sys::Log(
-                "online: the server setting is not redis://host:port, "
-                "redis-cluster://host:port,... or redis-sentinel://host:port,.../name; "
-                "playing offline");
+                "online: the server setting is not redis://host:port; playing offline "
+                "(a cluster: redis-cluster://host:port,...; under Sentinel: "
+                "redis-sentinel://host:port,.../name)");
         }
     }
     if (!address) {

@@ -192,132 +192,136 @@ std::vector<int> Sequence(int count) {
     return all;
 }
 
+// A room and both its players, each on a client of its own.
+struct Match {
+    MainQueue queue;
+    std::string room;
+    std::string key;  // the room's hash
+    std::unique_ptr<Side> creator;
+    std::unique_ptr<Side> joiner;
+
+    explicit Match(const db::RedisSettings& settings) {
+        db::MemoryDatabase keys(std::make_shared<db::MemoryServer>(), queue);
+        room = "Gaming/" + keys.GenerateKey();
+        key = "vk:{" + room + "}";
+        creator = std::make_unique<Side>(settings, queue, room, "ToCreator", "ToJoiner");
+        joiner = std::make_unique<Side>(settings, queue, room, "ToJoiner", "ToCreator");
+    }
+
+    // The creator writes the room; true once the joiner sees it.
+    bool Open() {
+        bool created = false;
+        creator->client.SetValue(room, DbValue::Node({{"Live", DbValue::String("20261212093000")}}),
+                                 [&](const MaybeError& error) { created = !error; });
+        return PumpUntil(queue, [&] { return created && joiner->liveEvents == 1; });
+    }
+
+    void Exchange(int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            creator->Send();
+            joiner->Send();
+            PumpFor(queue, 0.02);
+        }
+    }
+
+    // Waits until every message sent has arrived, then a little more, so
+    // that anything delivered twice would show.
+    void ExpectAllDelivered() {
+        EXPECT_TRUE(PumpUntil(
+            queue,
+            [&] {
+                return int(creator->received.size()) >= joiner->sent &&
+                       int(joiner->received.size()) >= creator->sent;
+            },
+            20.0))
+            << creator->received.size() << "/" << joiner->sent << " " << joiner->received.size()
+            << "/" << creator->sent;
+        PumpFor(queue, 0.2);
+        EXPECT_EQ(creator->received, Sequence(joiner->sent));
+        EXPECT_EQ(joiner->received, Sequence(creator->sent));
+    }
+
+    // The fields the room's hash holds: every message, the room and its version.
+    std::string Fields() const { return std::to_string(creator->sent + joiner->sent + 2); }
+};
+
 TEST(RedisClusterTest, AMatchLosesAndRepeatsNothingWhileItsRoomMovesToAnotherPrimary) {
     RedisCluster cluster(3);
     ASSERT_TRUE(cluster.ok());
-    MainQueue queue;
-    db::MemoryDatabase keys(std::make_shared<db::MemoryServer>(), queue);
-    std::string room = "Gaming/" + keys.GenerateKey();
-    Side creator(cluster.Settings(), queue, room, "ToCreator", "ToJoiner");
-    Side joiner(cluster.Settings(), queue, room, "ToJoiner", "ToCreator");
-    bool created = false;
-    creator.client.SetValue(room, DbValue::Node({{"Live", DbValue::String("20261212093000")}}),
-                            [&](const MaybeError& error) { created = !error; });
-    ASSERT_TRUE(PumpUntil(queue, [&] { return created && joiner.liveEvents == 1; }));
-
-    auto exchange = [&] {
-        creator.Send();
-        joiner.Send();
-        PumpFor(queue, 0.03);
-    };
-    for (int i = 0; i < 5; ++i) {
-        exchange();
-    }
-    std::string key = "vk:{" + room + "}";
-    int from = cluster.OwnerOf(key);
+    Match match(cluster.Settings());
+    ASSERT_TRUE(match.Open());
+    match.Exchange(5);
+    int from = cluster.OwnerOf(match.key);
     int to = (from + 1) % cluster.size();
+    int slot = db::redis::KeySlot(match.key);
     // Messages flow while the slot is marked, while its keys move, and
     // after every node knows the new owner.
-    ASSERT_TRUE(cluster.MoveSlot(db::redis::KeySlot(key), to, [&] {
-        for (int i = 0; i < 3; ++i) {
-            exchange();
-        }
-    }));
-    EXPECT_EQ(cluster.node(to).Run({"EXISTS", key}), "1");
-    EXPECT_EQ(cluster.node(from).Run(
-                  {"CLUSTER", "COUNTKEYSINSLOT", std::to_string(db::redis::KeySlot(key))}),
-              "0");
-    for (int i = 0; i < 5; ++i) {
-        exchange();
-    }
-    creator.client.SetValue(room + "/Live", DbValue::String("20261212093100"), nullptr);
-    ASSERT_TRUE(PumpUntil(queue,
-                          [&] {
-                              return int(creator.received.size()) >= joiner.sent &&
-                                     int(joiner.received.size()) >= creator.sent &&
-                                     joiner.liveEvents == 2;
-                          }))
-        << creator.received.size() << "/" << joiner.sent << " " << joiner.received.size() << "/"
-        << creator.sent << " live " << joiner.liveEvents;
-    PumpFor(queue, 0.2);
-    EXPECT_EQ(joiner.received, Sequence(creator.sent));
-    EXPECT_EQ(creator.received, Sequence(joiner.sent));
-    EXPECT_EQ(joiner.liveEvents, 2);
+    ASSERT_TRUE(cluster.MoveSlot(slot, to, [&] { match.Exchange(3); }));
+    EXPECT_EQ(cluster.node(to).Run({"EXISTS", match.key}), "1");
+    EXPECT_EQ(cluster.node(from).Run({"CLUSTER", "COUNTKEYSINSLOT", std::to_string(slot)}), "0");
+    match.Exchange(5);
+    match.creator->client.SetValue(match.room + "/Live", DbValue::String("20261212093100"),
+                                   nullptr);
+    match.ExpectAllDelivered();
+    EXPECT_TRUE(PumpUntil(match.queue, [&] { return match.joiner->liveEvents == 2; }));
+    PumpFor(match.queue, 0.1);
+    EXPECT_EQ(match.joiner->liveEvents, 2);
     // Following the slot is no reconnection.
-    EXPECT_EQ(creator.drops + joiner.drops, 0);
+    EXPECT_EQ(match.creator->drops + match.joiner->drops, 0);
     // The new owner holds every message.
-    EXPECT_EQ(cluster.node(to).Run({"HLEN", key}),
-              std::to_string(creator.sent + joiner.sent + 2));  // + the room and its version
+    EXPECT_EQ(cluster.node(to).Run({"HLEN", match.key}), match.Fields());
 }
 
-// Waits until every message sent has arrived, then a little more, so that
-// anything delivered twice would show.
-void ExpectAllDelivered(MainQueue& queue, Side& a, Side& b) {
-    EXPECT_TRUE(PumpUntil(
-        queue, [&] { return int(a.received.size()) >= b.sent && int(b.received.size()) >= a.sent; },
-        20.0))
-        << a.received.size() << "/" << b.sent << " " << b.received.size() << "/" << a.sent;
-    PumpFor(queue, 0.2);
-    EXPECT_EQ(a.received, Sequence(b.sent));
-    EXPECT_EQ(b.received, Sequence(a.sent));
-}
-
-TEST(RedisSentinelTest, ClientsFollowEachPrimaryTheSentinelsPromoteAndLoseNoMessage) {
+TEST(RedisSentinelTest, ClientsFollowThePrimaryThroughADemotionAndAFailoverAndLoseNoMessage) {
     RedisSentinelGroup group;
     ASSERT_TRUE(group.ok());
-    MainQueue queue;
-    db::MemoryDatabase keys(std::make_shared<db::MemoryServer>(), queue);
-    std::string room = "Gaming/" + keys.GenerateKey();
-    std::string key = "vk:{" + room + "}";
-    Side creator(group.Settings(), queue, room, "ToCreator", "ToJoiner");
-    Side joiner(group.Settings(), queue, room, "ToJoiner", "ToCreator");
-    bool created = false;
-    creator.client.SetValue(room, DbValue::Node({{"Live", DbValue::String("20261212093000")}}),
-                            [&](const MaybeError& error) { created = !error; });
-    ASSERT_TRUE(PumpUntil(queue, [&] { return created && joiner.liveEvents == 1; }));
-    auto exchange = [&](int rounds) {
-        for (int i = 0; i < rounds; ++i) {
-            creator.Send();
-            joiner.Send();
-            PumpFor(queue, 0.02);
-        }
-    };
-    exchange(5);
-    ExpectAllDelivered(queue, creator, joiner);
+    Match match(group.Settings());
+    ASSERT_TRUE(match.Open());
+    match.Exchange(5);
+    match.ExpectAllDelivered();
     // Stored on the replica too, before the primary goes.
     auto replicated = [&] {
-        std::string expected = std::to_string(creator.sent + joiner.sent + 2);
-        return WaitFor([&] { return group.Replica()->Run({"HLEN", key}) == expected; }, 10.0);
+        return WaitFor(
+            [&] {
+                return group.Replica()->Run({"HLEN", match.key}) == match.Fields();
+            },
+            10.0);
     };
 
-    // A failover the operator asks for: the old primary turns replica and
-    // refuses writes (READONLY), so the clients look for the new one.
+    // The primary is demoted under the clients, its connections kept: its
+    // writes are refused (READONLY), and while the sentinel still names it
+    // the clients wait, keeping what they send, until it is primary again.
     RedisServer* first = group.Primary();
+    RedisServer* other = group.Replica();
     ASSERT_TRUE(replicated());
-    ASSERT_EQ(group.sentinel().Run({"SENTINEL", "FAILOVER", "velkurano"}), "OK");
-    ASSERT_TRUE(group.WaitForNewPrimary(first));
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return first->Run({"INFO", "replication"}).find("role:slave") != std::string::npos;
-        },
-        10.0));
-    exchange(5);
-    ExpectAllDelivered(queue, creator, joiner);
+    std::string firstPort = std::to_string(first->port());
+    ASSERT_EQ(other->Run({"REPLICAOF", "NO", "ONE"}), "OK");
+    ASSERT_EQ(first->Run({"REPLICAOF", "127.0.0.1", std::to_string(other->port())}), "OK");
+    match.Exchange(3);
+    EXPECT_TRUE(PumpUntil(match.queue, [&] { return !match.creator->up && !match.joiner->up; }));
+    ASSERT_EQ(first->Run({"REPLICAOF", "NO", "ONE"}), "OK");
+    ASSERT_EQ(other->Run({"REPLICAOF", "127.0.0.1", firstPort}), "OK");
+    match.Exchange(2);
+    match.ExpectAllDelivered();
 
     // The primary dies: what is sent meanwhile waits for the next one.
-    RedisServer* second = group.Primary();
-    ASSERT_NE(second, first);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return other->Run({"INFO", "replication"}).find("master_link_status:up") !=
+                   std::string::npos;
+        },
+        10.0));
     ASSERT_TRUE(replicated());
-    second->Stop();
-    exchange(5);
-    ASSERT_TRUE(group.WaitForNewPrimary(second));
-    exchange(5);
-    ExpectAllDelivered(queue, creator, joiner);
-    EXPECT_EQ(group.Primary(), first);
-    EXPECT_GE(creator.drops, 1);
-    EXPECT_GE(joiner.drops, 1);
-    EXPECT_TRUE(creator.up && joiner.up);
-    EXPECT_EQ(first->Run({"HLEN", key}), std::to_string(creator.sent + joiner.sent + 2));
+    first->Stop();
+    match.Exchange(5);
+    ASSERT_TRUE(group.WaitForNewPrimary(first));
+    match.Exchange(5);
+    match.ExpectAllDelivered();
+    EXPECT_EQ(group.Primary(), other);
+    EXPECT_GE(match.creator->drops, 2);
+    EXPECT_GE(match.joiner->drops, 2);
+    EXPECT_TRUE(match.creator->up && match.joiner->up);
+    EXPECT_EQ(other->Run({"HLEN", match.key}), match.Fields());
 }
 
 }  // namespace
