@@ -213,8 +213,13 @@ TEST(EndToEnd, AMatchOutlivesItsPrimaryUnderSentinelWithoutADoubleWin) {
     ASSERT_TRUE(first.WaitFor("racing")) << first.Status();
     RedisServer* primary = group.Primary();
     ASSERT_TRUE(primary);
-    // Let the room reach the replica, then kill the primary mid-race.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the room has reached the replica, the primary dies mid-race.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::string keys = primary->Run({"DBSIZE"});
+            return keys != "0" && group.Replica()->Run({"DBSIZE"}) == keys;
+        },
+        10.0));
     primary->Stop();
     ASSERT_TRUE(group.WaitForNewPrimary(primary));
     ASSERT_TRUE(second.WaitFor("done", 60.0)) << second.Status();
