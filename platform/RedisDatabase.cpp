@@ -109,7 +109,7 @@ public:
         : settings_(std::move(settings)),
           queue_(queue),
           alive_(std::move(alive)),
-          slots_(redis::kSlotCount, nullptr) {
+          slots_(settings_.topology == Topology::Cluster ? redis::kSlotCount : 0, nullptr) {
         wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         thread_ = std::thread([this] { Run(); });
     }
