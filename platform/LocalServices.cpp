@@ -36,7 +36,9 @@ PlatformServices MakeLocalServices(velkuranoViewController& controller, const Se
     const std::string password = ServerPassword(settings.serverPassword);
     const std::optional<ServerAddress> server = ParseServerAddress(settings.serverAddress);
     std::unique_ptr<ReportStore> reports;
-    if (server) {
+    // The report store speaks to one plain server; behind a cluster or
+    // Sentinel address the reports stay in the local file.
+    if (server && server->topology == db::RedisSettings::Topology::Single) {
         reports = std::make_unique<RedisReportStore>(server->host, server->port, password, queue);
     } else {
         reports = std::make_unique<FileReportStore>(dataDir + "/game-network.txt", queue);

@@ -7,6 +7,7 @@
 #include "platform/CloudKeyValueStore.h"
 #include "platform/Database.h"
 #include "platform/MainQueue.h"
+#include "platform/RedisDatabase.h"
 
 namespace db {
 class MemoryServer;
@@ -14,7 +15,9 @@ class MemoryServer;
 
 // Where the online services live, from the settings file or a flag.
 struct OnlineSettings {
-    // "redis://host:port"; empty means offline.
+    // "redis://host:port", "redis-cluster://host:port[,host:port...]" or
+    // "redis-sentinel://host:port[,host:port...]/primary-name"; empty means
+    // offline.
     std::string serverAddress;
     // Falls back to the environment variable VELKURANO_REDIS_PASSWORD. Never logged.
     std::string password;
@@ -23,14 +26,23 @@ struct OnlineSettings {
 };
 
 struct ServerAddress {
+    db::RedisSettings::Topology topology = db::RedisSettings::Topology::Single;
+    // The first server listed.
     std::string host;
     int port = 6379;
+    // Every server listed: the cluster nodes to start from, or the sentinels.
+    std::vector<db::redis::NodeAddress> nodes;
+    std::string primaryName;  // under Sentinel
 };
 // The configured password, or VELKURANO_REDIS_PASSWORD when none is.
 std::string ServerPassword(const std::string& configured);
 
-// "redis://host[:port]"; nullopt for anything else.
+// "redis://host[:port]", "redis-cluster://host[:port][,...]" or
+// "redis-sentinel://host[:port][,...]/name" (ports default to 6379, for
+// sentinels 26379); nullopt for anything else.
 std::optional<ServerAddress> ParseServerAddress(std::string_view text);
+// The database client's settings for that address.
+db::RedisSettings RedisSettingsFor(const ServerAddress& address, std::string password);
 
 // The realtime database and the cloud store as the settings ask for them.
 struct OnlineServices {

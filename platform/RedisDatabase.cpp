@@ -9,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "engine/system/Log.h"
@@ -20,6 +21,8 @@ namespace db {
 namespace {
 
 constexpr int kTransactionAttempts = 25;
+// Redirections (and refused subscriptions) followed before giving up.
+constexpr int kRedirects = 5;
 
 struct ReplyDeleter {
     void operator()(redisReply* reply) const { freeReplyObject(reply); }
@@ -103,7 +106,10 @@ struct RedisDatabase::Request {
 class RedisDatabase::Worker {
 public:
     Worker(RedisSettings settings, MainQueue& queue, std::shared_ptr<std::atomic<bool>> alive)
-        : settings_(std::move(settings)), queue_(queue), alive_(std::move(alive)) {
+        : settings_(std::move(settings)),
+          queue_(queue),
+          alive_(std::move(alive)),
+          slots_(settings_.topology == Topology::Cluster ? redis::kSlotCount : 0, nullptr) {
         wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         thread_ = std::thread([this] { Run(); });
     }
@@ -132,12 +138,32 @@ public:
     }
 
 private:
+    using Topology = RedisSettings::Topology;
+
+    // One server this client talks to: a cluster primary, or the one server.
+    struct Node {
+        redis::NodeAddress address;
+        Context cmd;
+        Context sub;
+        // Channels asked for on sub whose answer is still due, in order.
+        std::deque<std::string> awaiting;
+        // Channels this client left itself whose answer is still due.
+        std::multiset<std::string> leaving;
+    };
+
     struct Record {
         std::string path;  // "top/record"
         DbValue tree;
         int64_t version = 0;
         bool synced = false;
+        Node* node = nullptr;  // where its channel is subscribed
         std::vector<Observer*> observers;
+    };
+
+    // A command and the key that decides its node.
+    struct Keyed {
+        std::string key;
+        std::vector<std::string> args;
     };
 
     // --- plumbing -------------------------------------------------------
@@ -167,13 +193,29 @@ private:
     }
 
     std::string Address() const {
-        return "redis://" + settings_.host + ":" + std::to_string(settings_.port);
+        if (settings_.topology == Topology::Single) {
+            return "redis://" + settings_.host + ":" + std::to_string(settings_.port);
+        }
+        std::string names;
+        for (const redis::NodeAddress& node : settings_.nodes) {
+            names += (names.empty() ? "" : ",") + node.Name();
+        }
+        if (settings_.topology == Topology::Cluster) {
+            return "redis-cluster://" + names;
+        }
+        std::string address = "redis-sentinel://" + names + "/" + settings_.primaryName;
+        return primary_ ? address + " (primary " + primary_->address.Name() + ")" : address;
     }
 
-    // Waits for a wake-up, the subscription socket, or the time-out.
+    // Waits for a wake-up, a subscription socket, or the time-out.
     void WaitForWork(double seconds) {
-        pollfd fds[2] = {{wake_, POLLIN, 0}, {sub_ ? sub_->fd : -1, POLLIN, 0}};
-        poll(fds, sub_ ? 2 : 1, int(seconds * 1000));
+        std::vector<pollfd> fds = {{wake_, POLLIN, 0}};
+        for (auto& [name, node] : nodes_) {
+            if (node->sub) {
+                fds.push_back({node->sub->fd, POLLIN, 0});
+            }
+        }
+        poll(fds.data(), fds.size(), int(seconds * 1000));
         uint64_t count;
         while (read(wake_, &count, sizeof count) > 0) {
         }
@@ -190,6 +232,16 @@ private:
         redisAppendCommandArgv(context, a.count(), a.argv.data(), a.lengths.data());
     }
 
+    bool Flush(redisContext* context) {
+        int done = 0;
+        do {
+            if (redisBufferWrite(context, &done) != REDIS_OK) {
+                return false;
+            }
+        } while (!done);
+        return true;
+    }
+
     // Null when the connection failed.
     Reply NextReply(redisContext* context) {
         void* reply = nullptr;
@@ -199,17 +251,17 @@ private:
         return Reply(static_cast<redisReply*>(reply));
     }
 
-    // --- connection -----------------------------------------------------
+    // --- connections ----------------------------------------------------
 
-    Context Open() {
+    Context Open(const redis::NodeAddress& address, bool authenticate = true) {
         timeval timeout = Timeout(settings_.timeoutSeconds);
-        Context context(redisConnectWithTimeout(settings_.host.c_str(), settings_.port, timeout));
+        Context context(redisConnectWithTimeout(address.host.c_str(), address.port, timeout));
         if (!context || context->err) {
             lastError_ = context ? context->errstr : "out of memory";
             return nullptr;
         }
         redisSetTimeout(context.get(), timeout);
-        if (!settings_.password.empty()) {
+        if (authenticate && !settings_.password.empty()) {
             Reply reply = Command(context.get(), {"AUTH", settings_.password});
             if (IsError(reply.get())) {
                 lastError_ = "authentication failed";
@@ -220,14 +272,15 @@ private:
     }
 
     // Makes sure the server runs our functions, loading them if it may.
-    bool EnsureLibrary() {
-        Reply reply = Command(cmd_.get(), {"FCALL", "vk_version", "0"});
+    // Called once for every primary the client connects to.
+    bool EnsureLibrary(redisContext* context) {
+        Reply reply = Command(context, {"FCALL", "vk_version", "0"});
         std::string_view have = Text(reply.get());
         if (!IsError(reply.get()) && have.substr(0, have.find(' ')) == redis::kLibraryVersion) {
             return true;
         }
-        reply = Command(cmd_.get(), {"FUNCTION", "LOAD", "REPLACE",
-                                     redis::LibrarySource(settings_.openLayout)});
+        reply = Command(
+            context, {"FUNCTION", "LOAD", "REPLACE", redis::LibrarySource(settings_.openLayout)});
         if (IsError(reply.get())) {
             lastError_ = Text(reply.get()).substr(0, 6) == "NOAUTH"
                              ? "the server wants a password"
@@ -237,34 +290,179 @@ private:
         return true;
     }
 
+    Node* NodeAt(const redis::NodeAddress& address) {
+        std::unique_ptr<Node>& node = nodes_[address.Name()];
+        if (!node) {
+            node = std::make_unique<Node>();
+            node->address = address;
+        }
+        return node.get();
+    }
+
+    // The node holding a key: its slot's primary on a cluster.
+    Node* Route(const std::string& key) {
+        return settings_.topology == Topology::Cluster ? slots_[redis::KeySlot(key)] : primary_;
+    }
+
+    // The node's command connection, opened on first use.
+    redisContext* CommandsOf(Node* node) {
+        if (!node) {
+            lastError_ = "no server holds the key's slot";
+            return nullptr;
+        }
+        if (!node->cmd) {
+            node->cmd = Open(node->address);
+            if (node->cmd && !EnsureLibrary(node->cmd.get())) {
+                node->cmd.reset();
+            }
+        }
+        return node->cmd.get();
+    }
+
+    redisContext* SubscriptionsOf(Node* node) {
+        if (!node->sub) {
+            node->sub = Open(node->address);
+        }
+        return node->sub.get();
+    }
+
+    // Reads the cluster's slot map from the first node that gives one.
+    bool RefreshSlots() {
+        slotsStale_ = false;
+        std::vector<redis::NodeAddress> candidates;
+        for (auto& [name, node] : nodes_) {
+            if (node->cmd) {
+                candidates.push_back(node->address);
+            }
+        }
+        candidates.insert(candidates.end(), settings_.nodes.begin(), settings_.nodes.end());
+        for (const redis::NodeAddress& address : candidates) {
+            auto known = nodes_.find(address.Name());
+            Context own;
+            redisContext* context =
+                known != nodes_.end() && known->second->cmd ? known->second->cmd.get() : nullptr;
+            if (!context) {
+                own = Open(address);
+                context = own.get();
+            }
+            if (!context) {
+                continue;
+            }
+            Reply reply = Command(context, {"CLUSTER", "SLOTS"});
+            if (!reply) {
+                if (!own) {
+                    known->second->cmd.reset();
+                }
+                continue;
+            }
+            std::vector<redis::SlotRange> ranges;
+            if (!redis::ParseClusterSlots(reply.get(), address, &ranges)) {
+                lastError_ = "unreadable slot map from " + address.Name();
+                continue;
+            }
+            std::fill(slots_.begin(), slots_.end(), nullptr);
+            for (const redis::SlotRange& range : ranges) {
+                Node* node = NodeAt(range.primary);
+                std::fill(slots_.begin() + range.first, slots_.begin() + range.last + 1, node);
+            }
+            return true;
+        }
+        if (lastError_.empty()) {
+            lastError_ = "no cluster node answered";
+        }
+        return false;
+    }
+
+    // Asks the sentinels for the primary, and checks that it is one: a
+    // sentinel may still name a primary that was just demoted.
+    bool FindPrimary() {
+        for (const redis::NodeAddress& sentinel : settings_.nodes) {
+            Context context = Open(sentinel, false);
+            if (!context) {
+                continue;
+            }
+            Reply reply = Command(context.get(),
+                                  {"SENTINEL", "GET-MASTER-ADDR-BY-NAME", settings_.primaryName});
+            redis::NodeAddress address;
+            if (!redis::ParseSentinelPrimary(reply.get(), &address)) {
+                lastError_ = "sentinel " + sentinel.Name() + " names no primary";
+                continue;
+            }
+            Context candidate = Open(address);
+            Reply role = candidate ? Command(candidate.get(), {"ROLE"}) : nullptr;
+            if (!role || role->type != REDIS_REPLY_ARRAY || role->elements < 1 ||
+                Text(role->element[0]) != "master") {
+                lastError_ = "the primary the sentinels name is not one yet";
+                continue;
+            }
+            primary_ = NodeAt(address);
+            return true;
+        }
+        return false;
+    }
+
     bool Connect() {
-        cmd_ = Open();
-        sub_ = cmd_ ? Open() : nullptr;
-        if (!cmd_ || !sub_ || !EnsureLibrary()) {
-            cmd_.reset();
-            sub_.reset();
-            return false;
+        lastError_.clear();
+        switch (settings_.topology) {
+            case Topology::Single:
+                primary_ = NodeAt({settings_.host, settings_.port});
+                break;
+            case Topology::Sentinel:
+                if (!FindPrimary()) {
+                    return false;
+                }
+                break;
+            case Topology::Cluster:
+                if (!RefreshSlots()) {
+                    return false;
+                }
+                break;
+        }
+        // Every primary runs the library before anything is sent.
+        std::vector<Node*> primaries = {primary_};
+        if (settings_.topology == Topology::Cluster) {
+            primaries.clear();
+            for (auto& [name, node] : nodes_) {
+                if (std::find(slots_.begin(), slots_.end(), node.get()) != slots_.end()) {
+                    primaries.push_back(node.get());
+                }
+            }
+        }
+        // Each primary's subscription connection is opened now too: while
+        // idle, that socket is what tells that the server went away.
+        for (Node* node : primaries) {
+            if (!CommandsOf(node) || !SubscriptionsOf(node)) {
+                Disconnect();
+                return false;
+            }
         }
         std::vector<std::string> all;
         for (auto& [key, record] : records_) {
             record.synced = false;
             all.push_back(key);
         }
+        up_ = true;
         if (!Sync(all)) {
-            cmd_.reset();
-            sub_.reset();
+            Disconnect();
             return false;
         }
         return true;
     }
 
     void Disconnect() {
-        cmd_.reset();
-        sub_.reset();
+        up_ = false;
+        primary_ = nullptr;
+        std::fill(slots_.begin(), slots_.end(), nullptr);
+        nodes_.clear();
+        moved_.clear();
+        refused_.clear();
         for (auto& [key, record] : records_) {
             record.synced = false;
+            record.node = nullptr;
         }
-        lastError_ = "connection lost";
+        if (lastError_.empty()) {
+            lastError_ = "connection lost";
+        }
     }
 
     void ReportConnected(bool connected) {
@@ -273,22 +471,23 @@ private:
         }
         reported_ = true;
         connected_ = connected;
-        for (std::unique_ptr<Observer>& observer : observers_) {
-            if (observer->path == kConnectedPath) {
-                observer->Post(queue_, observer->Advance(DbValue::Integer(connected)));
-            }
-        }
+        // The reason is in the log before anyone hears of the change.
         if (connected) {
             Log("database: connected to " + Address());
         } else {
             Log("database: not connected to " + Address() + " (" + lastError_ + "); retrying");
+        }
+        for (std::unique_ptr<Observer>& observer : observers_) {
+            if (observer->path == kConnectedPath) {
+                observer->Post(queue_, observer->Advance(DbValue::Integer(connected)));
+            }
         }
     }
 
     void Run() {
         double backoff = settings_.reconnectMinSeconds;
         while (!Stopping()) {
-            if (!cmd_) {
+            if (!up_) {
                 HandleLocalRequests();
                 if (!Connect()) {
                     ReportConnected(false);
@@ -297,9 +496,13 @@ private:
                     continue;
                 }
                 backoff = settings_.reconnectMinSeconds;
+                lastError_.clear();
                 ReportConnected(true);
             }
-            if (!PumpEvents() || !HandleRequests()) {
+            if (!PumpEvents() || !FollowMovedChannels() || !HandleRequests()) {
+                if (lastError_.empty()) {
+                    lastError_ = "connection lost";
+                }
                 Disconnect();
                 ReportConnected(false);
                 continue;
@@ -316,22 +519,172 @@ private:
         // What was asked for before the client closed (a player leaving a
         // room as the game quits) still goes out, if the server is there;
         // its answers go nowhere.
-        if (cmd_) {
+        if (up_) {
             HandleRequests();
         }
     }
 
+    // --- commands -------------------------------------------------------
+
+    // Answers that mean "not here, not now" (a demoted primary, a cluster
+    // without a quorum, a server still loading): the command did not run,
+    // and the client reconnects to find the primary again.
+    bool Unavailable(const redisReply* reply) {
+        if (!reply || reply->type != REDIS_REPLY_ERROR) {
+            return false;
+        }
+        std::string_view text = Text(reply);
+        for (std::string_view code :
+             {"READONLY", "CLUSTERDOWN", "LOADING", "MASTERDOWN", "TRYAGAIN"}) {
+            if (text.substr(0, code.size()) == code) {
+                lastError_ = "the server answered " + std::string(code);
+                notRun_ = true;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool Redirected(const redisReply* reply, redis::Redirect* redirect) {
+        return settings_.topology == Topology::Cluster && reply &&
+               reply->type == REDIS_REPLY_ERROR && redis::ParseRedirect(Text(reply), redirect);
+    }
+
+    // One command on its key's node, following MOVED (the slot has a new
+    // owner) and ASK (this key already went ahead of its slot). Null when
+    // the command failed to run or its answer was lost.
+    Reply Call(const Keyed& command) {
+        notRun_ = false;
+        Node* node = Route(command.key);
+        bool asking = false;
+        for (int hop = 0; hop < kRedirects; ++hop) {
+            redisContext* context = CommandsOf(node);
+            if (!context) {
+                return nullptr;
+            }
+            if (asking) {
+                Append(context, {"ASKING"});
+                if (!NextReply(context)) {
+                    return nullptr;
+                }
+            }
+            Reply reply = Command(context, command.args);
+            redis::Redirect redirect;
+            if (Redirected(reply.get(), &redirect)) {
+                node = NodeAt(redirect.to);
+                asking = redirect.ask;
+                if (!asking) {
+                    slots_[redirect.slot] = node;
+                    slotsStale_ = true;
+                }
+                continue;
+            }
+            if (!reply || Unavailable(reply.get())) {
+                return nullptr;
+            }
+            return reply;
+        }
+        lastError_ = "redirected in circles";
+        return nullptr;
+    }
+
+    // Sends the commands pipelined, each to its key's node, and gives their
+    // answers in order; redirected ones are sent again one by one, in order.
+    // An answer is null when its command failed to run or its answer was
+    // lost; then the result is false.
+    bool Pipeline(const std::vector<Keyed>& commands, std::vector<Reply>* replies) {
+        replies->clear();
+        replies->resize(commands.size());
+        std::vector<Node*> sentTo(commands.size(), nullptr);
+        std::vector<Node*> used;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            Node* node = Route(commands[i].key);
+            if (CommandsOf(node)) {
+                Append(node->cmd.get(), commands[i].args);
+                sentTo[i] = node;
+                if (std::find(used.begin(), used.end(), node) == used.end()) {
+                    used.push_back(node);
+                }
+            }
+        }
+        // Every node starts on its part before the first answer is awaited.
+        std::vector<Node*> failed;
+        for (Node* node : used) {
+            if (!Flush(node->cmd.get())) {
+                failed.push_back(node);
+            }
+        }
+        std::vector<size_t> redirected;
+        bool ok = true;
+        for (size_t i = 0; i < commands.size(); ++i) {
+            Node* node = sentTo[i];
+            if (!node || std::find(failed.begin(), failed.end(), node) != failed.end()) {
+                ok = false;
+                continue;
+            }
+            Reply reply = NextReply(node->cmd.get());
+            redis::Redirect redirect;
+            if (!reply) {
+                failed.push_back(node);
+                ok = false;
+            } else if (Redirected(reply.get(), &redirect)) {
+                redirected.push_back(i);
+            } else if (Unavailable(reply.get())) {
+                ok = false;
+            } else {
+                (*replies)[i] = std::move(reply);
+            }
+        }
+        for (size_t i : redirected) {
+            if (ok) {
+                (*replies)[i] = Call(commands[i]);
+                ok = (*replies)[i] != nullptr;
+            }
+        }
+        return ok;
+    }
+
     // --- events ---------------------------------------------------------
 
-    // Handles one message of the subscription connection.
-    void OnPush(const redisReply* reply) {
+    // Handles one message of a node's subscription connection.
+    void OnPush(Node* node, const redisReply* reply) {
+        if (reply && reply->type == REDIS_REPLY_ERROR && !node->awaiting.empty()) {
+            // A subscription the node refused (the slot is not its own):
+            // asked again where it points, or after the map is read again.
+            refused_.push_back(node->awaiting.front());
+            node->awaiting.pop_front();
+            redis::Redirect redirect;
+            if (Redirected(reply, &redirect) && !redirect.ask) {
+                slots_[redirect.slot] = NodeAt(redirect.to);
+            } else {
+                slotsStale_ = true;
+            }
+            return;
+        }
         if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements < 3) {
             return;
         }
         std::string_view kind = Text(reply->element[0]);
         std::string channel(Text(reply->element[1]));
         if (kind == "ssubscribe") {
-            confirmed_.push_back(channel);
+            auto it = std::find(node->awaiting.begin(), node->awaiting.end(), channel);
+            if (it != node->awaiting.end()) {
+                node->awaiting.erase(it);
+            }
+        } else if (kind == "sunsubscribe") {
+            auto left = node->leaving.find(channel);
+            if (left != node->leaving.end()) {
+                node->leaving.erase(left);
+                return;
+            }
+            // The server dropped the channel: its slot moved to another node.
+            auto it = records_.find(channel);
+            if (it != records_.end() && it->second.node == node) {
+                it->second.synced = false;
+                it->second.node = nullptr;
+                moved_.push_back(channel);
+                slotsStale_ = true;
+            }
         } else if (kind == "smessage") {
             OnEvent(channel, Text(reply->element[2]));
         }
@@ -373,74 +726,110 @@ private:
         }
     }
 
-    // Handles what the subscription connection has already received.
-    bool PumpEvents() {
+    // Handles what a subscription connection has already received.
+    bool PumpNode(Node* node) {
         for (;;) {
             void* raw = nullptr;
-            if (redisGetReplyFromReader(sub_.get(), &raw) != REDIS_OK) {
+            if (redisGetReplyFromReader(node->sub.get(), &raw) != REDIS_OK) {
                 return false;
             }
             if (raw) {
                 Reply reply(static_cast<redisReply*>(raw));
-                OnPush(reply.get());
+                OnPush(node, reply.get());
                 continue;
             }
-            pollfd fd = {sub_->fd, POLLIN, 0};
+            pollfd fd = {node->sub->fd, POLLIN, 0};
             if (poll(&fd, 1, 0) <= 0) {
                 return true;
             }
-            if (redisBufferRead(sub_.get()) != REDIS_OK) {
+            if (redisBufferRead(node->sub.get()) != REDIS_OK) {
                 return false;
             }
         }
     }
 
-    // Subscribes to the records' channels, then reads their snapshots, so no
-    // change falls between the two.
-    bool Sync(const std::vector<std::string>& keys) {
-        if (keys.empty()) {
+    bool PumpEvents() {
+        for (auto& [name, node] : nodes_) {
+            if (node->sub && !PumpNode(node.get())) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Channels whose slot moved away are subscribed on the new owner, and
+    // their records read again there.
+    bool FollowMovedChannels() {
+        if (moved_.empty()) {
             return true;
         }
-        confirmed_.clear();
-        for (const std::string& key : keys) {
-            Append(sub_.get(), {"SSUBSCRIBE", key});
+        std::vector<std::string> moved;
+        moved.swap(moved_);
+        return RefreshSlots() && Sync(moved);
+    }
+
+    // Subscribes to the records' channels, then reads their snapshots, so no
+    // change falls between the two.
+    bool Sync(std::vector<std::string> keys) {
+        std::vector<std::string> pending = keys;
+        for (int attempt = 0; !pending.empty(); ++attempt) {
+            if (attempt == kRedirects) {
+                lastError_ = "no server took a subscription";
+                return false;
+            }
+            if (attempt > 0) {
+                // The map is changing under us: give it a moment.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+                if (slotsStale_ && !RefreshSlots()) {
+                    return false;
+                }
+            }
+            std::vector<Node*> used;
+            for (const std::string& key : pending) {
+                auto it = records_.find(key);
+                if (it == records_.end()) {
+                    continue;
+                }
+                Node* node = Route(key);
+                if (!node || !SubscriptionsOf(node)) {
+                    if (!node) {
+                        lastError_ = "no server holds the key's slot";
+                    }
+                    return false;
+                }
+                it->second.node = node;
+                Append(node->sub.get(), {"SSUBSCRIBE", key});
+                node->awaiting.push_back(key);
+                if (std::find(used.begin(), used.end(), node) == used.end()) {
+                    used.push_back(node);
+                }
+            }
+            for (Node* node : used) {
+                if (!Flush(node->sub.get())) {
+                    return false;
+                }
+            }
+            if (!AwaitSubscriptions(used)) {
+                return false;
+            }
+            pending.swap(refused_);
+            refused_.clear();
         }
-        int done = 0;
-        do {
-            if (redisBufferWrite(sub_.get(), &done) != REDIS_OK) {
-                return false;
-            }
-        } while (!done);
-        auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration<double>(settings_.timeoutSeconds);
-        while (confirmed_.size() < keys.size()) {
-            if (!PumpEvents()) {
-                return false;
-            }
-            if (confirmed_.size() >= keys.size()) {
-                break;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                lastError_ = "no answer to a subscription";
-                return false;
-            }
-            pollfd fd = {sub_->fd, POLLIN, 0};
-            poll(&fd, 1, 50);
-        }
+        std::vector<Keyed> reads;
         for (const std::string& key : keys) {
-            Append(cmd_.get(), {"FCALL", "vk_read", "1", key});
+            reads.push_back({key, {"FCALL", "vk_read", "1", key}});
         }
-        for (const std::string& key : keys) {
-            Reply reply = NextReply(cmd_.get());
-            if (!reply) {
-                return false;
-            }
-            auto it = records_.find(key);
+        std::vector<Reply> replies;
+        if (!Pipeline(reads, &replies)) {
+            return false;
+        }
+        for (size_t i = 0; i < keys.size(); ++i) {
+            auto it = records_.find(keys[i]);
             if (it == records_.end()) {
                 continue;
             }
             Record& record = it->second;
-            std::vector<redis::Leaf> leaves = Pairs(reply.get(), 0);
+            std::vector<redis::Leaf> leaves = Pairs(replies[i].get(), 0);
             record.version = 0;
             for (const redis::Leaf& leaf : leaves) {
                 if (leaf.first == redis::kVersionField) {
@@ -457,6 +846,31 @@ private:
             Notify(record, record.path);
         }
         return true;
+    }
+
+    // Waits until the nodes answered every subscription asked of them.
+    bool AwaitSubscriptions(const std::vector<Node*>& nodes) {
+        auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration<double>(settings_.timeoutSeconds);
+        for (;;) {
+            std::vector<pollfd> fds;
+            for (Node* node : nodes) {
+                if (!PumpNode(node)) {
+                    return false;
+                }
+                if (!node->awaiting.empty()) {
+                    fds.push_back({node->sub->fd, POLLIN, 0});
+                }
+            }
+            if (fds.empty()) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                lastError_ = "no answer to a subscription";
+                return false;
+            }
+            poll(fds.data(), fds.size(), 50);
+        }
     }
 
     // --- requests -------------------------------------------------------
@@ -499,10 +913,12 @@ private:
                 auto it = records_.find(observerRecord_[observer.get()]);
                 if (it != records_.end() && (std::erase(it->second.observers, observer.get()),
                                              it->second.observers.empty())) {
-                    if (connected && it->second.synced) {
-                        Append(sub_.get(), {"SUNSUBSCRIBE", it->first});
+                    Node* node = it->second.node;
+                    if (connected && node && node->sub) {
+                        Append(node->sub.get(), {"SUNSUBSCRIBE", it->first});
+                        node->leaving.insert(it->first);
                         int done = 0;
-                        redisBufferWrite(sub_.get(), &done);
+                        redisBufferWrite(node->sub.get(), &done);
                     }
                     records_.erase(it);
                 }
@@ -553,23 +969,24 @@ private:
         if (existed == exists) {
             return;
         }
-        indexUpdates_.push_back({"FCALL", exists ? "vk_index_add" : "vk_index_del", "1",
-                                 redis::IndexKey(settings_.keyPrefix, keys[0]), keys[0], keys[1]});
+        std::string index = redis::IndexKey(settings_.keyPrefix, keys[0]);
+        indexUpdates_.push_back(
+            {index,
+             {"FCALL", exists ? "vk_index_add" : "vk_index_del", "1", index, keys[0], keys[1]}});
         if (exists) {
-            redis::AddIndexArguments(keys, value, &indexUpdates_.back());
+            redis::AddIndexArguments(keys, value, &indexUpdates_.back().args);
         }
     }
 
     // Index updates stay queued until answered, so a lost connection only
     // delays them.
     bool FlushIndexUpdates() {
-        for (const std::vector<std::string>& args : indexUpdates_) {
-            Append(cmd_.get(), args);
+        if (indexUpdates_.empty()) {
+            return true;
         }
-        for (size_t i = 0; i < indexUpdates_.size(); ++i) {
-            if (!NextReply(cmd_.get())) {
-                return false;
-            }
+        std::vector<Reply> replies;
+        if (!Pipeline(indexUpdates_, &replies)) {
+            return false;
         }
         indexUpdates_.clear();
         return true;
@@ -578,21 +995,25 @@ private:
     // Sends a run of writes in one pipeline. Unanswered ones are moved to
     // retry, to be sent again after a reconnect.
     bool SendWrites(std::vector<Request>& writes, std::deque<Request>* retry) {
-        for (const Request& request : writes) {
-            Append(cmd_.get(), SetCommand(request.keys, request.value));
+        if (writes.empty()) {
+            return FlushIndexUpdates();
         }
+        std::vector<Keyed> commands;
+        for (const Request& request : writes) {
+            commands.push_back(
+                {RecordKeyOf(request.keys), SetCommand(request.keys, request.value)});
+        }
+        std::vector<Reply> replies;
+        bool ok = Pipeline(commands, &replies);
         for (size_t i = 0; i < writes.size(); ++i) {
-            Reply reply = NextReply(cmd_.get());
-            if (!reply) {
-                for (size_t j = i; j < writes.size(); ++j) {
-                    retry->push_back(std::move(writes[j]));
-                }
-                writes.clear();
-                return false;
-            }
             Request& request = writes[i];
-            if (IsError(reply.get())) {
-                std::string message(Text(reply.get()));
+            const redisReply* reply = replies[i].get();
+            if (!reply) {
+                retry->push_back(std::move(request));
+                continue;
+            }
+            if (IsError(reply)) {
+                std::string message(Text(reply));
                 Log("database: write to " + redis::LoggedPath(JoinPath(request.keys)) + " " +
                     message);
                 if (request.done) {
@@ -609,13 +1030,16 @@ private:
             }
         }
         writes.clear();
-        return FlushIndexUpdates();
+        return FlushIndexUpdates() && ok;
     }
 
     // Runs the queued requests in order, writes in pipelined runs. When the
     // connection fails, what is left goes back to the head of the queue in
     // its order; only a transaction caught in flight fails instead.
     bool HandleRequests() {
+        if (slotsStale_ && !RefreshSlots()) {
+            return false;
+        }
         std::deque<Request> batch;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -645,6 +1069,9 @@ private:
                     break;
                 case Request::Kind::Transaction:
                     ok = HandleTransaction(request);
+                    if (!ok && request.transacted) {
+                        retry.push_back(std::move(request));
+                    }
                     break;
                 default:
                     // A failed observer sync is redone on reconnect.
@@ -673,10 +1100,9 @@ private:
         std::string failure;
         if (request.keys.size() == 1) {
             // A whole tree: its index names the records.
-            Reply reply =
-                Command(cmd_.get(), {"FCALL", "vk_index_range", "1",
-                                     redis::IndexKey(settings_.keyPrefix, request.keys[0]),
-                                     std::to_string(request.limit)});
+            std::string index = redis::IndexKey(settings_.keyPrefix, request.keys[0]);
+            Reply reply = Call(
+                {index, {"FCALL", "vk_index_range", "1", index, std::to_string(request.limit)}});
             if (!reply) {
                 return false;
             }
@@ -691,30 +1117,32 @@ private:
             } else {
                 failure = std::string(Text(reply.get()));
             }
+            std::vector<Keyed> reads;
             for (const std::string& name : names) {
-                Append(cmd_.get(), {"FCALL", "vk_read", "1",
-                                    redis::RecordKey(settings_.keyPrefix, request.keys[0], name)});
+                std::string key = redis::RecordKey(settings_.keyPrefix, request.keys[0], name);
+                reads.push_back({key, {"FCALL", "vk_read", "1", key}});
             }
-            for (const std::string& name : names) {
-                Reply record = NextReply(cmd_.get());
-                if (!record) {
-                    return false;
-                }
+            std::vector<Reply> records;
+            if (!Pipeline(reads, &records)) {
+                return false;
+            }
+            for (size_t i = 0; i < names.size(); ++i) {
                 int rejected = 0;
-                DbValue child = redis::BuildRecord(Pairs(record.get(), 0), &rejected);
+                DbValue child = redis::BuildRecord(Pairs(records[i].get(), 0), &rejected);
                 if (child.IsNull()) {
                     // Listed but gone (its writer stopped between the two
                     // steps): records are listed only after they exist, so
                     // the entry is stale.
-                    UpdateIndex({request.keys[0], name}, 1, 0);
+                    UpdateIndex({request.keys[0], names[i]}, 1, 0);
                 }
-                value.Put(name, std::move(child));
+                value.Put(names[i], std::move(child));
             }
             if (!FlushIndexUpdates()) {
                 return false;
             }
         } else {
-            Reply reply = Command(cmd_.get(), {"FCALL", "vk_read", "1", RecordKeyOf(request.keys)});
+            std::string record = RecordKeyOf(request.keys);
+            Reply reply = Call({record, {"FCALL", "vk_read", "1", record}});
             if (!reply) {
                 return false;
             }
@@ -752,17 +1180,22 @@ private:
               snapshot = DbSnapshot{request.keys.back(), std::move(value)}] {
             done(error, committed, snapshot);
         });
+        request.transacted = nullptr;
     }
 
     // Compare-and-set: run the function on the value we know, and commit
     // only if the server still holds that value; otherwise run it again on
-    // the value the server answered with.
+    // the value the server answered with. Returns false when the connection
+    // failed; the request keeps its completion when it is to run again after
+    // the reconnect (nothing of it ran).
     bool HandleTransaction(Request& request) {
         std::string key = RecordKeyOf(request.keys);
         std::string sub = JoinPath(request.keys, kRecordDepth);
-        Reply reply = Command(cmd_.get(), {"FCALL", "vk_read", "1", key});
+        Reply reply = Call({key, {"FCALL", "vk_read", "1", key}});
         if (!reply) {
-            Transacted(request, DatabaseError{"connection lost"}, false, DbValue());
+            if (!notRun_) {
+                Transacted(request, DatabaseError{"connection lost"}, false, DbValue());
+            }
             return false;
         }
         int rejected = 0;
@@ -795,9 +1228,11 @@ private:
                 args.push_back(std::move(leaf.first));
                 args.push_back(std::move(leaf.second));
             }
-            reply = Command(cmd_.get(), args);
+            reply = Call({key, std::move(args)});
             if (!reply) {
-                Transacted(request, DatabaseError{"connection lost"}, false, DbValue());
+                if (!notRun_) {
+                    Transacted(request, DatabaseError{"connection lost"}, false, DbValue());
+                }
                 return false;
             }
             if (IsError(reply.get()) || reply->type != REDIS_REPLY_ARRAY || reply->elements < 1) {
@@ -829,16 +1264,21 @@ private:
     bool stopping_ = false;
 
     // Worker thread only.
-    Context cmd_;
-    Context sub_;
+    std::map<std::string, std::unique_ptr<Node>> nodes_;
+    Node* primary_ = nullptr;   // outside a cluster
+    std::vector<Node*> slots_;  // on a cluster: each slot's primary
+    bool slotsStale_ = false;   // a redirection said the map changed
+    bool up_ = false;
+    bool notRun_ = false;  // the last failed command certainly did not run
     bool reported_ = false;
     bool connected_ = false;
     std::string lastError_;
     std::map<std::string, Record> records_;
     std::vector<std::unique_ptr<Observer>> observers_;
     std::map<const Observer*, std::string> observerRecord_;
-    std::vector<std::string> confirmed_;
-    std::vector<std::vector<std::string>> indexUpdates_;
+    std::vector<std::string> moved_;    // channels the server dropped as their slot moved
+    std::vector<std::string> refused_;  // subscriptions a node refused
+    std::vector<Keyed> indexUpdates_;
 };
 
 RedisDatabase::RedisDatabase(RedisSettings settings, MainQueue& queue)

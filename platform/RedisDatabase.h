@@ -7,12 +7,19 @@
 
 #include "platform/Database.h"
 #include "platform/MainQueue.h"
+#include "platform/RedisSlots.h"
 
 namespace db {
 
 struct RedisSettings {
+    // One server; a cluster found through any of `nodes`; or the primary
+    // that the sentinels at `nodes` name `primaryName`.
+    enum class Topology { Single, Cluster, Sentinel };
+    Topology topology = Topology::Single;
     std::string host = "127.0.0.1";
     int port = 6379;
+    std::vector<redis::NodeAddress> nodes;
+    std::string primaryName;
     // Never logged.
     std::string password;
     // Every key of this game starts with it, so one server can hold others.
@@ -25,10 +32,13 @@ struct RedisSettings {
     double timeoutSeconds = 5.0;
 };
 
-// The Redis backend. One worker thread owns the client's two connections (one
-// for commands, one for the record channels it observes) and posts every
-// callback to the main queue. Writes that were not answered are sent again
-// after a reconnect; a transaction caught by a lost connection fails.
+// The Redis backend. One worker thread owns the client's connections, two per
+// server it uses (one for commands, one for the record channels it observes
+// there), and posts every callback to the main queue. On a cluster each key
+// goes to the primary that owns its slot, following MOVED and ASK; under
+// Sentinel the client asks the sentinels for the primary whenever it
+// reconnects. Writes that were not answered are sent again after a
+// reconnect; a transaction caught by a lost connection fails.
 class RedisDatabase : public Database {
 public:
     RedisDatabase(RedisSettings settings, MainQueue& queue);

@@ -1,7 +1,8 @@
 // Messages through the realtime database as online play sends them: many
 // clients in one process, each room's creator writing into the joiner's
 // inbox and the joiner's observer counting the deliveries on the main queue.
-// The same load runs on the in-process backend and on a loopback Redis.
+// The same load runs on the in-process backend, on a loopback Redis, and on
+// loopback Redis Clusters of one and of three primaries.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -21,16 +22,39 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum Backend { kMemory = 0, kRedis = 1 };
+// The cluster backends' numbers are their primaries plus one.
+enum Backend { kMemory = 0, kRedis = 1, kCluster1 = 2, kCluster3 = 4 };
+
+bool IsCluster(Backend backend) {
+    return backend >= kCluster1;
+}
+
+std::vector<RedisServer*> Servers(Backend backend) {
+    std::vector<RedisServer*> servers;
+    if (backend == kRedis) {
+        servers.push_back(&BenchRedisServer());
+    } else if (IsCluster(backend)) {
+        RedisCluster& cluster = BenchRedisCluster(backend - 1);
+        for (int i = 0; i < cluster.size(); ++i) {
+            servers.push_back(&cluster.node(i));
+        }
+    }
+    return servers;
+}
 
 double InfoField(const std::string& info, const std::string& name) {
     size_t at = info.find(name + ":");
     return at == std::string::npos ? 0 : std::atof(info.c_str() + at + name.size() + 1);
 }
 
-double RedisCpuSeconds() {
-    std::string info = BenchRedisServer().Run({"INFO", "cpu"});
-    return InfoField(info, "used_cpu_user") + InfoField(info, "used_cpu_sys");
+// The CPU time each of the backend's servers used so far.
+std::vector<double> ServerCpuSeconds(Backend backend) {
+    std::vector<double> seconds;
+    for (RedisServer* server : Servers(backend)) {
+        std::string info = server->Run({"INFO", "cpu"});
+        seconds.push_back(InfoField(info, "used_cpu_user") + InfoField(info, "used_cpu_sys"));
+    }
+    return seconds;
 }
 
 struct Clients {
@@ -39,13 +63,16 @@ struct Clients {
     std::vector<std::unique_ptr<db::Database>> all;
 
     Clients(Backend backend, int count) {
-        if (backend == kRedis) {
-            BenchRedisServer().Run({"FLUSHALL"});
+        for (RedisServer* server : Servers(backend)) {
+            server->Run({"FLUSHALL"});
         }
         for (int i = 0; i < count; ++i) {
             if (backend == kRedis) {
                 all.push_back(
                     std::make_unique<db::RedisDatabase>(BenchRedisServer().Settings(false), queue));
+            } else if (IsCluster(backend)) {
+                all.push_back(std::make_unique<db::RedisDatabase>(
+                    BenchRedisCluster(backend - 1).Settings(false), queue));
             } else {
                 all.push_back(std::make_unique<db::MemoryDatabase>(memory, queue));
             }
@@ -125,16 +152,25 @@ struct InboxLoad {
                          db::DbValue::String(text), nullptr);
     }
 
-    void Report(benchmark::State& state, Backend backend, double cpuBefore) {
+    void Report(benchmark::State& state, const std::vector<double>& cpuBefore, Backend backend) {
         clients.Pump([&] { return delivered >= int64_t(sent.size()); });
         state.SetItemsProcessed(delivered);
         state.counters["p50_ms"] = Percentile(latencies, 0.50);
         state.counters["p99_ms"] = Percentile(latencies, 0.99);
-        if (backend == kRedis) {
-            // Messages per second of the server's own CPU time: what one
+        std::vector<double> cpu = ServerCpuSeconds(backend);
+        if (!cpu.empty()) {
+            double total = 0;
+            double busiest = 0;
+            for (size_t i = 0; i < cpu.size(); ++i) {
+                total += cpu[i] - cpuBefore[i];
+                busiest = std::max(busiest, cpu[i] - cpuBefore[i]);
+            }
+            // Messages per second of the servers' own CPU time: what one
             // Redis core carries.
-            state.counters["per_server_core_s"] =
-                double(delivered) / (RedisCpuSeconds() - cpuBefore);
+            state.counters["per_server_core_s"] = double(delivered) / total;
+            // What the servers carry when the busiest one has a core to
+            // itself: the capacity, whatever else shares this machine.
+            state.counters["capacity_s"] = double(delivered) / busiest;
         }
     }
 };
@@ -145,7 +181,7 @@ void RunInbox(benchmark::State& state, bool handled) {
     Backend backend = Backend(state.range(0));
     int roomCount = int(state.range(1));
     InboxLoad load(backend, roomCount, int(state.range(2)), handled);
-    double cpuBefore = backend == kRedis ? RedisCpuSeconds() : 0;
+    std::vector<double> cpuBefore = ServerCpuSeconds(backend);
     int64_t round = 0;
     for (auto _ : state) {
         for (int r = 0; r < roomCount; ++r) {
@@ -155,7 +191,7 @@ void RunInbox(benchmark::State& state, bool handled) {
         int64_t target = (round - 1) * roomCount;
         load.clients.Pump([&] { return load.delivered >= target; });
     }
-    load.Report(state, backend, cpuBefore);
+    load.Report(state, cpuBefore, backend);
 }
 
 // At a steady rate, spread over the rooms in one-millisecond ticks, for the
@@ -166,7 +202,7 @@ void RunInboxPaced(benchmark::State& state, bool handled) {
     int perSecond = int(state.range(1));
     int roomCount = int(state.range(2));
     InboxLoad load(backend, roomCount, int(state.range(3)), handled);
-    double cpuBefore = backend == kRedis ? RedisCpuSeconds() : 0;
+    std::vector<double> cpuBefore = ServerCpuSeconds(backend);
     Clock::time_point tick = Clock::now();
     int64_t owed = 0;
     int room = 0;
@@ -178,7 +214,7 @@ void RunInboxPaced(benchmark::State& state, bool handled) {
             room = (room + 1) % roomCount;
         }
     }
-    load.Report(state, backend, cpuBefore);
+    load.Report(state, cpuBefore, backend);
 }
 
 void BM_InboxMessage(benchmark::State& state) {
@@ -205,6 +241,19 @@ void InboxArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_InboxMessage)->Apply(InboxArgs);
 BENCHMARK(BM_InboxMessageHandled)->Apply(InboxArgs);
+
+// One Redis against clusters of one and three primaries, in one run: what
+// spreading the rooms over more cores buys.
+void BM_InboxMessageScaling(benchmark::State& state) {
+    RunInbox(state, true);
+}
+BENCHMARK(BM_InboxMessageScaling)
+    ->ArgNames({"backend", "rooms", "clients"})
+    ->Args({kRedis, 1024, 64})
+    ->Args({kCluster1, 1024, 64})
+    ->Args({kCluster3, 1024, 64})
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 void PacedArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"redis", "per_s", "rooms", "clients"});

@@ -1,10 +1,10 @@
-// One contract for both backends: every test runs against the in-process
-// database and against a real redis-server.
+// One contract for every backend: each test runs against the in-process
+// database, a real redis-server, and a three-primary Redis Cluster.
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "DbTestSupport.h"
+#include "ClusterTestSupport.h"
 #include "platform/CloudKeyValueStore.h"
 #include "platform/DatabasePath.h"
 
@@ -59,6 +59,25 @@ public:
     void Restore(db::Database&) override { g_redis->Start(); }
 };
 
+// One cluster for the whole suite too, started on first use.
+RedisCluster* g_cluster = nullptr;
+
+class ClusterBackend : public Backend {
+public:
+    ClusterBackend() {
+        if (!g_cluster) {
+            g_cluster = new RedisCluster(3);
+        }
+        EXPECT_TRUE(g_cluster->ok());
+        g_cluster->FlushAll();
+    }
+    std::unique_ptr<db::Database> Client(MainQueue& queue) override {
+        return std::make_unique<db::RedisDatabase>(g_cluster->Settings(), queue);
+    }
+    void Drop(db::Database&) override { g_cluster->StopAll(); }
+    void Restore(db::Database&) override { EXPECT_TRUE(g_cluster->StartAll()); }
+};
+
 class DatabaseContract : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() {
@@ -69,11 +88,15 @@ protected:
     static void TearDownTestSuite() {
         delete g_redis;
         g_redis = nullptr;
+        delete g_cluster;
+        g_cluster = nullptr;
     }
 
     void SetUp() override {
         if (GetParam() == "memory") {
             backend_ = std::make_unique<MemoryBackend>();
+        } else if (GetParam() == "cluster") {
+            backend_ = std::make_unique<ClusterBackend>();
         } else {
             backend_ = std::make_unique<RedisBackend>();
         }
@@ -527,7 +550,8 @@ TEST_P(DatabaseContract, ProfileCopiesAreNeverListed) {
     ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract, ::testing::Values("memory", "redis"),
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract,
+                         ::testing::Values("memory", "redis", "cluster"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -107,29 +107,62 @@ TEST(RedisRecordCodec, ValuesSurviveTheRecordFormat) {
 }
 
 TEST(OnlineSettings, ServerAddressesAreRedisUrls) {
+    using Topology = db::RedisSettings::Topology;
     struct Case {
         const char* text;
-        const char* host;
-        int port;
-    } cases[] = {{"redis://127.0.0.1:6400", "127.0.0.1", 6400},
-                 {"redis://game.example.org", "game.example.org", 6379},
-                 {"redis://localhost:6379/", "localhost", 6379},
-                 {"redis://host:0", nullptr, 0},
-                 {"redis://host:70000", nullptr, 0},
-                 {"redis://host:12ab", nullptr, 0},
-                 {"redis://:secret@host:1", nullptr, 0},
-                 {"redis://", nullptr, 0},
-                 {"http://host:1", nullptr, 0},
-                 {"", nullptr, 0}};
+        const char* nodes;  // "host:port,..." as parsed; null: refused
+        Topology topology = Topology::Single;
+        const char* primaryName = "";
+    } cases[] = {
+        {"redis://127.0.0.1:6400", "127.0.0.1:6400"},
+        {"redis://game.example.org", "game.example.org:6379"},
+        {"redis://localhost:6379/", "localhost:6379"},
+        {"redis://host:0", nullptr},
+        {"redis://host:70000", nullptr},
+        {"redis://host:12ab", nullptr},
+        {"redis://:secret@host:1", nullptr},
+        {"redis://", nullptr},
+        {"redis://a:1,b:2", nullptr},
+        {"http://host:1", nullptr},
+        {"", nullptr},
+        {"redis-cluster://10.0.0.1:7000,10.0.0.2:7001,10.0.0.3",
+         "10.0.0.1:7000,10.0.0.2:7001,10.0.0.3:6379", Topology::Cluster},
+        {"redis-cluster://node:7000/", "node:7000", Topology::Cluster},
+        {"redis-cluster://", nullptr},
+        {"redis-cluster://a:1,,b:2", nullptr},
+        {"redis-cluster://a:1,", nullptr},
+        {"redis-cluster://user:secret@a:1", nullptr},
+        {"redis-sentinel://s1:26380,s2/velkurano", "s1:26380,s2:26379", Topology::Sentinel,
+         "velkurano"},
+        {"redis-sentinel://s1:26380/my-primary.1", "s1:26380", Topology::Sentinel, "my-primary.1"},
+        {"redis-sentinel://s1:26380", nullptr},
+        {"redis-sentinel://s1:26380/", nullptr},
+        {"redis-sentinel://s1:26380/a b", nullptr},
+        {"redis-sentinel://s1:26380/a/b", nullptr},
+        {"redis-sentinel:///velkurano", nullptr},
+    };
     for (const Case& c : cases) {
         std::optional<ServerAddress> address = ParseServerAddress(c.text);
-        if (!c.host) {
+        if (!c.nodes) {
             EXPECT_FALSE(address) << c.text;
             continue;
         }
         ASSERT_TRUE(address) << c.text;
-        EXPECT_EQ(address->host, c.host);
-        EXPECT_EQ(address->port, c.port);
+        std::string nodes;
+        for (const db::redis::NodeAddress& node : address->nodes) {
+            nodes += (nodes.empty() ? "" : ",") + node.Name();
+        }
+        EXPECT_EQ(nodes, c.nodes) << c.text;
+        EXPECT_EQ(address->host + ":" + std::to_string(address->port),
+                  nodes.substr(0, nodes.find(',')))
+            << c.text;
+        EXPECT_EQ(address->topology, c.topology) << c.text;
+        EXPECT_EQ(address->primaryName, c.primaryName) << c.text;
+        db::RedisSettings settings = RedisSettingsFor(*address, "pw");
+        EXPECT_EQ(settings.topology, c.topology);
+        EXPECT_EQ(settings.nodes, address->nodes);
+        EXPECT_EQ(settings.primaryName, c.primaryName);
+        EXPECT_EQ(settings.password, "pw");
     }
 }
 

@@ -46,10 +46,19 @@ inline void PumpFor(MainQueue& queue, double seconds) {
 // persistence, in a temporary directory.
 class RedisServer {
 public:
-    explicit RedisServer(std::vector<std::string> extraArgs = {}) : extra_(std::move(extraArgs)) {
+    // A config file, when given, comes first (a sentinel needs one it may
+    // rewrite).
+    explicit RedisServer(std::vector<std::string> extraArgs = {}, const std::string& config = {})
+        : extra_(std::move(extraArgs)) {
         char dir[] = "/tmp/velkurano-redis-XXXXXX";
         dir_ = mkdtemp(dir);
         port_ = FreePort();
+        if (!config.empty()) {
+            config_ = dir_ + "/redis.conf";
+            FILE* file = fopen(config_.c_str(), "w");
+            fputs(config.c_str(), file);
+            fclose(file);
+        }
         Start();
     }
     ~RedisServer() {
@@ -61,14 +70,18 @@ public:
     RedisServer& operator=(const RedisServer&) = delete;
 
     int port() const { return port_; }
+    const std::string& dir() const { return dir_; }
     bool running() const { return pid_ > 0; }
 
     bool Start() {
         std::string port = std::to_string(port_);
-        std::vector<std::string> args = {"redis-server", "--port",    port,         "--bind",
-                                         "127.0.0.1",    "--save",    "",           "--appendonly",
-                                         "no",           "--dir",     dir_,         "--loglevel",
-                                         "warning",      "--logfile", dir_ + "/log"};
+        std::vector<std::string> args = {"redis-server"};
+        if (!config_.empty()) {
+            args.push_back(config_);
+        }
+        args.insert(args.end(),
+                    {"--port", port, "--bind", "127.0.0.1", "--save", "", "--appendonly", "no",
+                     "--dir", dir_, "--loglevel", "warning", "--logfile", dir_ + "/log"});
         args.insert(args.end(), extra_.begin(), extra_.end());
         pid_ = fork();
         if (pid_ == 0) {
@@ -101,7 +114,8 @@ public:
         }
     }
 
-    // Runs one command as an administrator would; the reply as text.
+    // Runs one command as an administrator would; the reply as text (an
+    // array's elements one a line).
     std::string Run(const std::vector<std::string>& args) { return RunAs(user_, password_, args); }
 
     // Runs one command as the given user ("" for the default one).
@@ -127,6 +141,13 @@ public:
             if (reply) {
                 if (reply->type == REDIS_REPLY_INTEGER) {
                     out = std::to_string(reply->integer);
+                } else if (reply->type == REDIS_REPLY_ARRAY) {
+                    for (size_t i = 0; i < reply->elements; ++i) {
+                        if (reply->element[i]->str) {
+                            out.append(reply->element[i]->str, reply->element[i]->len);
+                        }
+                        out += "\n";
+                    }
                 } else if (reply->str) {
                     out.assign(reply->str, reply->len);
                 }
@@ -154,7 +175,6 @@ public:
         return settings;
     }
 
-private:
     static int FreePort() {
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -167,6 +187,7 @@ private:
         return ntohs(address.sin_port);
     }
 
+private:
     bool Ping() {
         redisContext* context = redisConnect("127.0.0.1", port_);
         bool ok = context && !context->err;
@@ -178,6 +199,7 @@ private:
 
     std::vector<std::string> extra_;
     std::string dir_;
+    std::string config_;
     std::string password_;
     std::string user_;
     int port_ = 0;

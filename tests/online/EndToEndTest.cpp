@@ -13,9 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/db/DbTestSupport.h"
+#include "tests/db/ClusterTestSupport.h"
 
-// Two players, each a game process of its own, meet on one redis-server.
+// Two players, each a game process of its own, meet on one redis-server, on a
+// Redis Cluster, and on a primary that Sentinel replaces mid-race.
 
 namespace {
 
@@ -65,13 +66,14 @@ private:
 
 class Player {
 public:
-    Player(int port, const std::string& alias, const std::vector<std::string>& extra) {
+    Player(const std::string& server, const std::string& alias,
+           const std::vector<std::string>& extra) {
         char dir[] = "/tmp/velkurano-e2e-XXXXXX";
         m_dir = mkdtemp(dir);
         m_status = m_dir + "/status";
         std::vector<std::string> args = {VELKURANO_ONLINE_PROCESS,
-                                         "--port",
-                                         std::to_string(port),
+                                         "--server",
+                                         server,
                                          "--alias",
                                          alias,
                                          "--status",
@@ -116,6 +118,10 @@ private:
     Child m_child;
 };
 
+std::string Url(const RedisServer& server) {
+    return "redis://127.0.0.1:" + std::to_string(server.port());
+}
+
 // Both start up; the first offers a room, then the second joins it.
 void StartInOrder(const Player& first, const Player& second) {
     ASSERT_TRUE(first.WaitFor("idle") && second.WaitFor("idle"));
@@ -150,11 +156,13 @@ Done ReadDone(const std::string& status) {
 
 }  // namespace
 
-TEST(EndToEnd, TwoProcessesMeetRaceTheSameRoundAndSettleOppositeResults) {
-    RedisServer server;
-    ASSERT_TRUE(server.running());
-    Player first(server.port(), "First", {"--seconds", "40"});
-    Player second(server.port(), "Second", {"--finish-after", "2", "--seconds", "40"});
+namespace {
+
+// Two players meet through `server`, race the same round, one wins, and
+// both leave nothing behind on the database that `settings` reaches.
+void MeetRaceAndSettle(const std::string& server, const db::RedisSettings& settings) {
+    Player first(server, "First", {"--seconds", "40"});
+    Player second(server, "Second", {"--finish-after", "2", "--seconds", "40"});
     ASSERT_NO_FATAL_FAILURE(StartInOrder(first, second));
     ASSERT_TRUE(second.WaitFor("done")) << second.Status();
     ASSERT_TRUE(first.WaitFor("done")) << first.Status();
@@ -172,7 +180,7 @@ TEST(EndToEnd, TwoProcessesMeetRaceTheSameRoundAndSettleOppositeResults) {
     EXPECT_EQ(b.opponent, "First");
     // Both left: no room and no offer stays on the server.
     MainQueue queue;
-    db::RedisDatabase database(server.Settings(false), queue);
+    db::RedisDatabase database(settings, queue);
     for (const char* tree : {"Gaming", "Waiting"}) {
         bool read = false;
         db::DbValue value;
@@ -185,11 +193,58 @@ TEST(EndToEnd, TwoProcessesMeetRaceTheSameRoundAndSettleOppositeResults) {
     }
 }
 
+}  // namespace
+
+TEST(EndToEnd, TwoProcessesMeetRaceTheSameRoundAndSettleOppositeResults) {
+    RedisServer server;
+    ASSERT_TRUE(server.running());
+    MeetRaceAndSettle(Url(server), server.Settings(false));
+}
+
+TEST(EndToEnd, TwoProcessesMeetAndRaceAcrossAThreePrimaryCluster) {
+    RedisCluster cluster(3);
+    ASSERT_TRUE(cluster.ok());
+    MeetRaceAndSettle(cluster.Address(), cluster.Settings(false));
+}
+
+// The primary dies mid-race; the sentinel promotes its replica. The match
+// goes on there, or ends without a result; never do both players win.
+TEST(EndToEnd, AMatchOutlivesItsPrimaryUnderSentinelWithoutADoubleWin) {
+    RedisSentinelGroup group;
+    ASSERT_TRUE(group.ok());
+    std::string address =
+        "redis-sentinel://127.0.0.1:" + std::to_string(group.sentinel().port()) + "/velkurano";
+    Player first(address, "First", {"--seconds", "40"});
+    Player second(address, "Second", {"--finish-after", "8", "--seconds", "40"});
+    ASSERT_NO_FATAL_FAILURE(StartInOrder(first, second));
+    ASSERT_TRUE(second.WaitFor("racing")) << second.Status();
+    ASSERT_TRUE(first.WaitFor("racing")) << first.Status();
+    RedisServer* primary = group.Primary();
+    ASSERT_TRUE(primary);
+    // Once the room has reached the replica, the primary dies mid-race.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::string keys = primary->Run({"DBSIZE"});
+            return keys != "0" && group.Replica()->Run({"DBSIZE"}) == keys;
+        },
+        10.0));
+    primary->Stop();
+    ASSERT_TRUE(group.WaitForNewPrimary(primary));
+    ASSERT_TRUE(second.WaitFor("done", 60.0)) << second.Status();
+    ASSERT_TRUE(first.WaitFor("done", 60.0)) << first.Status();
+    const Done a = ReadDone(first.Status());
+    const Done b = ReadDone(second.Status());
+    EXPECT_FALSE(a.result == "won" && b.result == "won");
+    // The replica had the room: the race went on to its end.
+    EXPECT_EQ(a.result, "lost");
+    EXPECT_EQ(b.result, "won");
+}
+
 TEST(EndToEnd, KillingOnePlayerMidRaceEndsTheMatchForTheOtherAfterTheSilence) {
     RedisServer server;
     ASSERT_TRUE(server.running());
-    Player first(server.port(), "First", {"--seconds", "40"});
-    Player second(server.port(), "Second", {"--seconds", "40"});
+    Player first(Url(server), "First", {"--seconds", "40"});
+    Player second(Url(server), "Second", {"--seconds", "40"});
     ASSERT_NO_FATAL_FAILURE(StartRacing(first, second));
     second.Kill();
     ASSERT_TRUE(first.WaitFor("done", 60.0)) << first.Status();
@@ -202,8 +257,8 @@ TEST(EndToEnd, KillingOnePlayerMidRaceEndsTheMatchForTheOtherAfterTheSilence) {
 TEST(EndToEnd, ARestartedServerMidRaceGivesNeitherPlayerAWin) {
     RedisServer server;
     ASSERT_TRUE(server.running());
-    Player first(server.port(), "First", {"--seconds", "40"});
-    Player second(server.port(), "Second", {"--seconds", "40"});
+    Player first(Url(server), "First", {"--seconds", "40"});
+    Player second(Url(server), "Second", {"--seconds", "40"});
     ASSERT_NO_FATAL_FAILURE(StartRacing(first, second));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     server.Stop();

@@ -1,10 +1,11 @@
 // One player of an online match as its own process, for the end-to-end
 // tests: the real controller, game and online match on a headless surface,
-// played against another such process through a redis-server. The player is
+// played against another such process through Redis (one server, a cluster
+// or a primary under Sentinel, as ADDRESS says). The player is
 // signed in with the given alias; it taps Online at a set time and, when
 // asked, completes its round a set time after the race starts.
 //
-//   online_game_process --port P --alias NAME --status FILE
+//   online_game_process --server ADDRESS --alias NAME --status FILE
 //                       [--online-at S] [--go FILE] [--finish-after S] [--seconds S]
 //
 // With --go the tap waits until FILE exists, so that a test can start the
@@ -26,6 +27,7 @@
 #include "engine/world/PlayerProfile.h"
 #include "online/OnlineMatch.h"
 #include "online/OnlineState.h"
+#include "platform/OnlineServices.h"
 #include "platform/RedisDatabase.h"
 #include "tests/online/SignedInNetwork.h"
 #include "tests/support/ShellSetup.h"
@@ -56,7 +58,7 @@ std::string Layout(const RoundInfo& info) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int port = 0;
+    std::string server;
     std::string alias = "player";
     std::string status;
     double onlineAt = 0.5;
@@ -66,8 +68,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         const char* value = argv[i + 1];
-        if (flag == "--port") {
-            port = atoi(value);
+        if (flag == "--server") {
+            server = value;
         } else if (flag == "--alias") {
             alias = value;
         } else if (flag == "--status") {
@@ -82,14 +84,14 @@ int main(int argc, char** argv) {
             seconds = atof(value);
         }
     }
-    if (port <= 0 || status.empty()) {
-        fprintf(stderr, "usage: %s --port P --status FILE [options]\n", argv[0]);
+    const std::optional<ServerAddress> address = ParseServerAddress(server);
+    if (!address || status.empty()) {
+        fprintf(stderr, "usage: %s --server ADDRESS --status FILE [options]\n", argv[0]);
         return 2;
     }
 
     MainQueue queue;
-    db::RedisSettings settings;
-    settings.port = port;
+    db::RedisSettings settings = RedisSettingsFor(*address, "");
     settings.reconnectMinSeconds = 0.02;
     settings.reconnectMaxSeconds = 0.2;
     db::RedisDatabase database(settings, queue);
