@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -87,4 +88,24 @@ TEST(Flags, WorldAtlasHoldsAll237FlagsAtTheirFrames) {
         EXPECT_LT(err / count, 0.02) << "flag " << i << " differs from " << flags::kFlags[i].file;
         EXPECT_GT(opaque, count * 3 / 4) << "flag " << i << " does not fill its frame";
     }
+}
+
+// A player whose locale names no country (such as "C") gets the fallback flag:
+// it must read as a flag, not as a blank grey card where a picture is missing.
+TEST(Flags, TheFallbackFlagIsAColouredPicture) {
+    const std::string path = std::string(VELKURANO_BUNDLE_DIR) + "/world.png";
+    int w = 0, h = 0, n = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> image(stbi_load(path.c_str(), &w, &h, &n, 4),
+                                                          stbi_image_free);
+    ASSERT_NE(image, nullptr) << path;
+    const AtlasRect r = atlas::flagFrames[flags::kFallbackFlag];
+    int coloured = 0;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            const unsigned char* p = image.get() + (static_cast<size_t>(y) * w + x) * 4;
+            const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+            coloured += p[3] > 200 && hi - lo > 80;
+        }
+    }
+    EXPECT_GT(coloured, r.w * r.h / 4);
 }

@@ -109,30 +109,35 @@ TEST(SpriteAtlas, ColourSwatchesAreSolid) {
     EXPECT_LT(veil[0] + veil[1] + veil[2], 60);
 }
 
-TEST(SpriteAtlas, GlyphRowsAreWhiteShapesInsideTheirBoxes) {
+TEST(SpriteAtlas, GlyphRowsAreWhiteFacesWithADarkEdgeInsideTheirBoxes) {
     for (const FontRows* rows : {&uiFontRows, &menuFontRows}) {
         const Decoded& d = Atlas(rows->atlas);
         ASSERT_TRUE(d.px);
         for (int i = 0; i < kGlyphCount; ++i) {
             const AtlasRect r = GlyphFrame(*rows, i);
-            int lit = 0;
-            bool white = true;
+            SCOPED_TRACE(std::string(Info(rows->atlas).file) + " glyph '" + char(kFirstGlyph + i) +
+                         "'");
+            int face = 0, edge = 0;
+            bool grey = true;
             for (int y = r.y; y < r.y + r.h; ++y) {
                 for (int x = r.x; x < r.x + r.w; ++x) {
                     const unsigned char* p = d.At(x, y);
-                    if (p[3] > 0) {
-                        ++lit;
-                        white = white && p[0] == 255 && p[1] == 255 && p[2] == 255;
+                    if (p[3] == 0) {
+                        continue;
                     }
+                    // Only shades of grey, so a tint colours the face alone.
+                    grey = grey && p[0] == p[1] && p[1] == p[2];
+                    face += p[3] > 128 && p[0] > 220;
+                    edge += p[3] > 100 && p[0] < 60;
                 }
             }
-            EXPECT_GT(lit, 0) << Info(rows->atlas).file << " glyph '" << char(kFirstGlyph + i)
-                              << "' is empty";
-            EXPECT_TRUE(white) << "glyph '" << char(kFirstGlyph + i) << "' is not white";
+            EXPECT_GT(face, 0) << "no white face";
+            EXPECT_GT(edge, 0) << "no dark edge";
+            EXPECT_TRUE(grey);
             // The gap after each glyph stays clear, so neighbours never bleed in.
             for (int y = r.y; y < r.y + r.h; ++y)
                 for (int x = r.x + r.w; x < r.x + r.w + kGlyphGap; ++x)
-                    ASSERT_EQ(d.At(x, y)[3], 0) << "gap after '" << char(kFirstGlyph + i) << "'";
+                    ASSERT_EQ(d.At(x, y)[3], 0) << "gap after the glyph";
         }
     }
 }

@@ -124,6 +124,24 @@ void ShootAll(Shots& s) {
         snprintf(name, sizeof name, "garage-%02d", car);
         s.Save(name);
     }
+
+    // Every car's cockpit on an empty road, and the starter car's with the
+    // driver seated on the right.
+    for (int car = 0; car < kCarModelCount; ++car) {
+        for (bool right : {false, true}) {
+            if (right && car != 0) {
+                continue;
+            }
+            CMap own;
+            scenesetup::PrepareWorld(right);
+            scenesetup::DriveRound(own, 0, car, 1.0f);
+            s.Begin();
+            r.DrawDrivingScene(own, 4);
+            char name[32];
+            snprintf(name, sizeof name, "cockpit-car%02d%s", car, right ? "-right" : "");
+            s.Save(name);
+        }
+    }
 }
 
 }  // namespace
