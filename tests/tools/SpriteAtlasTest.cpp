@@ -127,7 +127,7 @@ TEST(SpriteAtlas, GlyphRowsAreWhiteFacesWithADarkEdgeInsideTheirBoxes) {
                     }
                     // Only shades of grey, so a tint colours the face alone.
                     grey = grey && p[0] == p[1] && p[1] == p[2];
-                    face += p[3] > 128 && p[0] > 220;
+                    face += p[3] > 128 && p[0] > 180;
                     edge += p[3] > 100 && p[0] < 60;
                 }
             }

@@ -203,8 +203,10 @@ Mesh FenceMesh() {
     arm.Face({0, 0.4f, 10}, {-0.2f, 0, 0}, {0, 0.4f, 0}, kBarrierTop);
     // The railings stop short of the block's middle, where a parking bay
     // (6 m long, centred 70 m from the junction in the outer lane of either
-    // side) lies along the kerb, so nothing stands between bay and pavement.
-    constexpr float kRailStart = 20, kRailEnd = 70 - 3 - 1.5f;
+    // side) lies along the kerb: 5 m clear of each end of the bay, so that
+    // no railing stands between bay and pavement, nor in front of a car
+    // parked in it when seen from the pavement at an angle.
+    constexpr float kRailStart = 20, kRailEnd = 70 - 3 - 5.0f;
     constexpr int kSections = 4;
     constexpr float kHalf = (kRailEnd - kRailStart) / kSections / 2;
     for (float side : {-1.0f, 1.0f}) {

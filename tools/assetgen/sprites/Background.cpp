@@ -100,6 +100,8 @@ Image PaintBackground() {
         img.FillRoundedRect(
             x + 3, top + 3, w - 6, bottom - top - 6, 6,
             gen::VerticalGradient(top, Rgb(236, 236, 230), bottom, Rgb(206, 208, 204)));
+        img.StrokeRoundedRect(x + 6, top + 6, w - 12, bottom - top - 12, 4, 1.5f,
+                              Rgb(70, 100, 150));
     }
     // The tab bar's strip reaches only part of the way across; the band
     // continues it to the right edge at every width.
