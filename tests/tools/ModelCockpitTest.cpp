@@ -6,6 +6,7 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/graphics/Camera.h"
@@ -93,6 +94,22 @@ TEST_F(ModelCockpit, BonnetAndDashboardCloseTheViewBelow) {
         }
         EXPECT_EQ(open, 0) << "eye side " << side;
     });
+}
+
+// Whatever stands out of a car's sides (the door mirrors) sits no further
+// ahead of the driver's eye than the cockpit camera's near plane (0.8 m), so
+// that it never shows at the edge of the cockpit view as a loose block.
+TEST(ModelCockpitParts, NothingBesideTheCarInTheDriversView) {
+    for (int i = 0; i < 30; ++i) {
+        const gen::CarShape shape = gen::MakeCarShape(i);
+        const gen::Mesh body = gen::CarBodyMesh(shape, "body", "skin.png");
+        const float eyeZ = gen::EyeZ(shape.size);
+        for (const gen::Vertex& v : body.vertices) {
+            if (std::fabs(v.p.x) > shape.W + 0.01f) {
+                EXPECT_LT(v.p.z - eyeZ, 0.8f) << "car " << i << " x " << v.p.x;
+            }
+        }
+    }
 }
 
 }  // namespace
