@@ -54,11 +54,19 @@ TEST(Flags, EveryIndexHasAPictureInTheFlagSet) {
     }
 }
 
-TEST(Flags, WorldAtlasHoldsAll237FlagsAtTheirFrames) {
+// The bundle's world atlas, decoded to RGBA.
+struct WorldAtlas {
     const std::string path = std::string(VELKURANO_BUNDLE_DIR) + "/world.png";
     int w = 0, h = 0, n = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> image(stbi_load(path.c_str(), &w, &h, &n, 4),
-                                                          stbi_image_free);
+    std::unique_ptr<unsigned char, void (*)(void*)> image{stbi_load(path.c_str(), &w, &h, &n, 4),
+                                                          stbi_image_free};
+};
+
+TEST(Flags, WorldAtlasHoldsAll237FlagsAtTheirFrames) {
+    const WorldAtlas atlas;
+    const std::string& path = atlas.path;
+    const int w = atlas.w, h = atlas.h;
+    const auto& image = atlas.image;
     ASSERT_NE(image, nullptr) << path;
     // The frames are read at atlas coordinates: an atlas of another size fails here.
     const atlas::AtlasInfo& info = atlas::Info(atlas::flagAtlas);
@@ -93,16 +101,13 @@ TEST(Flags, WorldAtlasHoldsAll237FlagsAtTheirFrames) {
 // A player whose locale names no country (such as "C") gets the fallback flag:
 // it must read as a flag, not as a blank grey card where a picture is missing.
 TEST(Flags, TheFallbackFlagIsAColouredPicture) {
-    const std::string path = std::string(VELKURANO_BUNDLE_DIR) + "/world.png";
-    int w = 0, h = 0, n = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> image(stbi_load(path.c_str(), &w, &h, &n, 4),
-                                                          stbi_image_free);
-    ASSERT_NE(image, nullptr) << path;
+    const WorldAtlas atlas;
+    ASSERT_NE(atlas.image, nullptr) << atlas.path;
     const AtlasRect r = atlas::flagFrames[flags::kFallbackFlag];
     int coloured = 0;
     for (int y = r.y; y < r.y + r.h; ++y) {
         for (int x = r.x; x < r.x + r.w; ++x) {
-            const unsigned char* p = image.get() + (static_cast<size_t>(y) * w + x) * 4;
+            const unsigned char* p = atlas.image.get() + (static_cast<size_t>(y) * atlas.w + x) * 4;
             const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
             coloured += p[3] > 200 && hi - lo > 80;
         }
