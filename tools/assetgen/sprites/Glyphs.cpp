@@ -18,8 +18,8 @@ constexpr int kBaseline = 23;
 // scene. The face is narrowed by a pixel on each side so that the edge fits
 // inside the glyph's own box: advances and frames stay as they are.
 constexpr int kEdgePad = 1;
-constexpr float kEdgeRadius = 1.5f;
-constexpr float kEdgeAlpha = 0.9f;
+constexpr float kEdgeRadius = 2.0f;
+constexpr float kEdgeAlpha = 1.0f;
 
 // The glyph's face (white, alpha carrying the shape) over its dark edge.
 gen::Image WithDarkEdge(const gen::Image& face) {
