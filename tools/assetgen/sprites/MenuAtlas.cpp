@@ -403,11 +403,11 @@ Image PaintMenuAtlas() {
     // achievements button.
     RoundIcon(img, B(64), pal::kOrange, 1);
     // 2: empty panel of the scrolling strips. The strips stand their panels
-    // 210 apart, so the card is painted 214 wide: neighbours meet without
+    // 210 apart, so the card is painted 210 wide: neighbours meet without
     // covering each other. Opaque, so nothing behind the strip shows through.
     {
         const Box b = ToBox(B(2));
-        const float x = b.x + 15, w = b.w - 30;
+        const float x = b.x + 17, w = b.w - 34;
         img.FillRoundedRect(x, b.y + 2, w, b.h - 4, 16,
                             gen::VerticalGradient(b.y, Rgb(40, 60, 96), b.b(), Rgb(14, 24, 44)));
         img.StrokeRoundedRect(x, b.y + 2, w, b.h - 4, 16, 2, Rgb(120, 150, 200));
@@ -482,15 +482,15 @@ Image PaintMenuAtlas() {
         img.FillRect(b.cx() - 1, b.y + 6, 2, b.h - 12, WithAlpha(gen::kWhite, 0.3f));
     }
     // The name plate and the caption plate stay within the card they are
-    // drawn on (the card spans 115 left and 99 right of the plate's centre;
-    // the caption plate's centre is 7.5 left of the card's).
+    // drawn on (the card spans 113 left and 97 right of the name plate's
+    // centre; the caption plate's centre is 7.5 left of the card's).
     {
         const Box b = ToBox(B(40));
         Plate(img, {b.cx() - 88, b.y + 1, 176, b.h - 2}, 15, Rgb(20, 30, 50), Rgb(230, 150, 60));
     }
     {
         const Box b = ToBox(B(41));
-        Plate(img, {b.cx() - 98, b.y + 1, 196, b.h - 2}, 11, Rgb(10, 16, 30), Rgb(90, 110, 140));
+        Plate(img, {b.cx() - 96, b.y + 1, 192, b.h - 2}, 11, Rgb(10, 16, 30), Rgb(90, 110, 140));
     }
 
     PaintOnlineFace(img, 42);
