@@ -269,6 +269,22 @@ Overlay::Box Overlay::PanelBox(float w, float h) const {
     return {(w - panelW) * 0.5f, (h - panelH) * 0.5f, panelW, panelH};
 }
 
+Overlay::FullScreenLayout Overlay::FullScreenBoxes(float w, float h) {
+    // Top row: the title centred between the screen's edges but kept clear
+    // of the close button or countdown box in the top right corner. Bottom:
+    // the message. The picture fills what is between, centred both ways.
+    constexpr float kGap = 16.0f;
+    FullScreenLayout l;
+    l.titleY = 16.0f + kButtonHeight * 0.5f;
+    l.titleHalfWidth = std::max(40.0f, w * 0.5f - (20.0f + kCloseWidth + kGap));
+    l.messageY = h - 34.0f;
+    const float top = 16.0f + kButtonHeight + kGap;
+    const float bottom = l.messageY - 13.0f - kGap;
+    const float pictureW = w * 0.8f;
+    l.picture = {(w - pictureW) * 0.5f, top, pictureW, std::max(0.0f, bottom - top)};
+    return l;
+}
+
 int Overlay::ListRowsShown(float w, float h) const {
     // Rows run from under the title to above the buttons; a short screen
     // shows fewer of them rather than letting the last run under the buttons.
@@ -331,13 +347,14 @@ void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight
     const bool live = ButtonsLive();
     if (FullScreen(p.kind)) {
         overlaydraw::Rect(0.0f, 0.0f, w, h, {0.05f, 0.07f, 0.12f, 1.0f});
+        const FullScreenLayout l = FullScreenBoxes(w, h);
         if (!p.picture.empty()) {
-            overlaydraw::Picture(m_pictures, p.picture.c_str(), w * 0.5f, h * 0.5f + 5.0f, w * 0.7f,
-                                 h * 0.62f);
+            overlaydraw::Picture(m_pictures, p.picture.c_str(), l.picture.x + l.picture.w * 0.5f,
+                                 l.picture.y + l.picture.h * 0.5f, l.picture.w, l.picture.h);
         }
-        overlaydraw::Text(font, p.title, w * 0.5f, h * 0.5f - h * 0.34f, 40.0f, w * 0.3f,
+        overlaydraw::Text(font, p.title, w * 0.5f, l.titleY, 40.0f, l.titleHalfWidth,
                           {1.0f, 0.85f, 0.3f, 1.0f});
-        overlaydraw::Text(font, p.message, w * 0.5f, h - 40.0f, 26.0f, w * 0.45f,
+        overlaydraw::Text(font, p.message, w * 0.5f, l.messageY, 26.0f, w * 0.45f,
                           {1.0f, 1.0f, 1.0f, 1.0f});
         char line[64];
         const double left = std::max(CountdownLeft(), ButtonsLockedFor());

@@ -113,6 +113,15 @@ public:
     static constexpr int kListRows = 7;
     int ListRowsShown(float logicalWidth, float logicalHeight) const;
 
+    // Where a full-screen house ad puts its title (centre y and the most
+    // half width it may take), its picture and its message (centre y).
+    struct FullScreenLayout {
+        float titleY, titleHalfWidth;
+        Box picture;
+        float messageY;
+    };
+    static FullScreenLayout FullScreenBoxes(float logicalWidth, float logicalHeight);
+
 private:
     Box PanelBox(float logicalWidth, float logicalHeight) const;
     // -1 closes without a button.

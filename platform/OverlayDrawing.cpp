@@ -26,13 +26,38 @@ void Quad(const GLfloat* vertices, GLenum mode, int count, Color c) {
     glEnable(GL_TEXTURE_2D);
 }
 
-Texture2D* LoadPicture(PictureCache& cache, const char* name) {
-    std::map<std::string, std::unique_ptr<Texture2D>>& pictures = cache.textures;
+// The smallest box around the pixels that are not fully transparent, as
+// fractions of the image; the whole image when all of it is.
+void OpaqueBounds(const DecodedImage& image, CachedPicture* picture) {
+    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height; ++y) {
+        const unsigned char* row = image.pixels + static_cast<size_t>(y) * image.width * 4;
+        for (int x = 0; x < image.width; ++x) {
+            if (row[x * 4 + 3] != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < x0 || y1 < y0) {
+        return;
+    }
+    const float w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+    picture->x0 = static_cast<float>(x0) / w;
+    picture->y0 = static_cast<float>(y0) / h;
+    picture->x1 = static_cast<float>(x1 + 1) / w;
+    picture->y1 = static_cast<float>(y1 + 1) / h;
+}
+
+CachedPicture* LoadPicture(PictureCache& cache, const char* name) {
+    std::map<std::string, CachedPicture>& pictures = cache.textures;
     auto found = pictures.find(name);
     if (found != pictures.end()) {
-        return found->second.get();
+        return found->second.texture ? &found->second : nullptr;
     }
-    std::unique_ptr<Texture2D>& slot = pictures[name];
+    CachedPicture& slot = pictures[name];
     const char* path = GetResourcePath(name, "png");
     if (path == nullptr) {
         path = GetResourcePath(name, "jpg");
@@ -44,10 +69,11 @@ Texture2D* LoadPicture(PictureCache& cache, const char* name) {
     }
     auto texture = std::make_unique<Texture2D>();
     if (texture->initWithImage(&image)) {
-        slot = std::move(texture);
+        slot.texture = std::move(texture);
+        OpaqueBounds(image, &slot);
     }
     FreeDecodedImage(&image);
-    return slot.get();
+    return slot.texture ? &slot : nullptr;
 }
 
 }  // namespace
@@ -107,22 +133,26 @@ PictureCache::PictureCache() = default;
 PictureCache::~PictureCache() = default;
 
 void Picture(PictureCache& cache, const char* name, float cx, float cy, float w, float h) {
-    Texture2D* texture = LoadPicture(cache, name);
-    if (texture == nullptr || texture->contentSize().width <= 0 ||
-        texture->contentSize().height <= 0) {
+    CachedPicture* picture = LoadPicture(cache, name);
+    if (picture == nullptr) {
         return;
     }
+    Texture2D* texture = picture->texture.get();
     const Size2D size = texture->contentSize();
-    const float scale =
-        std::min(w / static_cast<float>(size.width), h / static_cast<float>(size.height));
-    const float dw = static_cast<float>(size.width) * scale;
-    const float dh = static_cast<float>(size.height) * scale;
+    const float pw = static_cast<float>(size.width) * (picture->x1 - picture->x0);
+    const float ph = static_cast<float>(size.height) * (picture->y1 - picture->y0);
+    if (pw <= 0.0f || ph <= 0.0f) {
+        return;
+    }
+    const float scale = std::min(w / pw, h / ph);
+    const float dw = pw * scale;
+    const float dh = ph * scale;
     const float x = cx - dw * 0.5f;
     const float y = cy - dh * 0.5f;
     const GLfloat v[] = {x, y, x + dw, y, x, y + dh, x + dw, y + dh};
-    const GLfloat s = texture->maxS();
-    const GLfloat t = texture->maxT();
-    const GLfloat uv[] = {0.0f, 0.0f, s, 0.0f, 0.0f, t, s, t};
+    const GLfloat s0 = picture->x0 * texture->maxS(), s1 = picture->x1 * texture->maxS();
+    const GLfloat t0 = picture->y0 * texture->maxT(), t1 = picture->y1 * texture->maxT();
+    const GLfloat uv[] = {s0, t0, s1, t0, s0, t1, s1, t1};
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture->name());
     glEnableClientState(GL_VERTEX_ARRAY);

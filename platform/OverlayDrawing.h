@@ -24,15 +24,22 @@ void Frame(float x, float y, float w, float h, Color color);
 // align 0 centres on x, -1 starts at x; y is the vertical centre.
 void Text(Font& font, const std::string& text, float x, float y, float size, float maxHalfWidth,
           Color color, int align = 0);
+// A picture loaded for one GL context, with the part of it that is not
+// transparent (as fractions of its width and height).
+struct CachedPicture {
+    std::unique_ptr<Texture2D> texture;
+    float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+};
 // Pictures loaded for one GL context; released with it.
 struct PictureCache {
     PictureCache();
     ~PictureCache();
-    std::map<std::string, std::unique_ptr<Texture2D>> textures;
+    std::map<std::string, CachedPicture> textures;
 };
 
-// A bundle picture ("name" of a .png or .jpg) fitted into the box centred
-// on (cx, cy); loaded once into the cache. Nothing when the bundle lacks it.
+// The visible part of a bundle picture ("name" of a .png or .jpg; an atlas
+// shows just its painted area) fitted into the box centred on (cx, cy);
+// loaded once into the cache. Nothing when the bundle lacks it.
 void Picture(PictureCache& cache, const char* name, float cx, float cy, float w, float h);
 // Words of text in lines no wider than width at size; at most maxLines.
 std::vector<std::string> WrapLines(Font& font, const std::string& text, float size, float width,

@@ -6,6 +6,7 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/Device.h"
@@ -178,6 +179,26 @@ TEST_P(OverlayShots, RewardedVideoCountdown) {
     Shoot("overlay-video", [&](int w, int h) {
         const Rgba corner = PixelAt(w - 3, h - 3, h);
         EXPECT_LT(corner.r + corner.g + corner.b, 120) << corner;
+        // The picture (the painted part of its image, not the empty rest of
+        // the atlas it sits in) is centred across the screen.
+        const Rgba backdrop = PixelAt(3, h / 2, h);
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x) {
+            const Rgba p = PixelAt(x, h / 2, h);
+            if (std::abs(p.r - backdrop.r) + std::abs(p.g - backdrop.g) +
+                    std::abs(p.b - backdrop.b) >
+                24) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        ASSERT_GE(first, 0);
+        EXPECT_NEAR((first + last) * 0.5, w * 0.5, 3.0) << first << ".." << last;
+        // The title keeps clear of the countdown box beside it.
+        const Overlay::FullScreenLayout l = Overlay::FullScreenBoxes(800.0f, 800.0f * h / w);
+        const Overlay::Box close = overlay->ButtonBoxes(800.0f, 800.0f * h / w)[0];
+        EXPECT_LE(400.0f + l.titleHalfWidth, close.x - 10.0f);
+        EXPECT_GE(l.picture.y, close.y + close.h + 10.0f);
     });
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -53,11 +54,19 @@ TEST(Flags, EveryIndexHasAPictureInTheFlagSet) {
     }
 }
 
-TEST(Flags, WorldAtlasHoldsAll237FlagsAtTheirFrames) {
+// The bundle's world atlas, decoded to RGBA.
+struct WorldAtlas {
     const std::string path = std::string(VELKURANO_BUNDLE_DIR) + "/world.png";
     int w = 0, h = 0, n = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> image(stbi_load(path.c_str(), &w, &h, &n, 4),
-                                                          stbi_image_free);
+    std::unique_ptr<unsigned char, void (*)(void*)> image{stbi_load(path.c_str(), &w, &h, &n, 4),
+                                                          stbi_image_free};
+};
+
+TEST(Flags, WorldAtlasHoldsAll237FlagsAtTheirFrames) {
+    const WorldAtlas atlas;
+    const std::string& path = atlas.path;
+    const int w = atlas.w, h = atlas.h;
+    const auto& image = atlas.image;
     ASSERT_NE(image, nullptr) << path;
     // The frames are read at atlas coordinates: an atlas of another size fails here.
     const atlas::AtlasInfo& info = atlas::Info(atlas::flagAtlas);
@@ -87,4 +96,21 @@ TEST(Flags, WorldAtlasHoldsAll237FlagsAtTheirFrames) {
         EXPECT_LT(err / count, 0.02) << "flag " << i << " differs from " << flags::kFlags[i].file;
         EXPECT_GT(opaque, count * 3 / 4) << "flag " << i << " does not fill its frame";
     }
+}
+
+// A player whose locale names no country (such as "C") gets the fallback flag:
+// it must read as a flag, not as a blank grey card where a picture is missing.
+TEST(Flags, TheFallbackFlagIsAColouredPicture) {
+    const WorldAtlas atlas;
+    ASSERT_NE(atlas.image, nullptr) << atlas.path;
+    const AtlasRect r = atlas::flagFrames[flags::kFallbackFlag];
+    int coloured = 0;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            const unsigned char* p = atlas.image.get() + (static_cast<size_t>(y) * atlas.w + x) * 4;
+            const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+            coloured += p[3] > 200 && hi - lo > 80;
+        }
+    }
+    EXPECT_GT(coloured, r.w * r.h / 4);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -109,30 +111,114 @@ TEST(SpriteAtlas, ColourSwatchesAreSolid) {
     EXPECT_LT(veil[0] + veil[1] + veil[2], 60);
 }
 
-TEST(SpriteAtlas, GlyphRowsAreWhiteShapesInsideTheirBoxes) {
+TEST(SpriteAtlas, GlyphRowsAreWhiteFacesWithADarkEdgeInsideTheirBoxes) {
     for (const FontRows* rows : {&uiFontRows, &menuFontRows}) {
         const Decoded& d = Atlas(rows->atlas);
         ASSERT_TRUE(d.px);
         for (int i = 0; i < kGlyphCount; ++i) {
             const AtlasRect r = GlyphFrame(*rows, i);
-            int lit = 0;
-            bool white = true;
+            SCOPED_TRACE(std::string(Info(rows->atlas).file) + " glyph '" + char(kFirstGlyph + i) +
+                         "'");
+            int face = 0, edge = 0;
+            bool grey = true;
             for (int y = r.y; y < r.y + r.h; ++y) {
                 for (int x = r.x; x < r.x + r.w; ++x) {
                     const unsigned char* p = d.At(x, y);
-                    if (p[3] > 0) {
-                        ++lit;
-                        white = white && p[0] == 255 && p[1] == 255 && p[2] == 255;
+                    if (p[3] == 0) {
+                        continue;
                     }
+                    // Only shades of grey, so a tint colours the face alone.
+                    grey = grey && p[0] == p[1] && p[1] == p[2];
+                    face += p[3] > 128 && p[0] > 180;
+                    edge += p[3] > 100 && p[0] < 60;
                 }
             }
-            EXPECT_GT(lit, 0) << Info(rows->atlas).file << " glyph '" << char(kFirstGlyph + i)
-                              << "' is empty";
-            EXPECT_TRUE(white) << "glyph '" << char(kFirstGlyph + i) << "' is not white";
+            EXPECT_GT(face, 0) << "no white face";
+            EXPECT_GT(edge, 0) << "no dark edge";
+            EXPECT_TRUE(grey);
             // The gap after each glyph stays clear, so neighbours never bleed in.
             for (int y = r.y; y < r.y + r.h; ++y)
                 for (int x = r.x + r.w; x < r.x + r.w + kGlyphGap; ++x)
-                    ASSERT_EQ(d.At(x, y)[3], 0) << "gap after '" << char(kFirstGlyph + i) << "'";
+                    ASSERT_EQ(d.At(x, y)[3], 0) << "gap after the glyph";
         }
     }
+}
+
+namespace {
+
+// Half the width of what is painted (not fully transparent) along the
+// middle row of a frame, measured from the frame's centre, the larger side.
+float PaintedHalfWidth(const Decoded& d, const AtlasRect& r) {
+    const int y = r.y + r.h / 2;
+    float half = 0;
+    for (int x = r.x; x < r.x + r.w; ++x) {
+        if (d.At(x, y)[3] > 0) {
+            half = std::max(half, std::fabs(x + 0.5f - (r.x + r.w * 0.5f)));
+        }
+    }
+    return half;
+}
+
+}  // namespace
+
+// The menu strips stand their cards 210 apart, each card drawn 8 left of the
+// panel's centre; the car's name plate is centred on the panel, the caption
+// plate 15.5 left of it. Cards must not cover each other, must hide what is
+// behind the strip, and the plates must stay on their own card.
+TEST(SpriteAtlas, StripCardsAndPlatesFitTheirPlaces) {
+    const Decoded& d = Atlas(AtlasId::Menu);
+    ASSERT_TRUE(d.px);
+    const AtlasRect card = buttonFrames[2];
+    const float cardHalf = PaintedHalfWidth(d, card);
+    EXPECT_LE(2 * cardHalf, 210.0f);
+    EXPECT_EQ(d.At(card.x + card.w / 2, card.y + card.h / 2)[3], 255) << "see-through card";
+    EXPECT_LE(PaintedHalfWidth(d, buttonFrames[40]), cardHalf - 8.0f) << "name plate";
+    EXPECT_LE(PaintedHalfWidth(d, buttonFrames[41]), cardHalf - 7.5f) << "caption plate";
+}
+
+// The menu background is drawn with its bottom edge on the screen's, 800
+// wide. Under the tab bar (the bottom 24) it continues the bar's strip across
+// the whole width; behind the credits' near-black names (centred 140 right of
+// the middle at 0.68 and 0.72 of the screen height, scale 0.75) it is light,
+// at every screen shape.
+TEST(SpriteAtlas, MenuBackgroundCarriesTheTabBarAndBacksTheCredits) {
+    const Decoded& bg = Atlas(AtlasId::Background);
+    const Decoded& menu = Atlas(AtlasId::Menu);
+    ASSERT_TRUE(bg.px);
+    ASSERT_TRUE(menu.px);
+    const AtlasRect f = backgroundFrame, strip = buttonFrames[3];
+    for (int row : {4, 12, 20}) {
+        const unsigned char* want = menu.At(strip.x + strip.w / 2, strip.y + row);
+        for (int x = f.x; x < f.x + f.w; x += 8) {
+            const unsigned char* got = bg.At(x, f.y + f.h - 24 + row);
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_NEAR(got[c], want[c], 12) << "row " << row << " x " << x - f.x;
+            }
+        }
+    }
+    for (const float aspect : {1334.0f / 750, 1024.0f / 768, 2436.0f / 1125}) {
+        const float sh = 800.0f / aspect;
+        for (const float y : {sh * 0.68f - 14.0f, sh * 0.72f + 14.0f}) {
+            const int row = f.y + f.h - static_cast<int>(sh - y);
+            for (int dy = -10; dy <= 10; dy += 5) {
+                for (int x = 540 - 72; x <= 540 + 72; x += 4) {
+                    const unsigned char* p = bg.At(f.x + x, row + dy);
+                    EXPECT_GT(p[0] + p[1] + p[2], 3 * 170)
+                        << "aspect " << aspect << " x " << x << " y " << y + dy;
+                }
+            }
+        }
+    }
+}
+
+// On the success screen the result rows and the cup's picture stand over the
+// car driving past: the rows' plates are see-through, and the picture keeps
+// its upper part (where a tall screen shows the car behind it) nearly clear.
+TEST(SpriteAtlas, SuccessPiecesLeaveTheCarInSight) {
+    const Decoded& d = Atlas(AtlasId::Ui);
+    ASSERT_TRUE(d.px);
+    const AtlasRect row = uiFrames[5];
+    EXPECT_LT(d.At(row.x + row.w / 2, row.y + row.h / 2)[3], 200);
+    const AtlasRect picture = uiFrames[20];
+    EXPECT_LT(Coverage(d, {picture.x, picture.y, picture.w, 90}), 0.1f);
 }

@@ -89,6 +89,22 @@ void ForEachScene(MapRenderer& r, Shoot&& shoot) {
             r.DrawGarageCar(car);
         });
     }
+
+    // Every car's cockpit on an empty road, and the starter car's with the
+    // driver seated on the right.
+    for (int car = 0; car < kCarModelCount; ++car) {
+        for (bool right : {false, true}) {
+            if (right && car != 0) {
+                continue;
+            }
+            CMap own;
+            scenesetup::PrepareWorld(right);
+            scenesetup::DriveRound(own, 0, car, 1.0f);
+            char name[32];
+            snprintf(name, sizeof name, "cockpit-car%02d%s", car, right ? "-right" : "");
+            shoot(name, [&] { r.DrawDrivingScene(own, 4); });
+        }
+    }
 }
 
 }  // namespace sceneshots

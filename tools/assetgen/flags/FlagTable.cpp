@@ -6,7 +6,9 @@
 namespace flags {
 
 // Indices without a country code of their own carry regional or neighbouring
-// flags of the set; 156 is the neutral flag shown for unknown countries.
+// flags of the set; 156 is the neutral flag shown for unknown countries (as
+// for a locale that names none, such as "C"): the flag of Earth, since the
+// set's own generic flag is a blank grey card that reads as a missing picture.
 const FlagEntry kFlags[kFlagCount] = {
     {"ax", {}},                    // 0
     {"_united_nations", {}},       // 1
@@ -164,7 +166,7 @@ const FlagEntry kFlags[kFlagCount] = {
     {"nf", {}},                    // 153
     {"kp", {}},                    // 154
     {"no", {"NO"}},                // 155
-    {"_generic", {}},              // 156
+    {"_earth_pernefeldt", {}},     // 156
     {"om", {"OM"}},                // 157
     {"_olympic", {}},              // 158
     {"pk", {"PK"}},                // 159

@@ -252,6 +252,76 @@ struct SkinMap {
 
 }  // namespace
 
+CarStation WindscreenFoot(const CarShape& s) {
+    const auto& st = s.stations;
+    for (size_t i = 0; i + 1 < st.size(); ++i) {
+        if (st[i + 1].top > s.belt + 0.1f) {
+            return st[i];
+        }
+    }
+    return st.front();
+}
+
+namespace {
+
+// The inside seen from the driver's seat: the body's own faces are culled
+// from within, so without these the road would show between the bonnet and
+// the dashboard. A dashboard top reaching back past the driver from the
+// windscreen, a bulkhead under its front edge (a look just past that edge
+// goes forwards under the bonnet), and the inner sides of the doors and wings
+// from the wings' underside up to the dashboard and the bonnet's edges.
+void AddCockpit(Mesh& m, const CarShape& s, const UvRect& trim) {
+    const auto& st = s.stations;
+    const CarStation foot = WindscreenFoot(s);
+    size_t next = 0;
+    while (next + 1 < st.size() && st[next].z > foot.z) {
+        ++next;
+    }
+    next = std::min(next + 1, st.size() - 1);
+    const CarStation& screenTop = st[next];
+    // The dashboard meets the windscreen at its foot, or higher up where a
+    // driver sits high over a short nose: where a look 19 degrees down meets
+    // the glass, so that a band of dashboard shows above the lower edge of
+    // the cockpit view (22.5 degrees down) whatever the car.
+    constexpr float kSlope = 0.34f;
+    const float eyeY = s.size.eyeHeight, eyeZ = EyeZ(s.size);
+    // Along the glass from its foot (t = 0) to its top (t = 1): how far the
+    // look passes over the foot, and how fast the glass climbs towards it.
+    const float over = eyeY - kSlope * (foot.z - eyeZ) - foot.top;
+    const float climb = (screenTop.top - foot.top) + kSlope * (screenTop.z - foot.z);
+    const float t = over > 0 && climb > 0 ? std::min(over / climb, 0.8f) : 0.0f;
+    const float z = Lerp(foot.z, screenTop.z, t), y = Lerp(foot.top, screenTop.top, t);
+    const float zBack = eyeZ - 0.6f;
+    if (z <= zBack || y <= s.sillTop) {
+        return;
+    }
+    const float x = s.TopHalfWidth(y) * Lerp(foot.w, screenTop.w, t) - 0.01f;
+    const float hz = (z - zBack) / 2, zc = (z + zBack) / 2;
+    m.Face({0, y, zc}, {x, 0, 0}, {0, 0, -hz}, trim);
+    const float hy = (y - s.sillTop) / 2, yc = (y + s.sillTop) / 2;
+    m.Face({0, yc, z - 0.002f}, {-x, 0, 0}, {0, hy, 0}, trim);
+    m.Face({-x, yc, zc}, {0, 0, -hz}, {0, hy, 0}, trim);
+    m.Face({x, yc, zc}, {0, 0, hz}, {0, hy, 0}, trim);
+    // The wings' inner sides from the bonnet's front to the windscreen, just
+    // under the bonnet's edges.
+    const float u = trim.U(0.5f), v = trim.V(0.5f);
+    for (size_t i = 0; i + 1 < st.size() && st[i].z > foot.z; ++i) {
+        const CarStation& a = st[i];
+        const CarStation& b = st[i + 1];
+        const float xa = s.W * a.w - 0.01f, xb = s.W * b.w - 0.01f;
+        const float ta = a.top - 0.01f, tb = b.top - 0.01f, bot = s.sillTop;
+        if (ta <= bot || tb <= bot) {
+            continue;
+        }
+        m.Quad({{-xa, bot, a.z}, u, v}, {{-xb, bot, b.z}, u, v}, {{-xb, tb, b.z}, u, v},
+               {{-xa, ta, a.z}, u, v});
+        m.Quad({{xa, bot, a.z}, u, v}, {{xa, ta, a.z}, u, v}, {{xb, tb, b.z}, u, v},
+               {{xb, bot, b.z}, u, v});
+    }
+}
+
+}  // namespace
+
 Mesh CarBodyMesh(const CarShape& s, const std::string& name, const std::string& texture) {
     Mesh m;
     m.name = name;
@@ -318,14 +388,10 @@ Mesh CarBodyMesh(const CarShape& s, const std::string& name, const std::string& 
     const UvRect body = Px(462, 500, 10, 10, 512, 512);
     const UvRect trim = Px(482, 500, 10, 10, 512, 512);
     if (s.kind != CarKind::Truck && s.kind != CarKind::Bus) {
-        // Door mirrors just behind the windscreen's foot.
-        float zm = st.front().z;
-        for (size_t i = 0; i + 1 < st.size(); ++i) {
-            if (st[i + 1].top > s.belt + 0.1f) {
-                zm = st[i].z - 0.12f;
-                break;
-            }
-        }
+        // Door mirrors behind the windscreen's foot, but no further ahead
+        // than the driver's shoulder: nearer than the cockpit camera's near
+        // plane, so they never stand in the driver's view as a loose block.
+        const float zm = std::min(WindscreenFoot(s).z - 0.12f, EyeZ(s.size) + 0.7f);
         for (float side : {-1.0f, 1.0f}) {
             const float x0 = side * s.W, x1 = side * (s.W + 0.16f);
             m.Box({std::min(x0, x1), s.belt + 0.02f, zm - 0.1f},
@@ -362,6 +428,7 @@ Mesh CarBodyMesh(const CarShape& s, const std::string& name, const std::string& 
         const Vec3 c{0, (s.belt + s.bottom) * 0.5f + 0.1f, st.back().z};
         m.Box({c.x - 0.3f, c.y - 0.3f, -s.size.halfLength}, {c.x + 0.3f, c.y + 0.3f, c.z}, trim);
     }
+    AddCockpit(m, s, trim);
     // Underside, dark, for the cameras that look from low down.
     const UvRect under = Px(500, 500, 8, 8, 512, 512);
     m.Face({0, B, 0}, {s.W, 0, 0}, {0, 0, st.front().z}, under);

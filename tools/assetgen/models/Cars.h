@@ -68,6 +68,8 @@ struct CarShape {
 };
 
 CarShape MakeCarShape(int model);
+// The station where the bonnet meets the windscreen.
+CarStation WindscreenFoot(const CarShape& s);
 // Body model and brake-light overlay of a car.
 Mesh CarBodyMesh(const CarShape& s, const std::string& name, const std::string& texture);
 Mesh BrakeLightMesh(const CarShape& s, const std::string& name);

@@ -106,7 +106,10 @@ const UvRect kRoof = Px(2, 514, 252, 252, 1024, 1024);
 const UvRect kPaving = Px(258, 514, 252, 252, 1024, 1024);
 const UvRect kYard = Px(514, 514, 252, 252, 1024, 1024);
 const UvRect kKerbFace = Px(770, 514, 252, 60, 1024, 1024);
-const UvRect kRailing = Px(0, 770, 512, 126, 1024, 1024);
+// Inset by half a texel: sampled from texel centres, the ends of sections
+// laid end to end pick up nothing of their neighbours in the atlas (which
+// showed as thin seams where two sections meet).
+const UvRect kRailing = Px(0.5f, 770, 511, 125.5f, 1024, 1024);
 const UvRect kBarrier = Px(0, 898, 512, 124, 1024, 1024);
 const UvRect kBarrierTop = Px(520, 898, 200, 124, 1024, 1024);
 
@@ -198,9 +201,18 @@ Mesh FenceMesh() {
         arm.Box({-0.2f, 0, z}, {0.2f, 0.8f, z + 10}, faces);
     }
     arm.Face({0, 0.4f, 10}, {-0.2f, 0, 0}, {0, 0.4f, 0}, kBarrierTop);
+    // The railings stop short of the block's middle, where a parking bay
+    // (6 m long, centred 70 m from the junction in the outer lane of either
+    // side) lies along the kerb: 5 m clear of each end of the bay, so that
+    // no railing stands between bay and pavement, nor in front of a car
+    // parked in it when seen from the pavement at an angle.
+    constexpr float kRailStart = 20, kRailEnd = 70 - 3 - 5.0f;
+    constexpr int kSections = 4;
+    constexpr float kHalf = (kRailEnd - kRailStart) / kSections / 2;
     for (float side : {-1.0f, 1.0f}) {
-        for (float z = 20; z < 68; z += 12) {
-            arm.TwoSided({side * 10.4f, kKerb + 0.5f, z + 6}, {0, 0, side * 6}, {0, 0.5f, 0},
+        for (int i = 0; i < kSections; ++i) {
+            const float z = kRailStart + (2 * i + 1) * kHalf;
+            arm.TwoSided({side * 10.4f, kKerb + 0.5f, z}, {0, 0, side * kHalf}, {0, 0.5f, 0},
                          kRailing);
         }
     }

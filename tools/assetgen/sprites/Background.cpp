@@ -88,6 +88,29 @@ Image PaintBackground() {
     img.FillRect(f.x, f.y, f.w, f.h * 0.25f,
                  gen::VerticalGradient(f.y, WithAlpha(gen::kBlack, 0.35f), f.y + f.h * 0.25f,
                                        WithAlpha(gen::kBlack, 0.0f)));
+    // A pale signboard on the right of the road: the credits' names, in
+    // near-black, stand on it at every screen height (from 75 to 220 above
+    // the bottom edge, 450 to 630 across).
+    {
+        const float x = f.x + 450, w = 180, top = f.b() - 220, bottom = f.b() - 75;
+        for (const float px : {x + 30, x + w - 30}) {
+            img.FillRect(px - 3, bottom, 6, f.b() - 24 - bottom, Rgb(24, 24, 30));
+        }
+        img.FillRoundedRect(x, top, w, bottom - top, 8, Rgb(40, 44, 52));
+        img.FillRoundedRect(
+            x + 3, top + 3, w - 6, bottom - top - 6, 6,
+            gen::VerticalGradient(top, Rgb(236, 236, 230), bottom, Rgb(206, 208, 204)));
+        img.StrokeRoundedRect(x + 6, top + 6, w - 12, bottom - top - 12, 4, 1.5f,
+                              Rgb(70, 100, 150));
+    }
+    // The tab bar's strip reaches only part of the way across; the band
+    // continues it to the right edge at every width.
+    {
+        const float y = f.b() - 24;
+        img.FillRect(f.x, y, f.w, 24,
+                     gen::VerticalGradient(y, Rgb(50, 64, 90), f.b(), Rgb(12, 18, 30)));
+        img.FillRect(f.x, y, f.w, 1.5f, Rgb(150, 170, 200));
+    }
     img.ClearClip();
     return img;
 }

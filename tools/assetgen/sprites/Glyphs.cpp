@@ -14,6 +14,48 @@ namespace {
 constexpr float kGlyphSize = 28.0f;
 constexpr int kBaseline = 23;
 
+// A dark edge around every glyph keeps text readable over any part of the 3D
+// scene. The face is narrowed by a pixel on each side so that the edge fits
+// inside the glyph's own box: advances and frames stay as they are.
+constexpr int kEdgePad = 1;
+constexpr float kEdgeRadius = 2.0f;
+constexpr float kEdgeAlpha = 1.0f;
+
+// The glyph's face (white, alpha carrying the shape) over its dark edge.
+gen::Image WithDarkEdge(const gen::Image& face) {
+    const int w = face.width(), h = face.height();
+    gen::Image out(w, h, gen::kClear);
+    const int reach = static_cast<int>(std::ceil(kEdgeRadius + 1));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Edge coverage: the face widened by the radius, softened over
+            // its last pixel.
+            float edge = 0;
+            for (int dy = -reach; dy <= reach; ++dy) {
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx < 0 || sy < 0 || sx >= w || sy >= h) {
+                        continue;
+                    }
+                    const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+                    const float fall = std::clamp(kEdgeRadius + 1 - d, 0.0f, 1.0f);
+                    edge = std::max(edge, face.Raw(sx, sy)[3] * fall);
+                }
+            }
+            const float a = std::min(1.0f, face.Raw(x, y)[3]);
+            const float e = edge * kEdgeAlpha * (1 - a);
+            const float total = a + e;
+            if (total <= 0) {
+                continue;
+            }
+            // Straight alpha: white where the face is, black for the edge.
+            const float v = a / total;
+            out.Set(x, y, gen::Color{v, v, v, std::min(1.0f, total)});
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void PaintGlyphRows(gen::Image& img, const atlas::FontRows& rows) {
@@ -46,16 +88,18 @@ void PaintGlyphRows(gen::Image& img, const atlas::FontRows& rows) {
         // Rows from the top of the 30-pixel box relative to the baseline.
         const int top = oy - kBaseline;
         gen::Image box = g.Crop(left, top, right - left, atlas::kGlyphHeight);
-        // Each glyph fills its own width (the advance of the font tables).
-        gen::Image fitted = box.Resized(r.w, atlas::kGlyphHeight);
-        // Keep glyphs pure white: only the alpha carries the shape.
+        // Each glyph fills its own width (the advance of the font tables),
+        // less the room for its edge.
+        const int faceW = std::max(1, r.w - 2 * kEdgePad);
+        gen::Image fitted = box.Resized(faceW, atlas::kGlyphHeight);
+        gen::Image face(r.w, atlas::kGlyphHeight, gen::kClear);
         for (int y = 0; y < fitted.height(); ++y) {
-            for (int x = 0; x < fitted.width(); ++x) {
+            for (int x = 0; x < faceW; ++x) {
                 const float a = std::min(1.0f, fitted.Raw(x, y)[3]);
-                fitted.Set(x, y, gen::WithAlpha(gen::kWhite, a));
+                face.Set(x + kEdgePad, y, gen::WithAlpha(gen::kWhite, a));
             }
         }
-        img.Copy(fitted, r.x, r.y);
+        img.Copy(WithDarkEdge(face), r.x, r.y);
     }
 }
 

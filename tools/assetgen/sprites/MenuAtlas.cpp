@@ -402,13 +402,15 @@ Image PaintMenuAtlas() {
     // Spare frames first. Frame 61 stays empty: it shares pixels with the
     // achievements button.
     RoundIcon(img, B(64), pal::kOrange, 1);
-    // 2: empty panel of the scrolling strips.
+    // 2: empty panel of the scrolling strips. The strips stand their panels
+    // 210 apart, so the card is painted 210 wide: neighbours meet without
+    // covering each other. Opaque, so nothing behind the strip shows through.
     {
         const Box b = ToBox(B(2));
-        img.FillRoundedRect(
-            b.x + 2, b.y + 2, b.w - 4, b.h - 4, 16,
-            gen::VerticalGradient(b.y, Rgb(40, 60, 96, 0.92f), b.b(), Rgb(14, 24, 44, 0.92f)));
-        img.StrokeRoundedRect(b.x + 2, b.y + 2, b.w - 4, b.h - 4, 16, 2, Rgb(120, 150, 200));
+        const float x = b.x + 17, w = b.w - 34;
+        img.FillRoundedRect(x, b.y + 2, w, b.h - 4, 16,
+                            gen::VerticalGradient(b.y, Rgb(40, 60, 96), b.b(), Rgb(14, 24, 44)));
+        img.StrokeRoundedRect(x, b.y + 2, w, b.h - 4, 16, 2, Rgb(120, 150, 200));
     }
     // 3: tab bar strip.
     {
@@ -479,8 +481,17 @@ Image PaintMenuAtlas() {
         Plate(img, b.Inset(1), 15, Rgb(20, 30, 50), Rgb(110, 130, 160));
         img.FillRect(b.cx() - 1, b.y + 6, 2, b.h - 12, WithAlpha(gen::kWhite, 0.3f));
     }
-    Plate(img, ToBox(B(40)).Inset(1), 15, Rgb(20, 30, 50), Rgb(230, 150, 60));
-    Plate(img, ToBox(B(41)).Inset(1), 11, Rgb(10, 16, 30), Rgb(90, 110, 140));
+    // The name plate and the caption plate stay within the card they are
+    // drawn on (the card spans 113 left and 97 right of the name plate's
+    // centre; the caption plate's centre is 7.5 left of the card's).
+    {
+        const Box b = ToBox(B(40));
+        Plate(img, {b.cx() - 88, b.y + 1, 176, b.h - 2}, 15, Rgb(20, 30, 50), Rgb(230, 150, 60));
+    }
+    {
+        const Box b = ToBox(B(41));
+        Plate(img, {b.cx() - 96, b.y + 1, 192, b.h - 2}, 11, Rgb(10, 16, 30), Rgb(90, 110, 140));
+    }
 
     PaintOnlineFace(img, 42);
     PaintOnlineFace(img, 43);

@@ -509,19 +509,22 @@ void PaintSuccessPicture(Image& img) {
     const Box b = ToBox(U(20));
     img.SetClip(U(20).x, U(20).y, U(20).w, U(20).h);
     const float cx = b.cx();
-    // Rays, podium, trophy, chequered flags and confetti.
+    // Rays, podium, trophy, chequered flags and confetti. The cup stands low
+    // on its podium, keeping the frame's upper part clear: on a tall screen
+    // that is where the car drives past behind it.
+    const float cupY = b.y + 150;
     for (int i = 0; i < 16; ++i) {
         const float a = 2 * kPi * i / 16;
         const float a2 = a + 0.09f;
-        img.FillPolygon({cx, b.y + 120, cx + std::cos(a) * 160, b.y + 120 + std::sin(a) * 160,
-                         cx + std::cos(a2) * 160, b.y + 120 + std::sin(a2) * 160},
-                        WithAlpha(pal::kYellow, 0.25f));
+        img.FillPolygon({cx, cupY, cx + std::cos(a) * 110, cupY + std::sin(a) * 110,
+                         cx + std::cos(a2) * 110, cupY + std::sin(a2) * 110},
+                        WithAlpha(pal::kYellow, 0.2f));
     }
-    img.FillCircle(cx, b.y + 120, 70,
-                   gen::RadialGradient(cx, b.y + 120, 70, WithAlpha(pal::kYellow, 0.6f),
+    img.FillCircle(cx, cupY, 56,
+                   gen::RadialGradient(cx, cupY, 56, WithAlpha(pal::kYellow, 0.6f),
                                        WithAlpha(pal::kYellow, 0.0f)));
-    Trophy(img, cx, b.y + 118, 150, pal::kGold);
-    Star(img, cx, b.y + 86, 16, gen::kWhite);
+    Trophy(img, cx, cupY, 120, pal::kGold);
+    Star(img, cx, cupY - 26, 13, gen::kWhite);
     img.FillRoundedRect(cx - 60, b.y + 212, 120, 36, 4, Rgb(60, 110, 200));
     img.FillRoundedRect(cx - 100, b.y + 230, 60, 50, 4, Rgb(170, 176, 186));
     img.FillRoundedRect(cx + 40, b.y + 236, 60, 44, 4, Rgb(200, 130, 70));
@@ -530,15 +533,15 @@ void PaintSuccessPicture(Image& img) {
     gen::Rng rng(20);
     const Color conf[4] = {pal::kRed, pal::kGreen, pal::kBlue, pal::kYellow};
     for (int i = 0; i < 40; ++i) {
-        const float x = rng.Range(b.x + 6, b.r() - 6), y = rng.Range(b.y + 6, b.y + 200);
+        const float x = rng.Range(b.x + 6, b.r() - 6), y = rng.Range(b.y + 90, b.y + 200);
         const float a = rng.Range(0, kPi);
-        if (std::fabs(x - cx) < 60 && y > b.y + 50) {
+        if (std::fabs(x - cx) < 50 && y > b.y + 90) {
             continue;  // keep the cup clear
         }
         img.DrawLine(x, y, x + std::cos(a) * 5, y + std::sin(a) * 5, 3, conf[i % 4]);
     }
     for (int s = -1; s <= 1; s += 2) {
-        const float px = cx + s * 84, py = b.y + 150;
+        const float px = cx + s * 84, py = b.y + 170;
         img.DrawLine(px, py, px - s * 14, py + 80, 3, Rgb(200, 200, 200));
         for (int j = 0; j < 4; ++j) {
             for (int i = 0; i < 5; ++i) {
@@ -572,8 +575,15 @@ Image PaintUiAtlas() {
     CounterPlate(img, U(3), false);
     CounterPlate(img, U(4), true);
     {
-        const Box b = ToBox(U(5));
-        Plate(img, b.Inset(1), 15, Rgb(14, 22, 40), Rgb(110, 130, 160));
+        // See-through, so that a table of these rows never hides the car
+        // behind it; the glyphs' dark edges keep the text readable.
+        const Box b = ToBox(U(5)).Inset(1);
+        const Box in = b.Inset(1.5f);
+        img.FillRoundedRect(
+            in.x, in.y, in.w, in.h, 13.5f,
+            gen::VerticalGradient(in.y, Rgb(30, 40, 58, 0.6f), in.b(), Rgb(11, 18, 32, 0.6f)));
+        img.StrokeRoundedRect(b.x + 0.75f, b.y + 0.75f, b.w - 1.5f, b.h - 1.5f, 14.25f, 1.5f,
+                              Rgb(110, 130, 160));
     }
     Plate(img, ToBox(U(6)).Inset(1), 15, Rgb(14, 22, 40), Rgb(230, 150, 60));
     PaintRepairIcon(img);
