@@ -161,6 +161,7 @@ struct Side {
     int sent = 0;
     std::vector<int> received;
     int liveEvents = 0;
+    int liveGone = 0;
     int drops = 0;  // times the client reported its connection lost
     bool up = false;
 
@@ -175,7 +176,10 @@ struct Side {
             drops += !up;
         });
         client.ObserveValue(room + "/Live",
-                            [this](const DbSnapshot& live) { liveEvents += live.Exists(); });
+                            [this](const DbSnapshot& live) {
+                                liveEvents += live.Exists();
+                                liveGone += !live.Exists();
+                            });
     }
     void Send() {
         client.SetValue(outbox + "/" + std::to_string(sent), DbValue::String(std::to_string(sent)),
@@ -260,16 +264,19 @@ TEST(RedisClusterTest, AMatchLosesAndRepeatsNothingWhileItsRoomMovesToAnotherPri
     EXPECT_EQ(cluster.node(to).Run({"EXISTS", match.key}), "1");
     EXPECT_EQ(cluster.node(from).Run({"CLUSTER", "COUNTKEYSINSLOT", std::to_string(slot)}), "0");
     match.Exchange(5);
-    match.creator->client.SetValue(match.room + "/Live", DbValue::String("20261212093100"),
-                                   nullptr);
     match.ExpectAllDelivered();
-    EXPECT_TRUE(PumpUntil(match.queue, [&] { return match.joiner->liveEvents == 2; }));
-    PumpFor(match.queue, 0.1);
-    EXPECT_EQ(match.joiner->liveEvents, 2);
     // Following the slot is no reconnection.
     EXPECT_EQ(match.creator->drops + match.joiner->drops, 0);
     // The new owner holds every message.
     EXPECT_EQ(cluster.node(to).Run({"HLEN", match.key}), match.Fields());
+    // The room's own observer still fires there: the creator leaves, and the
+    // joiner sees the room go, once.
+    const int gone = match.joiner->liveGone;
+    match.creator->client.RemoveValue(match.room);
+    EXPECT_TRUE(PumpUntil(match.queue, [&] { return match.joiner->liveGone == gone + 1; }));
+    PumpFor(match.queue, 0.1);
+    EXPECT_EQ(match.joiner->liveGone, gone + 1);
+    EXPECT_EQ(match.joiner->liveEvents, 1);
 }
 
 TEST(RedisSentinelTest, ClientsFollowThePrimaryThroughADemotionAndAFailoverAndLoseNoMessage) {
