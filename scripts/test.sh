@@ -11,6 +11,27 @@ JOBS=$(nproc)
 # Tests never touch the user's real audio device.
 export SDL_AUDIODRIVER=dummy
 
+# The window tests (and a windowed run of the game) need a display. Without
+# one, a virtual X server (Xvfb) on a free display number serves this run
+# and is stopped when the script ends.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  XVFB_DISPLAY_FILE=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$XVFB_DISPLAY_FILE" 2>/dev/null &
+  XVFB_PID=$!
+  trap 'kill "$XVFB_PID" 2>/dev/null || true; rm -f "$XVFB_DISPLAY_FILE"' EXIT
+  # Xvfb writes its display number once it takes connections.
+  for _ in $(seq 100); do
+    [ -s "$XVFB_DISPLAY_FILE" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$XVFB_DISPLAY_FILE" ]; then
+    echo "Xvfb did not start" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(tr -d '[:space:]' <"$XVFB_DISPLAY_FILE")"
+  echo "== window tests on Xvfb $DISPLAY"
+fi
+
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
