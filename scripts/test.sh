@@ -29,6 +29,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     exit 1
   fi
   export DISPLAY=":$(tr -d '[:space:]' <"$XVFB_DISPLAY_FILE")"
+  # Nor is there a session bus: named as disabled, libdbus (through SDL) does
+  # not try to start one through the X display, which loses memory when it
+  # cannot and would fail the leak checks.
+  export DBUS_SESSION_BUS_ADDRESS=disabled:
   echo "== window tests on Xvfb $DISPLAY"
 fi
 

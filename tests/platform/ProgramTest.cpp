@@ -84,10 +84,18 @@ std::string FileBytes(const std::string& path) {
 }
 
 // On a 960x640 screen (1.2 pixels a unit, 533 units high): the options tab,
-// then the first tile of the options screen.
+// then the first tile of the options screen. A window plays on the real
+// clock (from its first frame), so the taps are far enough apart for slow
+// frames.
 constexpr const char* kTapOptionsThenMusic =
-    "1.0 touch began 420 611\n1.1 touch ended 420 611\n"
-    "2.0 touch began 156 224\n2.1 touch ended 156 224\n";
+    "1.0 touch began 420 611\n1.5 touch ended 420 611\n"
+    "3.0 touch began 156 224\n3.5 touch ended 156 224\n";
+
+// A window's GL driver is unloaded when the window closes, and what it still
+// held then shows up as leaks from a module that is gone. The program's
+// windowed runs are checked without the leak report; the in-process window
+// tests keep the driver loaded and check for leaks.
+constexpr const char* kNoLeakReport = "ASAN_OPTIONS=detect_leaks=0";
 // On a 640x384 screen (0.8 pixels a unit): the main menu's start button.
 constexpr const char* kTapStageStart = "0.5 touch began 576 356\n0.6 touch ended 576 356\n";
 
@@ -113,7 +121,7 @@ TEST(Program, WithoutADisplayItSaysSoAndFails) {
     } cases[] = {
         {"nothing asked for", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 1},
         {"the offscreen driver asked for",
-         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"},
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen", kNoLeakReport},
          0},
     };
     for (const auto& c : cases) {
@@ -182,16 +190,17 @@ TEST(Program, AWindowRunTapsShootsAndKeepsTheChangeWhenItQuits) {
     TempDataDir data;
     const std::string script = data.path + "/window.script";
     const std::string shot = data.path + "/options.png";
-    std::ofstream(script) << kTapOptionsThenMusic << "3.0 shot " << shot << "\n";
-    const ProgramRun run = StartProgram(
-        {"--script", script, "--data-dir", data.path, "--size", "960x640"}, {}, [&](pid_t pid) {
-            // A window runs on the real clock: quit once the shot is there.
-            for (int i = 0; i < 600 && !std::filesystem::exists(shot); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            kill(pid, SIGTERM);
-        });
+    std::ofstream(script) << kTapOptionsThenMusic << "5.0 shot " << shot << "\n";
+    const ProgramRun run =
+        StartProgram({"--script", script, "--data-dir", data.path, "--size", "960x640"},
+                     {kNoLeakReport}, [&](pid_t pid) {
+                         // A window runs on the real clock: quit once the shot is there.
+                         for (int i = 0; i < 600 && !std::filesystem::exists(shot); ++i) {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                         }
+                         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                         kill(pid, SIGTERM);
+                     });
     EXPECT_EQ(0, run.status) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("Failed to create ES context")) << run.log;
     DecodedImage image;
