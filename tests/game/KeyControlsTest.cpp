@@ -34,11 +34,12 @@ struct KeyRun {
         game.SetGameMode(GameMode::Driving);
         run.Frames(2);
     }
+    // A key tapped, and the frame that reads the click it left.
     void Tap(const char* key) {
         host->Key(key, true);
         run.Frames(1);
         host->Key(key, false);
-        run.Frames(1);
+        run.Frames(2);
     }
     const SpriteButton& Button(int index) const { return g_SpriteButtons.buttons[index]; }
 };
@@ -99,19 +100,19 @@ TEST(KeyControls, PPausesAndResumesARound) {
     CGame& game = k.Game();
     k.StartRound(true, false);
     ASSERT_EQ(GameMode::Driving, game.g_iGameMode);
-    k.Tap("P");
-    k.run.Frames(1);
-    ASSERT_EQ(GameMode::Paused, game.g_iGameMode);
-    k.Tap("P");
-    k.run.Frames(1);
-    EXPECT_EQ(GameMode::Driving, game.g_iGameMode);
-
-    k.Tap("P");
-    k.run.Frames(1);
-    ASSERT_EQ(GameMode::Paused, game.g_iGameMode);
-    k.Tap("Escape");
-    k.run.Frames(1);
-    EXPECT_EQ(GameMode::MissionSelect, game.g_iGameMode);
+    const struct {
+        const char* key;
+        int mode;
+    } steps[] = {
+        {"P", GameMode::Paused},
+        {"P", GameMode::Driving},
+        {"P", GameMode::Paused},
+        {"Escape", GameMode::MissionSelect},
+    };
+    for (const auto& step : steps) {
+        k.Tap(step.key);
+        ASSERT_EQ(step.mode, game.g_iGameMode) << step.key;
+    }
     EXPECT_EQ(0, k.run.Finish());
 }
 
@@ -140,7 +141,6 @@ TEST(KeyControls, EscapeClosesAQuestionOrANotice) {
         k.run.Frames(20);  // its buttons come up after 0.2 s
         ASSERT_EQ(GameMode::Dialog, game.g_iGameMode);
         k.Tap("Escape");
-        k.run.Frames(1);
         EXPECT_EQ(GameMode::Cargo, game.g_iGameMode);
     }
     EXPECT_EQ(coins, g_Profile.iCoin);
