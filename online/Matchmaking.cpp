@@ -64,11 +64,23 @@ void OnlineMatch::RoomSearchCompletion(uint64_t search, const db::MaybeError& er
         leaveRoom();
         return;
     }
-    if (std::optional<OpenOffer> offer = FindOpenOffer(snapshot, c.iChannel)) {
-        FirebaseJoinRoom(offer->waitKey, offer->roomKey);
+    OfferScan scan = ScanOffers(snapshot, c.iChannel, kMaxClaimsPerSearch);
+    if (scan.unusable > 0) {
+        // One line per search, however many there are.
+        sys::Log("online: passed over %d offers that cannot be claimed", scan.unusable);
+    }
+    m_offers.assign(scan.open.begin(), scan.open.end());
+    ClaimNextOffer();
+}
+
+void OnlineMatch::ClaimNextOffer() {
+    if (m_offers.empty()) {
+        FirebaseCreateRoom();
         return;
     }
-    FirebaseCreateRoom();
+    const OpenOffer offer = std::move(m_offers.front());
+    m_offers.pop_front();
+    FirebaseJoinRoom(offer.waitKey, offer.roomKey);
 }
 
 void OnlineMatch::FirebaseJoinRoom(const std::string& waitKey, const std::string& roomKey) {
@@ -115,6 +127,13 @@ void OnlineMatch::RoomJoinCompletion(uint64_t search, const std::string& waitKey
         EnterRoom(roomKey, false);
         sendStart();
         sendRandomNumber();
+        return;
+    }
+    if (!snapshot.value.IsInteger()) {
+        // Not another claimer's 1 but a status no claim can take: the next
+        // offer of this search, or a room of our own.
+        sys::Log("online: an offer's status cannot be claimed; passed over");
+        ClaimNextOffer();
         return;
     }
     if (c.iRetryCount > 0) {
@@ -209,8 +228,17 @@ void OnlineMatch::EnterRoom(const std::string& roomKey, bool creator) {
     c.strLastGamingRoom[sizeof c.strLastGamingRoom - 1] = '\0';
     c._room = std::make_shared<db::DatabaseReference>(Root()->Child(RoomPath(roomKey)));
     m_inbox.Reset();
-    m_bProfileReceived = false;
+    m_bRoomUnconfirmed = false;
     std::weak_ptr<int> alive = m_alive;
+    if (!m_bObservingConnection) {
+        m_bObservingConnection = true;
+        Root()->database()->ObserveValue(std::string(db::kConnectedPath),
+                                         [this, alive](const db::DbSnapshot& snapshot) {
+                                             if (!alive.expired()) {
+                                                 ConnectionObserver(snapshot.value.AsBool());
+                                             }
+                                         });
+    }
     c._room->Child(kLiveKey).ObserveValue([this, alive](const db::DbSnapshot& snapshot) {
         if (!alive.expired()) {
             LiveObserver(snapshot);
@@ -225,9 +253,39 @@ void OnlineMatch::EnterRoom(const std::string& roomKey, bool creator) {
 }
 
 void OnlineMatch::LiveObserver(const db::DbSnapshot& snapshot) {
-    if (!snapshot.Exists() && c._room) {
-        onOpponentLeft();
+    if (snapshot.Exists()) {
+        m_bRoomUnconfirmed = false;
+    } else if (c._room) {
+        if (m_bRoomUnconfirmed) {
+            onRoomLostOffline();
+        } else {
+            onOpponentLeft();
+        }
     }
+}
+
+void OnlineMatch::ConnectionObserver(bool connected) {
+    if (!c._room) {
+        return;
+    }
+    if (!connected) {
+        // What the silence rule asks: did this device stay connected in the round.
+        c.bDisconnectedOnGame = true;
+        m_bRoomUnconfirmed = true;
+        return;
+    }
+    if (!m_bRoomUnconfirmed) {
+        return;
+    }
+    // An unchanged room sends no event when the connection returns: look.
+    std::weak_ptr<int> alive = m_alive;
+    const uint64_t search = m_search;
+    c._room->Child(kLiveKey).ReadOnce(
+        [this, alive, search](const db::MaybeError& error, const db::DbSnapshot& snapshot) {
+            if (!alive.expired() && IsCurrent(search) && !error) {
+                LiveObserver(snapshot);
+            }
+        });
 }
 
 void OnlineMatch::InboxObserver(const db::DbSnapshot& snapshot) {

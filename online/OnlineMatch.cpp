@@ -18,6 +18,17 @@ bool Racing(const CGame& game) {
            game.map.g_bOnlineMode;
 }
 
+// What the player reads when a round could not be settled.
+AlertRequest MakeRoomLostAlert() {
+    AlertRequest alert;
+    alert.title = "Connection lost";
+    alert.message =
+        "The race ended while you were offline, so it has no result: "
+        "your rating, gold and wins are unchanged.";
+    alert.actions.push_back({"OK", AlertAction::Default, [](const std::string&) {}});
+    return alert;
+}
+
 }  // namespace
 
 OnlineMatch::OnlineMatch(velkuranoViewController& controller, std::string administratorId)
@@ -73,6 +84,7 @@ void OnlineMatch::leaveRoom() {
     RemoveLastRoom();
     // Whatever of the search is still on its way is of no use now.
     ++m_search;
+    m_offers.clear();
     CancelRetry();
     game.g_bAutoMatching = false;
     setGameState(OnlineState::Idle);
@@ -101,6 +113,20 @@ void OnlineMatch::onOpponentLeft() {
     leaveRoom();
     if (wasMatching && c.iChannel == 0) {
         startQuickOnlineGame(0);
+    }
+}
+
+void OnlineMatch::onRoomLostOffline() {
+    CGame& game = c.mygame;
+    if (!Racing(game)) {
+        onOpponentLeft();
+        return;
+    }
+    sys::Log("online: the room vanished while this device was offline; no result");
+    game.DropOnlineRound();
+    leaveRoom();
+    if (c.services.alerts) {
+        c.services.alerts->presentAlert(MakeRoomLostAlert());
     }
 }
 

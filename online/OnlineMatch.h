@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "online/MatchMessage.h"
 #include "online/MatchSender.h"
+#include "online/Rooms.h"
 #include "platform/Database.h"
 #include "platform/PlatformServices.h"
 
@@ -55,6 +57,8 @@ public:
 
     // Seconds before a lost claim searches again.
     static constexpr double kRetryDelay = 3.0;
+    // Offers one search tries to claim before it creates a room of its own.
+    static constexpr size_t kMaxClaimsPerSearch = 4;
 
 private:
     // Why the engine ends an online round: 0 and 4 are wins.
@@ -78,10 +82,17 @@ private:
     // Enters a room: counters, last room, observers.
     void EnterRoom(const std::string& roomKey, bool creator);
     void LiveObserver(const db::DbSnapshot& snapshot);
+    // This device's own connection to the database went down or came back.
+    void ConnectionObserver(bool connected);
+    // The room vanished while this device was offline: nobody can tell who
+    // won, so the round counts for nothing here.
+    void onRoomLostOffline();
     void InboxObserver(const db::DbSnapshot& snapshot);
     void RemoveLastRoom();
+    // Claims the next offer found by the search, or creates a room.
+    void ClaimNextOffer();
     void CancelRetry();
-    // Why this message does not fit the state and role, or null.
+    // Why this sender may not send this message, or null.
     const char* Misfit(const online::MatchMessage& message) const;
     void ReceiveMove(const online::MatchMessage& message);
     void ReceiveGameOver(const online::MatchMessage& message);
@@ -98,5 +109,10 @@ private:
     uint64_t m_search = 0;
     int m_retryTimer = 0;
     online::InboxOrder m_inbox;
-    bool m_bProfileReceived = false;
+    // Offers of the current search not tried yet.
+    std::deque<online::OpenOffer> m_offers;
+    bool m_bObservingConnection = false;
+    // The connection dropped while in the room, and the room has not been
+    // seen since it came back.
+    bool m_bRoomUnconfirmed = false;
 };

@@ -26,49 +26,25 @@ constexpr int kGameOverFields = 2;
 }  // namespace
 
 const char* OnlineMatch::Misfit(const MatchMessage& message) const {
-    const int state = c.mygame.gameState;
-    if (message.kind == MessageKind::Other || message.kind == MessageKind::Ping) {
-        return nullptr;
-    }
-    if (message.kind == MessageKind::Start) {
-        if (!c.bCreator) {
-            return "only the joiner starts a room";
-        }
-        if (c.mMultiPlayer || state != OnlineState::Searching) {
-            return "the room has started already";
-        }
-        return nullptr;
+    // Only who may send a letter is checked here; each letter's action
+    // decides itself what it does in the current state and screen.
+    switch (message.kind) {
+        case MessageKind::Start:
+            return c.bCreator ? nullptr : "only the joiner starts a room";
+        case MessageKind::Other:
+        case MessageKind::Ping:
+            return nullptr;
+        default:
+            break;
     }
     // Nothing but the joiner's start comes before a peer is there.
     if (!c.mMultiPlayer) {
         return "no peer has started the room";
     }
-    switch (message.kind) {
-        case MessageKind::Version:
-            return state == OnlineState::Searching ? nullptr : "not waiting for a version";
-        case MessageKind::Profile:
-            if (state != OnlineState::Ready || m_bProfileReceived) {
-                return "not waiting for a profile";
-            }
-            return nullptr;
-        case MessageKind::GameBegin:
-            if (c.bCreator) {
-                return "only the creator sends the round";
-            }
-            if (state != OnlineState::Ready || !m_bProfileReceived) {
-                return "not waiting for a round";
-            }
-            return nullptr;
-        case MessageKind::Move:
-            return state == OnlineState::Racing || state == OnlineState::Over ? nullptr
-                                                                              : "not racing";
-        case MessageKind::GameOver:
-            return state == OnlineState::Racing ? nullptr : "not racing";
-        case MessageKind::Rematch:
-            return state >= OnlineState::Racing ? nullptr : "no round to rematch";
-        default:
-            return nullptr;
+    if (message.kind == MessageKind::GameBegin && c.bCreator) {
+        return "only the creator sends the round";
     }
+    return nullptr;
 }
 
 void OnlineMatch::onRealTimeMessageReceived(const db::DbValue& value) {
@@ -127,6 +103,10 @@ void OnlineMatch::onRealTimeMessageReceived(const db::DbValue& value) {
 void OnlineMatch::ReceiveMove(const MatchMessage& m) {
     CGame& game = c.mygame;
     SCar& opponent = game.map.opponent;
+    // An offline round driven while searching is none of the peer's business.
+    if (!game.map.g_bOnlineMode) {
+        return;
+    }
     if (game.g_iGameMode == GameMode::Countdown && m.fieldCount >= kMoveFieldsCountdown) {
         opponent.fTravelTime = m.move[0];
         opponent.fMissionDistance = m.move[1];
@@ -146,7 +126,8 @@ void OnlineMatch::ReceiveMove(const MatchMessage& m) {
 
 void OnlineMatch::ReceiveGameOver(const MatchMessage& m) {
     CGame& game = c.mygame;
-    if (game.g_iGameMode != GameMode::Driving || m.fieldCount < kGameOverFields) {
+    if (game.g_iGameMode != GameMode::Driving || !game.map.g_bOnlineMode ||
+        m.fieldCount < kGameOverFields) {
         return;
     }
     setGameState(OnlineState::Over);
@@ -183,7 +164,6 @@ void OnlineMatch::ReceiveProfile(const MatchMessage& m) {
     opponent.iCountry = m.country;
     static_assert(sizeof opponent.cName == sizeof m.name);
     memcpy(opponent.cName, m.name, sizeof opponent.cName);
-    m_bProfileReceived = true;
     tryStartGame();
 }
 

@@ -57,23 +57,34 @@ db::DbValue MakeOffer(int channel, const std::string& roomKey) {
                               {"room", db::DbValue::String(roomKey)}});
 }
 
-std::optional<OpenOffer> FindOpenOffer(const db::DbSnapshot& waiting, int channel) {
+OfferScan ScanOffers(const db::DbSnapshot& waiting, int channel, size_t max) {
+    OfferScan scan;
     if (!waiting.Exists()) {
-        return std::nullopt;
+        return scan;
     }
     for (const auto& [key, entry] : waiting.value.children()) {
-        if (!entry.IsNode()) {
-            continue;
-        }
         const db::DbValue& room = entry.At("room");
-        if (!room.IsString() || !IsRoomKey(room.AsString()) || !IsRoomKey(key)) {
+        const db::DbValue& status = entry.At("status");
+        const db::DbValue& offerChannel = entry.At("channel");
+        if (!entry.IsNode() || !IsRoomKey(key) || !room.IsString() || !IsRoomKey(room.AsString()) ||
+            !status.IsInteger() || !offerChannel.IsInteger()) {
+            scan.unusable += 1;
             continue;
         }
-        if (entry.At("status").AsInteger() == 0 && entry.At("channel").AsInteger() == channel) {
-            return OpenOffer{key, room.AsString()};
+        if (scan.open.size() < max && status.AsInteger() == 0 &&
+            offerChannel.AsInteger() == channel) {
+            scan.open.push_back(OpenOffer{key, room.AsString()});
         }
     }
-    return std::nullopt;
+    return scan;
+}
+
+std::optional<OpenOffer> FindOpenOffer(const db::DbSnapshot& waiting, int channel) {
+    OfferScan scan = ScanOffers(waiting, channel, 1);
+    if (scan.open.empty()) {
+        return std::nullopt;
+    }
+    return std::move(scan.open.front());
 }
 
 db::TransactionResult ClaimOffer(const db::DbValue& current) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Database.h"
 
@@ -45,8 +46,17 @@ struct OpenOffer {
     std::string waitKey;
     std::string roomKey;
 };
-// The first offer, in key order, that is open on the channel and names a
-// room by a well-formed key; entries of any other shape are passed over.
+// What one search takes from the list of offers: those open on the channel
+// (status the integer 0) that name a room by a well-formed key, in key order,
+// at most max of them; and how many entries could never be claimed (not a
+// record, a key, room, status or channel of the wrong kind), which are passed
+// over.
+struct OfferScan {
+    std::vector<OpenOffer> open;
+    int unusable = 0;
+};
+OfferScan ScanOffers(const db::DbSnapshot& waiting, int channel, size_t max);
+// The first of them.
 std::optional<OpenOffer> FindOpenOffer(const db::DbSnapshot& waiting, int channel);
 
 // The claim of an offer's status: absent stays absent, 0 becomes 1, anything

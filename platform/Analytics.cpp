@@ -2,10 +2,10 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
 
 #include "engine/system/Clock.h"
 #include "engine/system/Log.h"
+#include "platform/FileWrite.h"
 
 namespace {
 
@@ -80,9 +80,8 @@ void Analytics::logEvent(const std::string& name, const std::string& textKey,
         line += "," + JsonString(Clean(numberKey)) + ":" + std::to_string(number);
     }
     line += "}\n";
-    std::ofstream out(m_path, std::ios::app);
-    out << line;
-    if (!out.flush()) {
-        sys::Log("analytics: cannot append to %s", m_path.c_str());
+    std::string error;
+    if (!AppendToFile(m_path, line, 0600, &error)) {
+        sys::Log("analytics: cannot append to %s: %s", m_path.c_str(), error.c_str());
     }
 }

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "engine/system/Clock.h"
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
+#include "platform/DataDirectory.h"
+#include "platform/DefaultsFile.h"
 #include "platform/Device.h"
 #include "platform/EAGLView.h"
 #include "platform/GameHost.h"
@@ -30,7 +30,6 @@ namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr float kFrameStep = 1.0f / 60.0f;
-constexpr const char* kDefaultsFile = "defaults.sqlite3";
 // The seed of a headless run without --seed.
 constexpr int kHeadlessSeed = 1;
 
@@ -54,18 +53,6 @@ std::unique_ptr<GLSurface> MakeSurface(const Settings& settings) {
         return nullptr;
     }
     return surface;
-}
-
-bool OpenDefaults(const Settings& settings, SqliteKeyValueStore* store) {
-    const std::string dir = settings.dataDir.empty() ? DefaultDataDir() : settings.dataDir;
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) {
-        sys::Log("profile: cannot make the data directory %s: %s", dir.c_str(),
-                 error.message().c_str());
-        return false;
-    }
-    return store->Open(dir + "/" + kDefaultsFile);
 }
 
 }  // namespace
@@ -281,6 +268,27 @@ Application::~Application() {
 
 bool Application::Start() {
     const Settings& settings = m_settings;
+    const std::string dataDir = settings.dataDir.empty() ? DefaultDataDir() : settings.dataDir;
+    std::string dirError;
+    DefaultsOpening defaults;
+    if (!MakeDataDirectory(dataDir, &dirError)) {
+        sys::Log("profile: cannot make the data directory %s: %s", dataDir.c_str(),
+                 dirError.c_str());
+        defaults.alertTitle = "Profile not kept";
+        defaults.alertMessage =
+            "This session's progress will not be saved. Its folder cannot be made: " + dataDir;
+    } else {
+        // A second copy on the same profile would save over the first's
+        // progress: it touches nothing and leaves.
+        if (m_lock.Acquire(dataDir) == DataDirectoryLock::Result::InUse) {
+            sys::Log(
+                "velkurano: the profile in %s is in use by another running game; "
+                "quit that one first",
+                dataDir.c_str());
+            return false;
+        }
+        defaults = OpenDefaultsFile(dataDir, &m_defaults);
+    }
     if (!settings.scriptPath.empty() && !m_script.Load(settings.scriptPath.c_str())) {
         return false;
     }
@@ -294,15 +302,14 @@ bool Application::Start() {
         sys::SeedRandom(static_cast<uint64_t>(settings.seed >= 0 ? settings.seed : kHeadlessSeed));
         m_bSeeded = true;
     }
-    if (OpenDefaults(settings, &m_defaults)) {
+    if (defaults.bOpen) {
         SetStandardUserDefaults(&m_defaults);
-    } else {
-        sys::Log("profile: no store; this session's progress will not be kept");
     }
 
     // The window (or drawable) and the GL view, as the interface file makes them.
     m_surface = MakeSurface(settings);
-    m_view = std::make_unique<EAGLView>(m_surface ? m_surface->Scale() : 1.0f);
+    const float pixelsPerPoint = m_surface ? m_surface->Scale() : 1.0f;
+    m_view = std::make_unique<EAGLView>(pixelsPerPoint);
 
     m_app.viewController = std::make_unique<velkuranoViewController>();
     velkuranoViewController& controller = *m_app.viewController;
@@ -321,11 +328,12 @@ bool Application::Start() {
     InputFingers* fingers = m_fingers.get();
     controller.beforeFrame = [fingers] { fingers->BeforeFrame(kFrameStep); };
     CGame* game = &controller.mygame;
-    controller.afterFrame = [fingers, overlay, game] {
+    controller.afterFrame = [fingers, overlay, game, pixelsPerPoint] {
         fingers->AfterFrame();
         // Over the finished game frame, before it is presented.
         overlay->Update();
-        overlay->Draw(game->glText, game->g_fSW, game->g_fSH, game->g_iSW, game->g_iSH);
+        overlay->Draw(game->glText, game->g_fSW, game->g_fSH, game->g_iSW, game->g_iSH,
+                      pixelsPerPoint);
     };
 
     RunLoop* loop = controller.runLoop;
@@ -365,6 +373,16 @@ bool Application::Start() {
     }
     // The first screens draw in 2D before any of them sets it up.
     controller.mygame.Setup2D();
+    if (defaults.bStartedNew) {
+        controller.mygame.g_bNeedBackUp = true;
+    }
+    if (!defaults.alertMessage.empty()) {
+        AlertRequest alert;
+        alert.title = defaults.alertTitle;
+        alert.message = defaults.alertMessage;
+        alert.actions.push_back({"OK", AlertAction::Cancel, nullptr});
+        controller.services.alerts->presentAlert(std::move(alert));
+    }
     if (!settings.headless) {
         m_bControllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     }
@@ -420,6 +438,7 @@ int Application::Finish() {
     ShutdownSound();
     SetStandardUserDefaults(nullptr);
     m_defaults.Close();
+    m_lock.Release();
     if (m_bSeeded) {
         sys::UnseedRandom();
         m_bSeeded = false;
@@ -434,6 +453,8 @@ velkuranoViewController& Application::Controller() {
 int RunApplication(const Settings& settings) {
     std::signal(SIGTERM, OnQuitSignal);
     std::signal(SIGINT, OnQuitSignal);
+    // A closed terminal quits as the player would, saving the last change.
+    std::signal(SIGHUP, OnQuitSignal);
     Application app(settings);
     if (!app.Start()) {
         return 1;

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "platform/DataDirectory.h"
 #include "platform/EAGLView.h"
 #include "platform/GameHost.h"
 #include "platform/InputFingers.h"
@@ -12,10 +13,11 @@
 
 class DesktopInput;
 
-// The program: opens the profile store in the data directory, starts the
-// view controller on a window (or headless), and runs the main loop (events,
-// due timers, the main queue, then the frame) until the player quits, the
-// frames or the script run out, or a SIGTERM or SIGINT arrives.
+// The program: takes the data directory for itself, opens the profile store
+// in it, starts the view controller on a window (or headless), and runs the
+// main loop (events, due timers, the main queue, then the frame) until the
+// player quits, the frames or the script run out, or a SIGTERM, SIGINT or
+// SIGHUP arrives.
 class Application {
 public:
     explicit Application(const Settings& settings);
@@ -23,8 +25,9 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // False when the script cannot be read or no GL context can be made
-    // (logged); then nothing keeps running.
+    // False when another running game holds the data directory, the script
+    // cannot be read or no GL context can be made (logged); then nothing
+    // keeps running.
     bool Start();
     bool Running() const;
     // One pass of the main loop.
@@ -40,6 +43,7 @@ public:
 private:
     Settings m_settings;
     InputScript m_script;
+    DataDirectoryLock m_lock;
     SqliteKeyValueStore m_defaults;
     std::unique_ptr<GLSurface> m_surface;
     std::unique_ptr<EAGLView> m_view;

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "engine/system/Log.h"
+#include "platform/DataDirectory.h"
+#include "platform/FileWrite.h"
 #include "platform/MainQueue.h"
 
 bool UsableReportId(const std::string& id) {
@@ -54,29 +56,20 @@ void FileReportStore::Read() {
 }
 
 void FileReportStore::Write() {
-    const std::string temporary = m_path + ".tmp";
-    std::error_code made;
-    std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), made);
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        for (const auto& [player, reports] : m_players) {
-            for (const auto& [id, value] : reports.scores) {
-                out << "score " << player << " " << id << " " << value << "\n";
-            }
-            for (const auto& [id, percent] : reports.achievements) {
-                out << "achievement " << player << " " << id << " " << percent << "\n";
-            }
+    std::ostringstream out;
+    for (const auto& [player, reports] : m_players) {
+        for (const auto& [id, value] : reports.scores) {
+            out << "score " << player << " " << id << " " << value << "\n";
         }
-        if (!out.flush()) {
-            sys::Log("game network: cannot write %s; reports of this run are not kept",
-                     temporary.c_str());
-            return;
+        for (const auto& [id, percent] : reports.achievements) {
+            out << "achievement " << player << " " << id << " " << percent << "\n";
         }
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, m_path, error);
-    if (error) {
-        sys::Log("game network: cannot replace %s: %s", m_path.c_str(), error.message().c_str());
+    std::string error;
+    if (!MakeDataDirectory(std::filesystem::path(m_path).parent_path().string(), &error) ||
+        !ReplaceFile(m_path, out.str(), 0600, &error)) {
+        sys::Log("game network: cannot write %s: %s; reports of this run are not kept",
+                 m_path.c_str(), error.c_str());
     }
 }
 
@@ -105,6 +98,14 @@ void FileReportStore::ReportAchievement(const std::string& playerId, const std::
 void FileReportStore::Load(const std::string& playerId, std::function<void(PlayerReports)> done) {
     auto found = m_players.find(playerId);
     PlayerReports reports = found != m_players.end() ? found->second : PlayerReports{};
+    for (const auto& [board, value] : reports.scores) {
+        int64_t ahead = 0;
+        for (const auto& [player, other] : m_players) {
+            auto score = other.scores.find(board);
+            ahead += score != other.scores.end() && score->second > value ? 1 : 0;
+        }
+        reports.ranks[board] = ahead + 1;
+    }
     m_queue.Post([done = std::move(done), reports = std::move(reports)]() mutable {
         done(std::move(reports));
     });

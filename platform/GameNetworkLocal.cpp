@@ -7,6 +7,7 @@
 #include "engine/game/GameNetwork.h"
 #include "engine/system/Log.h"
 #include "engine/world/PlayerProfile.h"
+#include "engine/world/RoundInfo.h"
 #include "platform/MainQueue.h"
 #include "platform/Overlay.h"
 #include "platform/PlayerIdentity.h"
@@ -150,26 +151,47 @@ void GameNetworkLocal::showAchievements() {
                   });
 }
 
+std::string GameNetworkLocal::BoardTitle(const std::string& id) const {
+    int mission = -1;
+    char tail = 0;
+    if (std::sscanf(id.c_str(), "velkurano.mission%d%c", &mission, &tail) == 1 && mission >= 0 &&
+        mission < MissionType::Count) {
+        return m_game.strMission[mission];
+    }
+    if (id == "velkurano.multirating") {
+        return "Online rating";
+    }
+    if (id == "velkurano.multiwin") {
+        return "Online wins";
+    }
+    return id;
+}
+
 void GameNetworkLocal::ShowList(bool leaderboards, PlayerReports reports) {
     OverlayPanel panel;
     panel.kind = OverlayPanel::Kind::List;
-    char row[160];
+    char row[512];
     if (leaderboards) {
         panel.title = "Leaderboards (all time)";
         panel.message = "No scores yet";
+        // Board, the player's place on it, the player, the score.
         for (const auto& [id, value] : reports.scores) {
-            std::snprintf(row, sizeof row, "%s   %" PRId64, id.c_str(), value);
+            auto rank = reports.ranks.find(id);
+            const std::string place =
+                rank != reports.ranks.end() ? "#" + std::to_string(rank->second) : "-";
+            std::snprintf(row, sizeof row, "%s   %s   %s   %" PRId64, BoardTitle(id).c_str(),
+                          place.c_str(), m_identity.alias.c_str(), value);
             panel.rows.push_back(row);
         }
     } else {
         panel.title = "Achievements";
         for (int i = 0; i < kAchieveRows; ++i) {
-            const std::string id = m_game.achievements.lists[i].achievementID;
-            auto found = reports.achievements.find(id);
+            const Achieve& a = m_game.achievements.lists[i];
+            auto found = reports.achievements.find(a.achievementID);
             if (found != reports.achievements.end()) {
-                std::snprintf(row, sizeof row, "%s   %.0f%%", id.c_str(), found->second);
+                std::snprintf(row, sizeof row, "%s   %.0f%%", a.cMessage, found->second);
             } else {
-                std::snprintf(row, sizeof row, "%s   -", id.c_str());
+                std::snprintf(row, sizeof row, "%s   -", a.cMessage);
             }
             panel.rows.push_back(row);
         }

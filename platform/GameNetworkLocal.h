@@ -51,6 +51,9 @@ private:
     void CompleteSignIn(bool granted);
     void ReportGrantedAchievements();
     void ShowList(bool leaderboards, PlayerReports reports);
+    // What a player reads for a leaderboard id: the mission's name for a
+    // mission's board; an id of no known board as it stands.
+    std::string BoardTitle(const std::string& id) const;
     // Runs fn later on the main queue, unless this service is gone by then.
     void Later(std::function<void()> fn);
 

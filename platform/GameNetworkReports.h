@@ -10,6 +10,9 @@
 struct PlayerReports {
     std::map<std::string, int64_t> scores;
     std::map<std::string, double> achievements;
+    // The player's place on each leaderboard of scores, 1 for the best, among
+    // every player the store knows; a board missing here has no known place.
+    std::map<std::string, int64_t> ranks;
 };
 
 // Report and player identifiers: letters, digits and :._-, at most 64

@@ -96,7 +96,8 @@ void HouseAds::addBannerViewToView(BannerView& banner) {
 
 void HouseAds::ShowBanner() {
     const BannerView* b = m_c._bannerView.get();
-    m_overlay.SetBanner(b != nullptr && b->attached && !b->hidden && b->loaded, kBannerText);
+    m_overlay.SetBanner(b != nullptr && b->attached && !b->hidden && b->loaded, kBannerText,
+                        b != nullptr ? b->width : 0.0f, b != nullptr ? b->height : 0.0f);
 }
 
 void HouseAds::showAd() {

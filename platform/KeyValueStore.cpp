@@ -17,11 +17,12 @@ int64_t AsInteger(const StoredValue& value) {
 }  // namespace
 
 int32_t KeyValueStore::integerForKey(const std::string& key) const {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(int64ForKey(key))));
+}
+
+int64_t KeyValueStore::int64ForKey(const std::string& key) const {
     StoredValue value;
-    if (!objectForKey(key, &value)) {
-        return 0;
-    }
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(AsInteger(value))));
+    return objectForKey(key, &value) ? AsInteger(value) : 0;
 }
 
 bool KeyValueStore::boolForKey(const std::string& key) const {

@@ -20,6 +20,10 @@ public:
     // Every key with its value.
     virtual StoredDictionary dictionaryRepresentation() const = 0;
 
+    // False for a store this session may read but never write: saving then
+    // does nothing (the player has been told).
+    virtual bool IsWritable() const { return true; }
+
     virtual void BeginWrites() = 0;
     // False (logged) when the batch could not be stored; the store then
     // still holds what it held before BeginWrites.
@@ -27,6 +31,9 @@ public:
 
     // Integers keep their low 32 bits; a text reads as its leading number.
     int32_t integerForKey(const std::string& key) const;
+    // The whole stored number, for callers that clamp it into a range
+    // rather than let it wrap.
+    int64_t int64ForKey(const std::string& key) const;
     bool boolForKey(const std::string& key) const;
     void setInteger(int64_t value, const std::string& key) { setObject(StoredValue(value), key); }
     void setBool(bool value, const std::string& key) {

@@ -19,6 +19,15 @@ std::vector<LocalAchievementReport>& Achievements() {
 
 GameNetworkReceiver* g_receiver = nullptr;
 
+// Reports are handed on as they come; only the latest few stay behind.
+template <typename Report>
+void Keep(std::vector<Report>& kept, Report report) {
+    if (kept.size() >= kLocalGameNetworkKept) {
+        kept.erase(kept.begin());
+    }
+    kept.push_back(std::move(report));
+}
+
 // Identifiers come from the game's own tables; a null one is dropped.
 const char* Checked(const char* id, const char* what) {
     if (!id || !*id) {
@@ -34,7 +43,7 @@ void GameNetworkReportScore(const char* leaderboardId, int64_t value, uint64_t c
     if (!Checked(leaderboardId, "score")) {
         return;
     }
-    Scores().push_back({leaderboardId, value, context});
+    Keep(Scores(), LocalScoreReport{leaderboardId, value, context});
     sys::Log("Game network: score %" PRId64 " reported to %s", value, leaderboardId);
     if (g_receiver != nullptr) {
         g_receiver->ReceiveScore(Scores().back());
@@ -45,7 +54,7 @@ void GameNetworkReportAchievement(const char* achievementId, double percent, boo
     if (!Checked(achievementId, "achievement")) {
         return;
     }
-    Achievements().push_back({achievementId, percent, showsBanner});
+    Keep(Achievements(), LocalAchievementReport{achievementId, percent, showsBanner});
     sys::Log("Game network: achievement %s reported at %.1f%%", achievementId, percent);
     if (g_receiver != nullptr) {
         g_receiver->ReceiveAchievement(Achievements().back());

@@ -1,11 +1,13 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Every report the game sends is logged and kept in memory in the order it
-// was sent, so tests can read what the game reported; the running game
-// network service, when one is set, receives it too.
+// Every report the game sends is logged and handed to the running game
+// network service, when one is set. The latest kLocalGameNetworkKept reports
+// of each kind stay in memory in the order they were sent, so what the game
+// reported last can be read back; older ones are dropped.
 struct LocalScoreReport {
     std::string leaderboardId;
     int64_t value;
@@ -18,6 +20,7 @@ struct LocalAchievementReport {
     bool showsBanner;
 };
 
+constexpr size_t kLocalGameNetworkKept = 32;
 const std::vector<LocalScoreReport>& LocalGameNetworkScores();
 const std::vector<LocalAchievementReport>& LocalGameNetworkAchievements();
 void LocalGameNetworkClear();

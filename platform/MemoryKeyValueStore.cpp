@@ -20,6 +20,11 @@ void MemoryKeyValueStore::BeginWrites() {
 }
 
 bool MemoryKeyValueStore::CommitWrites() {
+    if (m_bFailCommits) {
+        m_pending.clear();
+        m_bInBatch = false;
+        return false;
+    }
     for (auto& [key, value] : m_pending) {
         m_values[key] = std::move(value);
     }

@@ -18,10 +18,13 @@ public:
     const std::vector<std::string>& WriteLog() const { return m_writeLog; }
     void ClearWriteLog() { m_writeLog.clear(); }
     void Clear() { m_values.clear(); }
+    // While set, every batch is dropped and its commit fails, as a full disk would.
+    void FailCommits(bool fail) { m_bFailCommits = fail; }
 
 private:
     StoredDictionary m_values;
     StoredDictionary m_pending;
     bool m_bInBatch = false;
+    bool m_bFailCommits = false;
     std::vector<std::string> m_writeLog;
 };

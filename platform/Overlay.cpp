@@ -19,7 +19,8 @@ constexpr float kRowHeight = 34.0f;
 // Where list rows start below the panel's top edge.
 constexpr float kListTop = 72.0f;
 constexpr float kCloseWidth = 150.0f;
-constexpr float kBannerHeight = 50.0f;
+// The banner's text takes this share of its height.
+constexpr float kBannerTextShare = 0.44f;
 
 bool FullScreen(OverlayPanel::Kind kind) {
     return kind == OverlayPanel::Kind::Interstitial || kind == OverlayPanel::Kind::Video;
@@ -84,9 +85,11 @@ void Overlay::Present(OverlayPanel panel) {
     Update();
 }
 
-void Overlay::SetBanner(bool shown, std::string text) {
+void Overlay::SetBanner(bool shown, std::string text, float widthPoints, float heightPoints) {
     m_bBanner = shown;
     m_bannerText = std::move(text);
+    m_bannerWidthPoints = widthPoints;
+    m_bannerHeightPoints = heightPoints;
 }
 
 void Overlay::Update() {
@@ -299,22 +302,25 @@ std::vector<Overlay::Box> Overlay::ButtonBoxes(float w, float h) const {
     return boxes;
 }
 
-void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight) {
+void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight,
+                   float pixelsPerPoint) {
     m_lastWidth = w;
     m_lastHeight = h;
     if (!m_bBanner && !m_open) {
         return;
     }
     overlaydraw::Begin(w, h, pixelWidth, pixelHeight);
-    if (m_bBanner && !(m_open && FullScreen(m_open->kind))) {
-        const float bw = 384.0f;
+    if (m_bBanner && !(m_open && FullScreen(m_open->kind)) && pixelWidth > 0) {
+        // The ad's size in points, in the logical units drawn here.
+        const float perPoint = w * pixelsPerPoint / static_cast<float>(pixelWidth);
+        const float bw = m_bannerWidthPoints * perPoint;
+        const float bh = m_bannerHeightPoints * perPoint;
         // Along the top edge, between the money counters: the bottom holds
         // the tab bar.
-        overlaydraw::Rect(w * 0.5f - bw * 0.5f, 0.0f, bw, kBannerHeight,
-                          {0.96f, 0.78f, 0.16f, 1.0f});
-        overlaydraw::Frame(w * 0.5f - bw * 0.5f, 0.0f, bw, kBannerHeight, {0.3f, 0.2f, 0.0f, 1.0f});
-        overlaydraw::Text(font, m_bannerText, w * 0.5f, kBannerHeight * 0.5f, 22.0f,
-                          bw * 0.5f - 10.0f, {0.15f, 0.1f, 0.0f, 1.0f});
+        overlaydraw::Rect(w * 0.5f - bw * 0.5f, 0.0f, bw, bh, {0.96f, 0.78f, 0.16f, 1.0f});
+        overlaydraw::Frame(w * 0.5f - bw * 0.5f, 0.0f, bw, bh, {0.3f, 0.2f, 0.0f, 1.0f});
+        overlaydraw::Text(font, m_bannerText, w * 0.5f, bh * 0.5f, bh * kBannerTextShare,
+                          bw * 0.5f - 0.2f * bh, {0.15f, 0.1f, 0.0f, 1.0f});
     }
     if (!m_open) {
         overlaydraw::End();

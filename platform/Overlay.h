@@ -63,15 +63,18 @@ public:
     const OverlayPanel* Current() const { return m_open ? &*m_open : nullptr; }
     size_t Waiting() const { return m_waiting.size(); }
 
-    // The banner strip along the top edge; it takes no input.
-    void SetBanner(bool shown, std::string text);
+    // The banner strip along the top edge, of the ad's size in points; it
+    // takes no input.
+    void SetBanner(bool shown, std::string text, float widthPoints, float heightPoints);
     bool BannerShown() const { return m_bBanner; }
 
     // Opens the next panel, runs countdowns and asks the responder. Called
     // once a frame.
     void Update();
     // Draws the banner and the open panel; the GL context must be current.
-    void Draw(Font& font, float logicalWidth, float logicalHeight, int pixelWidth, int pixelHeight);
+    // pixelsPerPoint: the screen's pixels to a point, as the window reports.
+    void Draw(Font& font, float logicalWidth, float logicalHeight, int pixelWidth, int pixelHeight,
+              float pixelsPerPoint = 1.0f);
 
     // Input while open, in logical units; false when nothing is open and
     // the game should have it.
@@ -130,6 +133,8 @@ private:
     bool m_bAsked = false;
     bool m_bBanner = false;
     std::string m_bannerText;
+    float m_bannerWidthPoints = 0.0f;
+    float m_bannerHeightPoints = 0.0f;
     Responder m_responder;
     float m_lastWidth = 800.0f;
     float m_lastHeight = 450.0f;

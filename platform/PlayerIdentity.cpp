@@ -1,15 +1,17 @@
 #include "platform/PlayerIdentity.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "engine/system/Log.h"
 #include "engine/system/StringTable.h"
+#include "platform/DataDirectory.h"
+#include "platform/FileWrite.h"
 #include "platform/GameNetworkReports.h"
 
 namespace {
@@ -22,7 +24,8 @@ bool UsableId(const std::string& id) {
 }
 
 // The id kept in `file` of the data directory, made once by `make`; a file
-// that holds no usable id is replaced and the replacement logged.
+// that holds no usable id is replaced and the replacement logged. The file is
+// the user's alone: an older one readable by others is closed to them.
 template <typename Make>
 std::string KeptId(const std::string& dataDir, const char* file, const char* area,
                    bool (*usable)(const std::string&), Make make) {
@@ -31,6 +34,11 @@ std::string KeptId(const std::string& dataDir, const char* file, const char* are
         std::ifstream in(path);
         std::string id;
         if (in && std::getline(in, id) && usable(id)) {
+            struct stat status {};
+            if (stat(path.c_str(), &status) == 0 && (status.st_mode & 077) != 0 &&
+                chmod(path.c_str(), 0600) != 0) {
+                sys::Log("%s: cannot close %s to other users", area, path.c_str());
+            }
             return id;
         }
         if (in) {
@@ -38,20 +46,9 @@ std::string KeptId(const std::string& dataDir, const char* file, const char* are
         }
     }
     const std::string id = make();
-    std::error_code error;
-    std::filesystem::create_directories(dataDir, error);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << id << "\n";
-        if (!out.flush()) {
-            sys::Log("%s: cannot keep the id in %s", area, path.c_str());
-            return id;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        sys::Log("%s: cannot keep the id in %s", area, path.c_str());
+    std::string error;
+    if (!MakeDataDirectory(dataDir, &error) || !ReplaceFile(path, id + "\n", 0600, &error)) {
+        sys::Log("%s: cannot keep the id in %s: %s", area, path.c_str(), error.c_str());
     }
     return id;
 }

@@ -18,9 +18,11 @@ std::string IndexedKey(const char* format, int index) {
     return key;
 }
 
-// A stored integer forced into [low, high]; in-range values come back as they are.
+// A stored integer forced into [low, high], read whole so that a value beyond
+// the int range clamps instead of wrapping; in-range values come back as they are.
 int32_t LoadClamped(const KeyValueStore& store, const std::string& key, int32_t low, int32_t high) {
-    return std::clamp(store.integerForKey(key), low, high);
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(store.int64ForKey(key), int64_t{low}, int64_t{high}));
 }
 
 int32_t LoadCounter(const KeyValueStore& store, const std::string& key) {
@@ -132,11 +134,11 @@ void PlayerProfile::Load() {
     p.bAccelDisabled = store->boolForKey("bAccelDisabled");
     p.iWin = LoadCounter(*store, "iWin");
     p.iLose = LoadCounter(*store, "iLose");
-    p.iRating = LoadClamped(*store, "iRating", -kMaxRatingMagnitude, kMaxRatingMagnitude);
+    p.iRating = LoadClamped(*store, "iRating", INT32_MIN, INT32_MAX);
 
     for (int c = 0; c < kProfileCarSlots; ++c) {
-        const int32_t rent = store->integerForKey(IndexedKey("iCarRent%d", c));
-        p.iCarRent[c] = (rent >= 1 && rent <= kRentDistance) ? rent : 0;
+        const int64_t rent = store->int64ForKey(IndexedKey("iCarRent%d", c));
+        p.iCarRent[c] = (rent >= 1 && rent <= kRentDistance) ? static_cast<int32_t>(rent) : 0;
     }
 
     p.iMB = LoadCounter(*store, "iMB");
@@ -148,10 +150,10 @@ void PlayerProfile::Load() {
     }
 }
 
-void PlayerProfile::Save() {
+bool PlayerProfile::Save() {
     KeyValueStore* store = StandardUserDefaults();
-    if (store == nullptr) {
-        return;
+    if (store == nullptr || !store->IsWritable()) {
+        return true;
     }
     PlayerProfile& p = g_Profile;
     store->BeginWrites();
@@ -206,9 +208,10 @@ void PlayerProfile::Save() {
     store->setInteger(p.iMB, "iMB");
     if (!store->CommitWrites()) {
         sys::Log("profile: save failed; the stored profile is unchanged");
-        return;
+        return false;
     }
     MirrorToCloud(*store);
+    return true;
 }
 
 bool AdoptCloudProfile(const CloudStoreChange& change) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "platform/DefaultCloudStore.h"
 
 // Ranges the game keeps the profile in; loading clamps stored values to them.
@@ -7,11 +9,9 @@ constexpr int kMaxUpgradeLevel = 10;
 constexpr int kMaxCarDamage = 9000;
 constexpr int kMinWheelSensitivity = -4;
 constexpr int kMaxWheelSensitivity = 4;
-// Counters and balances stay below this, so that no later addition overflows.
-constexpr int kMaxProfileCounter = 1000000000;
-// Ratings live around 0; the bound keeps the displayed +10000 and rating
-// differences far from overflow.
-constexpr int kMaxRatingMagnitude = 1000000;
+// Play saturates counters and balances at the top of the int range, so
+// loading keeps every value up to it.
+constexpr int kMaxProfileCounter = INT32_MAX;
 // The cloud mirror skips keys that begin with one of these (case-sensitive).
 constexpr const char* kCloudSkippedPrefixes[] = {"/google", "Web", "com.", "google"};
 

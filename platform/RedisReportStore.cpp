@@ -176,6 +176,12 @@ void RedisReportStore::Load(const std::string& playerId, std::function<void(Play
                     Reply score = Command(context, {"ZSCORE", BoardKey(board), playerId});
                     if (UsableReportId(board) && ReadNumber(score.get(), &value)) {
                         reports.scores[board] = static_cast<int64_t>(value);
+                        // The place: one more than the players strictly ahead.
+                        Reply ahead = Command(context, {"ZCOUNT", BoardKey(board),
+                                                        "(" + std::string(score->str), "+inf"});
+                        if (ahead && ahead->type == REDIS_REPLY_INTEGER && ahead->integer >= 0) {
+                            reports.ranks[board] = ahead->integer + 1;
+                        }
                     }
                 }
             }

@@ -4,16 +4,31 @@
 #include <stb_image_write.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/system/Log.h"
+#include "platform/FileWrite.h"
 
 bool WritePng(const char* path, int width, int height, const unsigned char* rgba) {
     if (!path || !rgba || width <= 0 || height <= 0) {
         return false;
     }
-    if (!stbi_write_png(path, width, height, 4, rgba, width * 4)) {
-        sys::Log("Cannot write %s", path);
+    // Encoded in memory first: the encoder's own file writing ignores a
+    // failed write, which would pass a full disk off as a written shot.
+    std::vector<unsigned char> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<unsigned char>*>(context);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba, width * 4)) {
+        sys::Log("screenshot: cannot encode %s", path);
+        return false;
+    }
+    std::string error;
+    if (!WriteWholeFile(path, png.data(), png.size(), &error)) {
+        sys::Log("screenshot: cannot write %s: %s", path, error.c_str());
         return false;
     }
     return true;

@@ -1,8 +1,14 @@
 #include "platform/Settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <sstream>
 
 #include "engine/system/Log.h"
 #include "platform/GameNetworkReports.h"
@@ -13,6 +19,8 @@ namespace {
 
 constexpr int kMinWindowSide = 320;
 constexpr int kMaxWindowSide = 8192;
+// Far above any real settings file.
+constexpr int kMaxSettingsBytes = 64 * 1024;
 
 std::string Home() {
     const char* home = getenv("HOME");
@@ -131,6 +139,52 @@ bool Apply(const std::string& key, const std::string& value, Settings* s, std::s
     return true;
 }
 
+// The file's text when it is a regular file of a sane size. A FIFO would
+// hang the start and a device (a link to /dev/zero) would never end, so
+// neither is read; each is logged. A missing file is no error.
+bool ReadSettingsText(const std::string& path, std::string* text) {
+    // Non-blocking, so that opening a FIFO returns at once; fstat then
+    // checks the file that was opened, not a name that may change under us.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            sys::Log("settings: cannot read %s: %s", path.c_str(), strerror(errno));
+        }
+        return false;
+    }
+    struct stat status {};
+    bool ok = fstat(fd, &status) == 0;
+    if (ok && !S_ISREG(status.st_mode)) {
+        sys::Log("settings: %s is not a regular file; not read", path.c_str());
+        ok = false;
+    }
+    if (ok) {
+        // One byte over the cap tells a file that is too large.
+        text->resize(kMaxSettingsBytes + 1);
+        size_t filled = 0;
+        while (filled < text->size()) {
+            const ssize_t n = read(fd, text->data() + filled, text->size() - filled);
+            if (n > 0) {
+                filled += static_cast<size_t>(n);
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                sys::Log("settings: cannot read %s: %s", path.c_str(), strerror(errno));
+                ok = false;
+                break;
+            }
+        }
+        text->resize(filled);
+        if (ok && filled > static_cast<size_t>(kMaxSettingsBytes)) {
+            sys::Log("settings: %s is larger than %d bytes; not read", path.c_str(),
+                     kMaxSettingsBytes);
+            ok = false;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
 }  // namespace
 
 std::string DefaultConfigDir() {
@@ -161,10 +215,11 @@ bool ParseWindowSize(const std::string& text, int* width, int* height) {
 }
 
 int LoadSettingsFile(const std::string& path, Settings* settings) {
-    std::ifstream file(path);
-    if (!file) {
+    std::string text;
+    if (!ReadSettingsText(path, &text)) {
         return 0;
     }
+    std::istringstream file(text);
     std::string line;
     int number = 0;
     int skipped = 0;

@@ -1,10 +1,17 @@
 #include "platform/SqliteKeyValueStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include "engine/system/Log.h"
 
 namespace {
+
+constexpr int kOpenBusyMilliseconds = 2000;
+constexpr int kSaveBusyMilliseconds = 200;
 
 StoredValue ColumnValue(sqlite3_stmt* statement, int column) {
     if (sqlite3_column_type(statement, column) == SQLITE_TEXT) {
@@ -15,6 +22,28 @@ StoredValue ColumnValue(sqlite3_stmt* statement, int column) {
     return StoredValue(static_cast<int64_t>(sqlite3_column_int64(statement, column)));
 }
 
+// A statement on the store's table that cannot be prepared: a plain SQL error
+// means a table of another layout, so the file is not ours; a lock or an I/O
+// error says nothing about the file and is passed on as it is.
+int LayoutError(int code) {
+    return (code & 0xFF) == SQLITE_ERROR ? SQLITE_CORRUPT : code;
+}
+
+// A path as the path part of a file: URI.
+std::string UriPath(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 SqliteKeyValueStore::~SqliteKeyValueStore() {
@@ -23,35 +52,126 @@ SqliteKeyValueStore::~SqliteKeyValueStore() {
 
 bool SqliteKeyValueStore::Open(const std::string& path) {
     Close();
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        sys::Log("defaults: cannot open %s: %s", path.c_str(),
-                 m_db ? sqlite3_errmsg(m_db) : "out of memory");
-        Close();
-        return false;
+    m_problem = Problem::None;
+    m_bReadOnly = false;
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (opened != SQLITE_OK) {
+        return Refuse(path, opened);
     }
-    sqlite3_busy_timeout(m_db, 2000);
+    // Another program's lock may be brief; wait for it once here.
+    sqlite3_busy_timeout(m_db, kOpenBusyMilliseconds);
+    // A read-only file opens for reading only.
+    m_bReadOnly = sqlite3_db_readonly(m_db, "main") == 1;
+    int damage = CheckIntegrity();
+    if ((damage & 0xFF) == SQLITE_CANTOPEN && access(path.c_str(), F_OK) == 0) {
+        // The write-ahead log's index cannot be made beside the file (a
+        // read-only directory or file system): nobody can change the file
+        // there, so it is read as it stands.
+        Close();
+        if (sqlite3_open_v2(("file:" + UriPath(path) + "?mode=ro&immutable=1").c_str(), &m_db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            return Refuse(path, damage);
+        }
+        m_bReadOnly = true;
+        damage = CheckIntegrity();
+    }
+    if (damage != SQLITE_OK) {
+        return Refuse(path, damage);
+    }
     // WAL with NORMAL sync: a commit is atomic against a killed process and
     // costs no fsync on the main thread.
-    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
-        !Exec("CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value)")) {
-        sys::Log("defaults: %s is not a usable store", path.c_str());
-        Close();
-        return false;
+    if (!m_bReadOnly &&
+        (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
+         !Exec("CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value)"))) {
+        const int code = sqlite3_errcode(m_db);
+        if ((code & 0xFF) != SQLITE_READONLY) {
+            return Refuse(path, code);
+        }
+        // A file system or directory that takes no writes.
+        m_bReadOnly = true;
     }
-    if (sqlite3_prepare_v2(m_db, "SELECT value FROM defaults WHERE key = ?1", -1, &m_select,
-                           nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(m_db,
-                           "INSERT INTO defaults (key, value) VALUES (?1, ?2) "
-                           "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                           -1, &m_upsert, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(m_db, "SELECT key, value FROM defaults ORDER BY key", -1, &m_selectAll,
-                           nullptr) != SQLITE_OK) {
-        sys::Log("defaults: %s: %s", path.c_str(), sqlite3_errmsg(m_db));
-        Close();
-        return false;
+    if (!Prepare()) {
+        return Refuse(path, LayoutError(sqlite3_errcode(m_db)));
     }
+    if (m_bReadOnly) {
+        m_problem = Problem::ReadOnly;
+        sys::Log("defaults: %s cannot be written; it is only read", path.c_str());
+    }
+    // A save meets a lock only from another program; the next poll retries,
+    // so the frame never waits long.
+    sqlite3_busy_timeout(m_db, kSaveBusyMilliseconds);
     return true;
+}
+
+int SqliteKeyValueStore::CheckIntegrity() {
+    sqlite3_stmt* check = nullptr;
+    int code = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(check);
+        if (code == SQLITE_ROW) {
+            const unsigned char* verdict = sqlite3_column_text(check, 0);
+            code = verdict != nullptr && strcmp(reinterpret_cast<const char*>(verdict), "ok") == 0
+                       ? SQLITE_OK
+                       : SQLITE_CORRUPT;
+        }
+    }
+    sqlite3_finalize(check);
+    if (code != SQLITE_OK && code != SQLITE_DONE) {
+        return code;
+    }
+    // A "defaults" table of another layout: checked before anything is
+    // written, so that the file moved aside is the file as it was.
+    sqlite3_stmt* layout = nullptr;
+    code = sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE name = 'defaults'", -1,
+                              &layout, nullptr);
+    const bool hasTable = code == SQLITE_OK && sqlite3_step(layout) == SQLITE_ROW;
+    sqlite3_finalize(layout);
+    if (code != SQLITE_OK) {
+        return code;
+    }
+    if (hasTable) {
+        layout = nullptr;
+        code = sqlite3_prepare_v2(m_db, "SELECT key, value FROM defaults", -1, &layout, nullptr);
+        sqlite3_finalize(layout);
+        if (code != SQLITE_OK) {
+            return LayoutError(code);
+        }
+    }
+    return SQLITE_OK;
+}
+
+bool SqliteKeyValueStore::Prepare() {
+    return sqlite3_prepare_v2(m_db, "SELECT value FROM defaults WHERE key = ?1", -1, &m_select,
+                              nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(m_db,
+                              "INSERT INTO defaults (key, value) VALUES (?1, ?2) "
+                              "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                              -1, &m_upsert, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(m_db, "SELECT key, value FROM defaults ORDER BY key", -1,
+                              &m_selectAll, nullptr) == SQLITE_OK;
+}
+
+bool SqliteKeyValueStore::Refuse(const std::string& path, int code) {
+    const char* reason = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
+    switch (code & 0xFF) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            m_problem = Problem::Damaged;
+            sys::Log("defaults: %s is damaged or not a store of ours: %s", path.c_str(), reason);
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            m_problem = Problem::Locked;
+            sys::Log("defaults: %s is locked by another program: %s", path.c_str(), reason);
+            break;
+        default:
+            m_problem = Problem::Unavailable;
+            sys::Log("defaults: cannot open %s: %s", path.c_str(), reason);
+            break;
+    }
+    Close();
+    return false;
 }
 
 void SqliteKeyValueStore::Close() {
@@ -137,6 +257,11 @@ StoredDictionary SqliteKeyValueStore::dictionaryRepresentation() const {
 
 void SqliteKeyValueStore::BeginWrites() {
     if (m_db == nullptr || m_bInBatch) {
+        return;
+    }
+    if (m_bReadOnly) {
+        // The batch is dropped whole; its commit reports it.
+        m_bBatchFailed = true;
         return;
     }
     m_bBatchFailed = !Exec("BEGIN IMMEDIATE");

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/system/Log.h"
+
 bool velkuranoAppDelegate::didFinishLaunching() {
     if (window != nullptr) {
         SDL_ShowWindow(window);
@@ -25,4 +27,7 @@ void velkuranoAppDelegate::applicationWillTerminate() {
     viewController->stopAnimation();
     // Stopped earlier (minimised) with a change the poll has not saved yet.
     viewController->savePendingProfile();
+    if (viewController->mygame.g_bNeedBackUp) {
+        sys::Log("profile: the last changes could not be saved");
+    }
 }

@@ -202,9 +202,9 @@ void velkuranoViewController::drawFrame() {
 }
 
 void velkuranoViewController::savePendingProfile() {
-    if (mygame.g_bNeedBackUp) {
+    // A save that failed stays requested: the next poll tries again.
+    if (mygame.g_bNeedBackUp && PlayerProfile::Save()) {
         mygame.g_bNeedBackUp = false;
-        PlayerProfile::Save();
     }
 }
 

@@ -167,6 +167,9 @@ struct CGame {
     void ValidateSelectedCar();
     void CompleteMission();
     void FinishOnlineRound(int reason);
+    // An online round that cannot be settled: nothing of it is booked, and
+    // the main menu comes back.
+    void DropOnlineRound();
     int GetUpgradePrice(int car, int ability);
     void AddRoundStatistics(int reason);
     void ReportAchievement(int row);
@@ -178,6 +181,10 @@ struct CGame {
     void UpdatePause();
     void RenderPause();
     void RenderSearchHourglass();
+    // The hourglass turns over the menu screens once a search is half a
+    // second old; only then does its spot cancel the search.
+    static constexpr float kHourglassDelay = 0.5f;
+    bool SearchHourglassShown() const;
     void UpdateMissionSuccess();
     void RenderMissionSuccess();
     void UpdateMissionFailed();

@@ -181,9 +181,10 @@ void CGame::RenderByMode(float frameTime) {
         batcher.End();
     }
 
-    // The hourglass is the search's cancel button: it takes taps while shown.
+    // The hourglass is the search's cancel button: it takes taps only while
+    // it is drawn, so elsewhere the spot belongs to the screen's own controls.
     SpriteButtonList& sb = g_SpriteButtons;
-    if (g_bAutoMatching) {
+    if (SearchHourglassShown()) {
         sb.Activate(g_spCancelSearchIdx);
         SpriteButton& cancel = sb.buttons[g_spCancelSearchIdx];
         if (cancel.bClicked) {

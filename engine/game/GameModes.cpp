@@ -26,6 +26,12 @@ void LoopsOff() {
 
 }  // namespace
 
+void CGame::DropOnlineRound() {
+    LoopsOff();
+    map.g_bOnlineMode = false;
+    SetGameMode(GameMode::MainMenu);
+}
+
 void CGame::SetGameMode(int mode) {
     g_fFling = 0.0f;
     g_fModeTime = 0.0f;

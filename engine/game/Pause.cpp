@@ -31,9 +31,13 @@ void CGame::UpdatePause() {
     }
 }
 
+bool CGame::SearchHourglassShown() const {
+    return g_bAutoMatching && g_fSandWatchTime >= kHourglassDelay &&
+           g_iGameMode >= GameMode::MainMenu && g_iGameMode <= GameMode::Dialog;
+}
+
 void CGame::RenderSearchHourglass() {
-    if (g_fSandWatchTime < 0.5f || g_iGameMode < GameMode::MainMenu ||
-        g_iGameMode > GameMode::Dialog) {
+    if (!SearchHourglassShown()) {
         return;
     }
     GameResources& res = g_Resources;

@@ -59,9 +59,11 @@ struct PlayerProfile {
     bool IsEmpty() const;
 
     // Fill g_Profile from the platform's defaults, and store it there. Both
-    // do nothing when the platform has no defaults.
+    // do nothing when the platform has no defaults. Save is false when the
+    // defaults could not store it: the stored profile is then unchanged and
+    // the caller tries again later.
     static void Load();
-    static void Save();
+    static bool Save();
 };
 
 extern PlayerProfile g_Profile;

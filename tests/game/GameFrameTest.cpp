@@ -104,10 +104,10 @@ TEST_F(GameFrameTest, TheHourglassCancelsASearchAfterThreeSeconds) {
     const int cancel = game->g_spCancelSearchIdx;
     EXPECT_FALSE(B(cancel).bActive);
     game->g_bAutoMatching = true;
-    game->g_fSandWatchTime = 0.0f;
+    game->g_fSandWatchTime = 0.6f;
     g.Frame();
     EXPECT_TRUE(B(cancel).bActive) << "live while the hourglass turns";
-    EXPECT_GT(game->g_fSandWatchTime, 0.0f);
+    EXPECT_GT(game->g_fSandWatchTime, 0.6f);
 
     Tap(cancel);
     g.Frame();
@@ -131,6 +131,53 @@ TEST_F(GameFrameTest, TheHourglassCancelsASearchAfterThreeSeconds) {
     game->g_bAutoMatching = false;
     g.Frame();
     EXPECT_FALSE(B(cancel).bShown);
+}
+
+TEST_F(GameFrameTest, TheCancelSpotIsLiveOnlyWhereTheHourglassIsDrawn) {
+    const int cancel = game->g_spCancelSearchIdx;
+    struct Case {
+        int mode;
+        float searched;
+        bool live;
+    };
+    const Case cases[] = {
+        {GameMode::MainMenu, 0.0f, false},      {GameMode::MainMenu, 0.4f, false},
+        {GameMode::MainMenu, 0.6f, true},       {GameMode::Cargo, 5.0f, true},
+        {GameMode::Store, 5.0f, true},          {GameMode::Options, 5.0f, true},
+        {GameMode::Dialog, 5.0f, true},         {GameMode::MissionSelect, 5.0f, false},
+        {GameMode::Countdown, 5.0f, false},     {GameMode::Driving, 5.0f, false},
+        {GameMode::Paused, 5.0f, false},        {GameMode::MissionSuccess, 5.0f, false},
+        {GameMode::MissionFailed, 5.0f, false}, {GameMode::OnlineResult, 5.0f, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << k.mode << " after " << k.searched << " s");
+        game->g_bAutoMatching = false;
+        g.Frame();
+        game->SetGameMode(k.mode);
+        game->g_bAutoMatching = true;
+        game->g_fSandWatchTime = k.searched;
+        g.Frame();
+        EXPECT_EQ(B(cancel).bActive, k.live);
+        EXPECT_EQ(B(cancel).bShown, k.live);
+    }
+    game->g_bAutoMatching = false;
+}
+
+TEST_F(GameFrameTest, OnMissionSelectTheRightArrowKeepsItsWholeSpotDuringASearch) {
+    game->SetGameMode(GameMode::MissionSelect);
+    game->g_bAutoMatching = true;
+    game->g_fSandWatchTime = 5.0f;
+    g.Frame();
+    const int mission = game->map.g_iMissionType;
+    // The left half of the right arrow, where the hourglass sits on the menus.
+    const SpriteButton& spot = B(game->g_spCancelSearchIdx);
+    g_SpriteButtons.TouchBegan(spot.fX, spot.fY);
+    g_SpriteButtons.TouchEnded(spot.fX, spot.fY);
+    g.Frame();
+    EXPECT_NE(game->map.g_iMissionType, mission) << "the arrow took the tap";
+    EXPECT_TRUE(game->g_bAutoMatching) << "the search goes on";
+    EXPECT_FALSE(game->g_bCancelAutomatch);
+    game->g_bAutoMatching = false;
 }
 
 TEST_F(GameFrameTest, AnOnlineRoundStartsOnlyInsideAFrameOfAMatch) {

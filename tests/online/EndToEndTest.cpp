@@ -124,8 +124,16 @@ void StartInOrder(const Player& first, const Player& second) {
     second.Go();
 }
 
+// Both meet and race.
+void StartRacing(const Player& first, const Player& second) {
+    ASSERT_NO_FATAL_FAILURE(StartInOrder(first, second));
+    ASSERT_TRUE(second.WaitFor("racing")) << second.Status();
+    ASSERT_TRUE(first.WaitFor("racing")) << first.Status();
+}
+
 struct Done {
     std::string result;
+    int wins = -1;
     std::string mission;
     std::string turns;
     std::string lanes;
@@ -136,7 +144,7 @@ Done ReadDone(const std::string& status) {
     std::istringstream in(status);
     Done d;
     std::string word;
-    in >> word >> d.result >> d.mission >> d.turns >> d.lanes >> d.opponent;
+    in >> word >> d.result >> d.wins >> d.mission >> d.turns >> d.lanes >> d.opponent;
     return d;
 }
 
@@ -182,13 +190,32 @@ TEST(EndToEnd, KillingOnePlayerMidRaceEndsTheMatchForTheOtherAfterTheSilence) {
     ASSERT_TRUE(server.running());
     Player first(server.port(), "First", {"--seconds", "40"});
     Player second(server.port(), "Second", {"--seconds", "40"});
-    ASSERT_NO_FATAL_FAILURE(StartInOrder(first, second));
-    ASSERT_TRUE(second.WaitFor("racing")) << second.Status();
-    ASSERT_TRUE(first.WaitFor("racing")) << first.Status();
+    ASSERT_NO_FATAL_FAILURE(StartRacing(first, second));
     second.Kill();
     ASSERT_TRUE(first.WaitFor("done", 60.0)) << first.Status();
     EXPECT_EQ(ReadDone(first.Status()).result, "won");
     EXPECT_EQ(first.Wait(), 0);
+}
+
+// The server dies mid-race and comes back empty: both games reconnect to a
+// room that is gone, and neither can tell who left, so neither counts a win.
+TEST(EndToEnd, ARestartedServerMidRaceGivesNeitherPlayerAWin) {
+    RedisServer server;
+    ASSERT_TRUE(server.running());
+    Player first(server.port(), "First", {"--seconds", "40"});
+    Player second(server.port(), "Second", {"--seconds", "40"});
+    ASSERT_NO_FATAL_FAILURE(StartRacing(first, second));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    server.Stop();
+    ASSERT_TRUE(server.Start());
+    for (const Player* p : {&first, &second}) {
+        ASSERT_TRUE(p->WaitFor("done", 60.0)) << p->Status();
+        const Done d = ReadDone(p->Status());
+        EXPECT_EQ(d.result, "none") << p->Status();
+        EXPECT_EQ(d.wins, 0) << p->Status();
+    }
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_EQ(second.Wait(), 0);
 }
 
 namespace {

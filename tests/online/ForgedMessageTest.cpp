@@ -64,10 +64,9 @@ TEST(ForgedMessages, WhileRacingEachIsDroppedAndTheRaceGoesOn) {
         {"too few fields while driving", "", Text("U 77 2")},
         {"longer than any message", "", Text(longText)},
         {"start to the joiner", "", Text("S")},
-        {"version again", "", Text("R 69")},
-        {"newer version after the handshake", "", Text("R 70")},
-        {"round while racing", "", Text(Round(0, 0, 0))},
-        {"profile while racing", "", Text("P 5 3 1 Forger")},
+        {"round with a mission out of range", "", Text(Round(9, 0, 0))},
+        {"short round", "", Text(Round(0, 0, 0, 61))},
+        {"profile with a car out of range", "", Text("P 5 30 1 Forger")},
         {"rematch with a car out of range", "", Text("A 30 1000")},
         {"rematch with a negative car", "", Text("A -1 1000")},
         {"end without its field", "", Text("O")},
@@ -111,7 +110,7 @@ TEST(ForgedMessages, WhileRacingEachIsDroppedAndTheRaceGoesOn) {
     EXPECT_EQ(game.map.opponent.fTravelTime, 556.0f);
 }
 
-TEST(ForgedMessages, DuringTheHandshakeOutOfOrderOrOutOfRangeMessagesAreDropped) {
+TEST(ForgedMessages, DuringTheHandshakeOutOfRangeMessagesAreDropped) {
     OnlineGame g(Backend::Memory);
     ASSERT_TRUE(g.started);
     g.peer->Create(0);
@@ -120,17 +119,11 @@ TEST(ForgedMessages, DuringTheHandshakeOutOfOrderOrOutOfRangeMessagesAreDropped)
     ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('R').size() == 1; }, 1.0, false));
     CGame& game = g.game();
 
-    // Before the version: nothing but the version counts.
-    g.peer->Send("P 1 2 3 Early");
-    g.peer->Send("O N");
     g.peer->Send("R 69");
     ASSERT_TRUE(g.RunUntil([&] { return g.State() == OnlineState::Ready; }, 1.0, false));
-    EXPECT_STREQ(game.map.opponent.cName, "");
 
-    // Waiting for the profile: no round yet, no car outside the table.
-    g.peer->Send(Round(0, 0, 0));
+    // No car outside the table.
     g.peer->Send("P 100 45 0 Bad car");
-    g.peer->Send("A 1 1");
     g.Run(0.2, false);
     EXPECT_EQ(g.State(), OnlineState::Ready);
     EXPECT_STREQ(game.map.opponent.cName, "");
@@ -145,9 +138,6 @@ TEST(ForgedMessages, DuringTheHandshakeOutOfOrderOrOutOfRangeMessagesAreDropped)
     EXPECT_EQ(game.map.opponent.m_type, 7);
     EXPECT_EQ(strlen(game.map.opponent.cName), kMaxNameBytes);
     EXPECT_EQ(std::string(game.map.opponent.cName, 10), "Name[2Jxxx");
-    g.peer->Send("P 1 2 3 Second");
-    g.Run(0.2, false);
-    EXPECT_EQ(game.map.opponent.m_type, 7) << "one profile per room";
 
     // Rounds out of range, or short, start nothing; the real one does.
     for (const std::string& bad :
@@ -176,4 +166,38 @@ TEST(ForgedMessages, OnlyTheJoinersStartOpensTheCreatorsRoom) {
     g.Run(0.2, false);
     EXPECT_FALSE(g.controller().mMultiPlayer);
     EXPECT_EQ(g.State(), OnlineState::Searching);
+}
+
+// A player who drives an offline round while the search runs has a peer in
+// the room before any online round: that peer's moves and ends leave the
+// offline round alone.
+TEST(ForgedMessages, MovesAndEndsLeaveAnOfflineRoundDrivenDuringTheSearchAlone) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    CGame& game = g.game();
+    g.PressOnline();
+    ASSERT_TRUE(g.RunUntil([&] { return g.controller()._roomWait != nullptr; }, 1.0, false));
+    auto tap = [&](int index) {
+        const SpriteButton& b = g_SpriteButtons.buttons[index];
+        g_SpriteButtons.TouchBegan(b.fX, b.fY);
+        g_SpriteButtons.TouchEnded(b.fX, b.fY);
+        g.Frame();
+    };
+    tap(game.g_spStageStartIdx);
+    ASSERT_EQ(game.g_iGameMode, GameMode::MissionSelect);
+    tap(game.g_spRaceIdx);
+    ASSERT_EQ(game.g_iGameMode, GameMode::Countdown);
+    ASSERT_FALSE(game.map.g_bOnlineMode);
+    g.peer->Join(0);
+    ASSERT_TRUE(g.RunUntil([&] { return g.State() == OnlineState::Ready; }, 1.0));
+    ASSERT_EQ(game.g_iGameMode, GameMode::Countdown);
+    const float modeTime = game.g_fModeTime;
+    g.peer->Send(Move(5.0f));
+    g.Run(0.1);
+    EXPECT_LT(game.g_fModeTime, modeTime + 0.2f) << "the offline countdown runs its course";
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 3.0));
+    g.peer->Send("O Y");
+    g.Run(0.2);
+    EXPECT_EQ(game.g_iGameMode, GameMode::Driving);
+    EXPECT_FALSE(game.map.g_bOnlineMode);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/online/OnlineFixture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace online;
 
@@ -141,6 +142,112 @@ TEST(Matchmaking, OffersNamingNoWellFormedRoomArePassedOver) {
     ASSERT_TRUE(g.RunUntil([&] { return g.controller()._roomWait != nullptr; }, 1.0, false));
     EXPECT_TRUE(g.controller().bCreator) << "no forged room was joined";
     EXPECT_EQ(g.Read("Waiting").children().size(), 6u);
+}
+
+namespace {
+
+// Writes an offer as a forger would, past the game's rules.
+void Forge(OnlineGame& g, db::DbValue offer, int* written) {
+    g.peerDb->Reference("Waiting").ChildByAutoId().SetValue(
+        std::move(offer), [written](const db::MaybeError&) { ++*written; });
+}
+
+db::DbValue Offer(db::DbValue channel, db::DbValue status, const std::string& room = "room0") {
+    db::DbValue offer = db::DbValue::Node({{"room", db::DbValue::String(room)}});
+    if (!channel.IsNull()) {
+        offer.Put("channel", std::move(channel));
+    }
+    if (!status.IsNull()) {
+        offer.Put("status", std::move(status));
+    }
+    return offer;
+}
+
+}  // namespace
+
+// An offer no claim can take is passed over: the search goes on to the next
+// one, and the channel stays usable for everyone.
+TEST(Matchmaking, OffersThatCannotBeClaimedArePassedOver) {
+    using V = db::DbValue;
+    struct Case {
+        const char* what;
+        V offer;
+    };
+    const Case cases[] = {
+        {"status the text 0", Offer(V::Integer(0), V::String("0"))},
+        {"no status", Offer(V::Integer(0), V())},
+        {"status a record", Offer(V::Integer(0), V::Node({{"x", V::Integer(0)}}))},
+        {"channel the text 0", Offer(V::String("0"), V::Integer(0))},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const bool realOfferBehind : {false, true}) {
+            SCOPED_TRACE(realOfferBehind ? "a real offer behind it" : "alone");
+            OnlineGame g(Backend::Memory);
+            ASSERT_TRUE(g.started);
+            int written = 0;
+            Forge(g, k.offer, &written);
+            ASSERT_TRUE(g.RunUntil([&] { return written == 1; }, 1.0, false));
+            if (realOfferBehind) {
+                g.peer->Create(0);
+                ASSERT_TRUE(g.RunUntil([&] { return g.peer->published; }, 1.0, false));
+            }
+            g.PressOnline();
+            if (realOfferBehind) {
+                ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('S').size() == 1; }, 1.0, false));
+                EXPECT_FALSE(g.controller().bCreator);
+            } else {
+                ASSERT_TRUE(
+                    g.RunUntil([&] { return g.controller()._roomWait != nullptr; }, 1.0, false));
+                EXPECT_TRUE(g.controller().bCreator) << "a room of its own, not given up";
+            }
+            EXPECT_EQ(g.State(), OnlineState::Searching);
+            EXPECT_TRUE(g.game().g_bAutoMatching);
+        }
+    }
+}
+
+// An offer spoiled between the search's read and its claim is passed over
+// too, without the retry a lost claim takes.
+TEST(Matchmaking, AnOfferSpoiledUnderTheClaimGivesWayToTheNextOne) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    ScriptedPeer first(*g.peerDb);
+    first.Create(0);
+    ASSERT_TRUE(g.RunUntil([&] { return first.published; }, 1.0, false));
+    g.peer->Create(0);
+    ASSERT_TRUE(g.RunUntil([&] { return g.peer->published; }, 1.0, false));
+    bool spoiled = false;
+    static_cast<db::MemoryDatabase&>(*g.gameDb).SetBeforeCommit([&] {
+        if (!spoiled) {
+            spoiled = true;
+            g.peerDb->Reference("Waiting/" + first.waitKey + "/status")
+                .SetValue(db::DbValue::String("0"));
+        }
+    });
+    g.PressOnline();
+    ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('S').size() == 1; }, 1.0, false));
+    EXPECT_EQ(g.controller().iRetryCount, 0);
+    EXPECT_TRUE(first.received.empty());
+}
+
+// A flood of forged offers ahead of a real one: one search reads the list
+// once, meets the real offer, and logs a line for the lot.
+TEST(Matchmaking, AFloodOfForgedOffersNeitherHidesARealOneNorFloodsTheLog) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    constexpr int kForged = 3000;
+    int written = 0;
+    for (int i = 0; i < kForged; ++i) {
+        Forge(g, Offer(db::DbValue::Integer(0), db::DbValue::String("0")), &written);
+    }
+    ASSERT_TRUE(g.RunUntil([&] { return written == kForged; }, 1.0, false));
+    g.peer->Create(0);
+    ASSERT_TRUE(g.RunUntil([&] { return g.peer->published; }, 1.0, false));
+    LogCapture log;
+    g.PressOnline();
+    ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('S').size() == 1; }, 2.0, false));
+    EXPECT_LE(log.lines.size(), 3u) << (log.lines.empty() ? "" : log.lines.back());
 }
 
 TEST(Matchmaking, OpponentLeavingWhileMatchingRestartsOnlyOnChannelZero) {

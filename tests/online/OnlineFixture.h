@@ -243,6 +243,23 @@ public:
         return RunUntil([&] { return game().g_iGameMode == GameMode::Countdown; }, 2.0);
     }
 
+    // The game joins the peer's room and drives, the peer already driving.
+    bool StartDrivingAsJoiner() {
+        if (!StartMatch(false)) {
+            return false;
+        }
+        const float move[online::kMoveValues] = {0.5f, 10.0f, 0.0f, 0.0f, 1.0f, 2.0f, 90.0f};
+        peer->Send(online::FormatMove(move));
+        return RunUntil([&] { return game().g_iGameMode == GameMode::Driving; }, 1.0);
+    }
+
+    // The game's own connection drops (true) or comes back; in-process only.
+    void GameOffline(bool offline) {
+        static_cast<db::MemoryDatabase&>(*gameDb).SetConnected(!offline);
+    }
+    // The test's redis-server; null on the in-process database.
+    RedisServer* redis() { return m_redis.get(); }
+
     static constexpr const char* kAdministrator = "G:0000000001";
 
     MainQueue queue;

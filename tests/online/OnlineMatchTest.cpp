@@ -130,6 +130,146 @@ TEST_P(OnlineMatchTest, CreatorSendsTheRoundAndItsOwnEndAndIgnoresALateEnd) {
     EXPECT_EQ(g.State(), OnlineState::Racing);
 }
 
+// The round, the version and the rematch act whatever the match state; only
+// the screen decides for the moves and the end.
+TEST(OnlineMatchStates, EachLetterActsInTheStatesItIsGiven) {
+    enum class Then { Races, Ready, LeavesForAnUpdate };
+    struct Case {
+        const char* what;
+        // The joiner's state when the messages arrive: racing, on the result
+        // (Over), or asking for a rematch there.
+        int state;
+        std::vector<std::string> messages;
+        Then then;
+    };
+    RoundInfo round;
+    round.iMissionType = MissionType::Highway;
+    round.Generate();
+    const std::string begin = FormatGameBegin(round);
+    const std::vector<Case> cases = {
+        {"round on the result", OnlineState::Over, {begin}, Then::Races},
+        {"round while asking for a rematch", OnlineState::RematchAsked, {begin}, Then::Races},
+        {"the creator's late end, then its round",
+         OnlineState::RematchAsked,
+         {"O N", begin},
+         Then::Races},
+        {"version while asking for a rematch", OnlineState::RematchAsked, {"R 69"}, Then::Ready},
+        {"newer version while racing", OnlineState::Racing, {"R 70"}, Then::LeavesForAnUpdate},
+        {"newer version on the result", OnlineState::Over, {"R 70"}, Then::LeavesForAnUpdate},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        OnlineGame g(Backend::Memory);
+        ASSERT_TRUE(g.started);
+        ASSERT_TRUE(g.StartDrivingAsJoiner());
+        CGame& game = g.game();
+        if (k.state != OnlineState::Racing) {
+            game.FinishOnlineRound(0);
+            game.g_iInfoToSend = 1;
+            g.Frame();
+            ASSERT_EQ(game.g_iGameMode, GameMode::OnlineResult);
+        }
+        if (k.state == OnlineState::RematchAsked) {
+            game.g_iInfoToSend = 3;
+            g.Frame();
+        }
+        ASSERT_EQ(g.State(), k.state);
+        const size_t profiles = g.peer->Got('P').size();
+        for (const std::string& m : k.messages) {
+            g.peer->Send(m);
+        }
+        g.Run(0.5);
+        switch (k.then) {
+            case Then::Races:
+                EXPECT_EQ(g.State(), OnlineState::Racing);
+                EXPECT_EQ(game.map.g_iMissionType, MissionType::Highway);
+                EXPECT_TRUE(game.g_iGameMode == GameMode::Countdown ||
+                            game.g_iGameMode == GameMode::Driving);
+                break;
+            case Then::Ready:
+                EXPECT_EQ(g.State(), OnlineState::Ready);
+                EXPECT_EQ(g.peer->Got('P').size(), profiles + 1);
+                break;
+            case Then::LeavesForAnUpdate:
+                EXPECT_EQ(g.State(), OnlineState::Idle);
+                EXPECT_FALSE(g.controller()._room);
+                EXPECT_EQ(g.shell->events.Count("dialogUpdate"), 1);
+                EXPECT_TRUE(g.Gone("Gaming/" + g.peer->roomKey));
+                break;
+        }
+    }
+}
+
+// Who left a room that vanished while this device was offline cannot be
+// told: the round then counts for nothing. A connection that comes back to
+// the room still there changes nothing.
+TEST(OnlineMatchConnection, ARoomLostWhileOfflineEndsTheRaceWithoutAResult) {
+    struct Case {
+        const char* what;
+        bool roomGoneWhileOffline;
+    };
+    for (const Case& k : {Case{"the room vanishes while offline", true},
+                          Case{"back to the room, then the peer leaves", false}}) {
+        SCOPED_TRACE(k.what);
+        OnlineGame g(Backend::Memory);
+        ASSERT_TRUE(g.started);
+        ASSERT_TRUE(g.StartDrivingAsJoiner());
+        CGame& game = g.game();
+        const PlayerProfile before = g_Profile;
+
+        g.GameOffline(true);
+        g.Run(0.5);
+        if (k.roomGoneWhileOffline) {
+            g.peer->Leave();
+        }
+        g.Run(0.5);
+        g.GameOffline(false);
+        g.Run(0.5);
+        if (!k.roomGoneWhileOffline) {
+            EXPECT_EQ(game.g_iGameMode, GameMode::Driving) << "the race goes on";
+            g.peer->Leave();
+            g.Run(0.5);
+        }
+
+        EXPECT_EQ(g.State(), OnlineState::Idle);
+        EXPECT_FALSE(g.controller()._room);
+        if (k.roomGoneWhileOffline) {
+            EXPECT_EQ(game.g_iGameMode, GameMode::MainMenu);
+            EXPECT_FALSE(game.map.g_bOnlineMode);
+            EXPECT_EQ(g_Profile.iRating, before.iRating);
+            EXPECT_EQ(g_Profile.iWin, before.iWin);
+            EXPECT_EQ(g_Profile.iLose, before.iLose);
+            EXPECT_EQ(g_Profile.iGold, before.iGold);
+            EXPECT_EQ(g_Profile.iCoin, before.iCoin);
+            EXPECT_EQ(g.shell->events.Count("alert Connection lost"), 1);
+            EXPECT_TRUE(g.peer->Got('O').empty()) << "no end is sent into a lost room";
+        } else {
+            EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
+            EXPECT_TRUE(game.result.bWon);
+            EXPECT_EQ(g_Profile.iWin, before.iWin + 1);
+            EXPECT_EQ(g.shell->events.Count("alert Connection lost"), 0);
+        }
+    }
+}
+
+// The real thing: the server dies mid-race and comes back empty.
+TEST(OnlineMatchConnection, AServerRestartedMidRaceCountsNoWin) {
+    OnlineGame g(Backend::Redis);
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartDrivingAsJoiner());
+    CGame& game = g.game();
+    const PlayerProfile before = g_Profile;
+    g.redis()->Stop();
+    g.Run(0.3);
+    ASSERT_TRUE(g.redis()->Start());
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode != GameMode::Driving; }, 10.0));
+    EXPECT_EQ(game.g_iGameMode, GameMode::MainMenu);
+    EXPECT_EQ(g_Profile.iWin, before.iWin);
+    EXPECT_EQ(g_Profile.iRating, before.iRating);
+    EXPECT_EQ(g.shell->events.Count("alert Connection lost"), 1);
+    EXPECT_EQ(g.State(), OnlineState::Idle);
+}
+
 TEST_P(OnlineMatchTest, VersionHandshake) {
     struct Case {
         int version;

@@ -115,6 +115,24 @@ TEST(Poll, SavesOnlyWhenAsked) {
     EXPECT_FALSE(shell.game().g_bNeedBackUp);
 }
 
+// A save that fails is tried again by the next poll until it lands.
+TEST(Poll, AFailedSaveStaysRequested) {
+    ShellSetup shell;
+    ASSERT_TRUE(shell.Start());
+    g_Profile.iCoin = 4321;
+    shell.game().g_bNeedBackUp = true;
+    shell.stores.defaults.FailCommits(true);
+    for (int poll = 0; poll < 2; ++poll) {
+        shell.controller->checkAd();
+        EXPECT_TRUE(shell.game().g_bNeedBackUp);
+        EXPECT_NE(4321, shell.stores.defaults.integerForKey("iCoin"));
+    }
+    shell.stores.defaults.FailCommits(false);
+    shell.controller->checkAd();
+    EXPECT_FALSE(shell.game().g_bNeedBackUp);
+    EXPECT_EQ(4321, shell.stores.defaults.integerForKey("iCoin"));
+}
+
 TEST(Poll, MovesGoOutOnlyWhileRacingOnline) {
     struct Case {
         int mode;

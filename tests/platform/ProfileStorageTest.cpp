@@ -109,15 +109,27 @@ TEST(ProfileStorage, LoadKeepsInRangeValuesAndClampsTheRest) {
         {"iCarDamage7", int64_t{-40}, 0, FIELD(iCarDamage[7])},
         {"iCoin", int64_t{123456789}, 123456789, FIELD(iCoin)},
         {"iCoin", int64_t{-5}, 0, FIELD(iCoin)},
-        {"iCoin", int64_t{INT_MAX}, kMaxProfileCounter, FIELD(iCoin)},
+        // Play saturates at the top of the int range; loading keeps that.
+        {"iCoin", int64_t{INT_MAX}, INT_MAX, FIELD(iCoin)},
+        {"iTravelDistance", int64_t{1500000000}, 1500000000, FIELD(iTravelDistance)},
+        {"iDriverExp", int64_t{INT_MAX}, INT_MAX, FIELD(iDriverExp)},
         {"iGold", int64_t{-1}, 0, FIELD(iGold)},
         {"iTravelSecond", int64_t{-100}, 0, FIELD(iTravelSecond)},
         {"iRecord4", int64_t{-2}, 0, FIELD(iRecord[4])},
         {"iMissionClear8", int64_t{12}, 12, FIELD(iMissionClear[8])},
         {"iRating", int64_t{-250}, -250, FIELD(iRating)},
-        {"iRating", int64_t{INT_MIN}, -kMaxRatingMagnitude, FIELD(iRating)},
-        // Integers keep their low 32 bits; text reads as its number.
-        {"iCoin", int64_t{(int64_t{1} << 32) + 5}, 5, FIELD(iCoin)},
+        {"iRating", int64_t{INT_MIN}, INT_MIN, FIELD(iRating)},
+        {"iRating", int64_t{2500000}, 2500000, FIELD(iRating)},
+        // Values beyond the int range clamp instead of wrapping.
+        {"iCoin", int64_t{3000000000}, INT_MAX, FIELD(iCoin)},
+        {"iCoin", int64_t{(int64_t{1} << 32) + 5}, INT_MAX, FIELD(iCoin)},
+        {"iCoin", std::string("3000000000"), INT_MAX, FIELD(iCoin)},
+        {"iGold", int64_t{-3000000000}, 0, FIELD(iGold)},
+        {"iRating", int64_t{-3000000000}, INT_MIN, FIELD(iRating)},
+        {"iRating", int64_t{3000000000}, INT_MAX, FIELD(iRating)},
+        {"iCarRent5", int64_t{(int64_t{1} << 32) + 5}, 0, FIELD(iCarRent[5])},
+        {"iDriverLevel", int64_t{(int64_t{1} << 32) + 3}, 9, FIELD(iDriverLevel)},
+        // Text reads as its number.
         {"iCoin", std::string("500"), 500, FIELD(iCoin)},
         {"iCoin", std::string("lots"), 0, FIELD(iCoin)},
     };
@@ -127,6 +139,18 @@ TEST(ProfileStorage, LoadKeepsInRangeValuesAndClampsTheRest) {
         PlayerProfile::Load();
         EXPECT_EQ(c.expected, c.read()) << c.key;
     }
+}
+
+// A stored value beyond the int range is saved back clamped, never as what
+// it wrapped to.
+TEST(ProfileStorage, AValueBeyondTheIntRangeIsSavedBackClamped) {
+    ScopedProfileStores stores;
+    stores.defaults.setInteger(3000000000, "iCoin");
+    stores.defaults.setInteger(-3000000000, "iRating");
+    PlayerProfile::Load();
+    ASSERT_TRUE(PlayerProfile::Save());
+    EXPECT_EQ(INT_MAX, stores.defaults.int64ForKey("iCoin"));
+    EXPECT_EQ(INT_MIN, stores.defaults.int64ForKey("iRating"));
 }
 
 TEST(ProfileStorage, TiltStaysOffUntilThePlayerHasDriven) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +33,10 @@ struct ProgramRun {
 // a bare "NAME" unsets); `whileRunning` runs with its pid once it is up.
 ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> env = {},
                         const std::function<void(pid_t)>& whileRunning = nullptr) {
-    const std::string logPath = "/tmp/velkurano-program-" + std::to_string(getpid()) + ".log";
+    // Numbered: a test may start a second program while the first runs.
+    static int started = 0;
+    const std::string logPath = "/tmp/velkurano-program-" + std::to_string(getpid()) + "-" +
+                                std::to_string(++started) + ".log";
     const pid_t child = fork();
     if (child == 0) {
         freopen(logPath.c_str(), "w", stderr);
@@ -161,16 +165,92 @@ TEST(Program, AScriptedRunKeepsTheProfileAcrossStarts) {
     EXPECT_EQ(99, loaded.iCarDamage[3]);
 }
 
-TEST(Program, TerminatesCleanlyOnSigterm) {
+namespace {
+int g_quitSignal = 0;
+}  // namespace
+
+// Every way a session is ended from outside quits as the player would,
+// saving the last change; a closed terminal (SIGHUP) too.
+TEST(Program, TerminatesCleanlyOnQuitSignals) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        TempDataDir data;
+        g_quitSignal = signal;
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = StartProgram(
+            {"--headless", "--frames", "100000000", "--data-dir", data.path}, {}, [](pid_t pid) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                kill(pid, g_quitSignal);
+            });
+        EXPECT_EQ(0, run.status) << strsignal(signal) << "\n" << run.log;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+}
+
+namespace {
+
+// Name and bytes of every file in the data directory, but SQLite's shared
+// index, which readers of the store update.
+std::map<std::string, std::string> DataFiles(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, "-shm") != 0) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[name].assign(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+        }
+    }
+    return files;
+}
+
+std::string g_sharedDataDir;
+ProgramRun g_secondRun;
+std::map<std::string, std::string> g_filesBefore;
+std::map<std::string, std::string> g_filesAfter;
+
+}  // namespace
+
+// A second copy on the same profile would save its own copy of the profile
+// over the first's progress: it says so, leaves at once and touches nothing.
+TEST(Program, ASecondCopyOnOneDataDirectoryChangesNothing) {
     TempDataDir data;
-    const auto start = std::chrono::steady_clock::now();
-    const ProgramRun run = StartProgram(
+    {
+        SqliteKeyValueStore store;
+        ASSERT_TRUE(store.Open(data.Store()));
+        store.setInteger(640, "iCoin");
+        store.setBool(true, "bHasCar3");
+    }
+    g_sharedDataDir = data.path;
+    const ProgramRun first = StartProgram(
         {"--headless", "--frames", "100000000", "--data-dir", data.path}, {}, [](pid_t pid) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            g_filesBefore = DataFiles(g_sharedDataDir);
+            g_secondRun =
+                StartProgram({"--headless", "--frames", "5", "--data-dir", g_sharedDataDir,
+                              "--screenshot", g_sharedDataDir + "/second.png"});
+            g_filesAfter = DataFiles(g_sharedDataDir);
             kill(pid, SIGTERM);
         });
-    EXPECT_EQ(0, run.status) << run.log;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(0, first.status) << first.log;
+    EXPECT_NE(0, g_secondRun.status);
+    EXPECT_NE(std::string::npos,
+              g_secondRun.log.find("is in use by another running game; quit that one first"))
+        << g_secondRun.log;
+    EXPECT_TRUE(g_filesBefore == g_filesAfter);
+    EXPECT_TRUE(g_filesBefore.count("lock"));
+    const PlayerProfile loaded = LoadStore(data.Store());
+    EXPECT_EQ(640, loaded.iCoin);
+    EXPECT_TRUE(loaded.bHasCar[3]);
+}
+
+// A screenshot that cannot be written fails the run that was made for it.
+TEST(Program, AScreenshotOnAFullDiskFailsTheRun) {
+    TempDataDir data;
+    const ProgramRun run = StartProgram(
+        {"--headless", "--frames", "3", "--data-dir", data.path, "--screenshot", "/dev/full"});
+    EXPECT_EQ(1, run.status) << run.log;
+    EXPECT_NE(std::string::npos, run.log.find("screenshot: cannot write /dev/full: No space left"))
+        << run.log;
 }
 
 TEST(Program, HelpListsTheOptionsAndKeys) {

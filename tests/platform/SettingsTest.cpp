@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/Settings.h"
@@ -132,6 +135,47 @@ TEST(Settings, FileThenFlags) {
     }
     remove(broken.c_str());
     EXPECT_EQ(0, LoadSettingsFile("/nonexistent/settings.conf", &t));
+}
+
+// Only a regular file of a sane size is read: a FIFO would hang the start
+// and a link to an endless device would fill the memory.
+TEST(Settings, OnlyARegularFileOfASaneSizeIsRead) {
+    char tmpl[] = "/tmp/velkurano-settings-dir-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    const std::string fifo = (dir / "fifo.conf").string();
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string zero = (dir / "zero.conf").string();
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string big = (dir / "big.conf").string();
+    {
+        FILE* f = fopen(big.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        fputs("alias = Big\n", f);
+        for (int i = 0; i < 70000; ++i) {
+            fputc('#', f);
+        }
+        fclose(f);
+    }
+    const std::string folder = (dir / "folder.conf").string();
+    std::filesystem::create_directory(folder);
+    struct Case {
+        std::string path;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {fifo, "is not a regular file"},
+        {zero, "is not a regular file"},
+        {folder, "is not a regular file"},
+        {big, "is larger than 65536 bytes"},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        LogCapture log;
+        EXPECT_EQ(0, LoadSettingsFile(c.path, &s)) << c.path;
+        EXPECT_EQ("", s.alias) << c.path;
+        EXPECT_TRUE(log.Contains(c.path + " " + c.logged)) << c.path;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Settings, XdgDirectoriesAndHelp) {

@@ -112,14 +112,22 @@ TEST(GameNetwork, ViewsOpenAsListsAndCloseWithDone) {
     s.Drain();
     GameNetworkReportScore("velkurano.mission3", 420, 0);
     GameNetworkReportScore("velkurano.multirating", 10150, 0);
+    GameNetworkReportScore("velkurano.multiwin", 4, 0);
+    // Two other players on the same store: one ahead on the fuel board, one
+    // behind on the rating board.
+    s.network->Store().ReportScore("L:00000000000000bb", "velkurano.mission3", 900);
+    s.network->Store().ReportScore("L:00000000000000cc", "velkurano.mission3", 420);
+    s.network->Store().ReportScore("L:00000000000000bb", "velkurano.multirating", 9000);
 
     CGame& g = s.game();
     g.g_bShowLeaderboards = true;
     s.shell.controller->checkAd();
     s.Drain();
     ASSERT_EQ("Leaderboards (all time)", s.PanelTitle());
-    const std::vector<std::string> rows = {"velkurano.mission3   420",
-                                           "velkurano.multirating   10150"};
+    // Board, place, player, score: what a player reads, not the ids.
+    const std::vector<std::string> rows = {"FUEL   #2   Tester   420",
+                                           "Online rating   #1   Tester   10150",
+                                           "Online wins   #1   Tester   4"};
     EXPECT_EQ(rows, s.overlay->Current()->rows);
     ASSERT_TRUE(s.overlay->PressTitle("Done"));
     EXPECT_FALSE(s.overlay->IsOpen());
@@ -128,7 +136,8 @@ TEST(GameNetwork, ViewsOpenAsListsAndCloseWithDone) {
     s.shell.controller->checkAd();
     s.Drain();
     ASSERT_EQ("Achievements", s.PanelTitle());
-    EXPECT_EQ(static_cast<size_t>(kAchieveRows), s.overlay->Current()->rows.size());
+    ASSERT_EQ(static_cast<size_t>(kAchieveRows), s.overlay->Current()->rows.size());
+    EXPECT_EQ("Travel Distance 10+ km   -", s.overlay->Current()->rows[0]);
     EXPECT_TRUE(s.overlay->Key("Escape"));
     EXPECT_FALSE(s.overlay->IsOpen()) << "Escape is Done";
 }
@@ -182,6 +191,23 @@ TEST(GameNetwork, ReportsAreKeptOnlyWhileSignedInAndBestFirst) {
     reread.Load("L:00000000000000aa", [&](PlayerReports r) { got = std::move(r); });
     queue.Drain();
     EXPECT_EQ((std::map<std::string, int64_t>{{"velkurano.mission1", 500}}), got.scores);
+}
+
+TEST(GameNetwork, OnlyTheLatestReportsStayInMemory) {
+    LocalGameNetworkClear();
+    LogCapture log;
+    constexpr int kReports = 5000;
+    for (int i = 0; i < kReports; ++i) {
+        GameNetworkReportScore("velkurano.mission2", i, 0);
+        GameNetworkReportAchievement("velkurano.travel10", i % 100, false);
+    }
+    const auto& scores = LocalGameNetworkScores();
+    ASSERT_EQ(scores.size(), kLocalGameNetworkKept);
+    EXPECT_EQ(scores.front().value, kReports - static_cast<int>(kLocalGameNetworkKept));
+    EXPECT_EQ(scores.back().value, kReports - 1) << "the latest stays, in order";
+    ASSERT_EQ(LocalGameNetworkAchievements().size(), kLocalGameNetworkKept);
+    EXPECT_EQ(LocalGameNetworkAchievements().back().percent, (kReports - 1) % 100);
+    LocalGameNetworkClear();
 }
 
 TEST(GameNetwork, GrantedAchievementsAreReportedAgainAfterEachSignIn) {

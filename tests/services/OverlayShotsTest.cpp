@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Device.h"
 #include "platform/Overlay.h"
 #include "platform/Screenshot.h"
 #include "tests/support/HeadlessGL.h"
@@ -136,8 +137,9 @@ TEST_P(OverlayShots, PromptSignInAndListPanels) {
         p.buttons = c.buttons;
         p.escapeDismisses = c.kind == OverlayPanel::Kind::UpdatePrompt;
         for (int i = 0; i < c.rows; ++i) {
-            p.rows.push_back("velkurano.mission" + std::to_string(i) + "   " +
-                             std::to_string(1200 + i));
+            // The leaderboards as the local game network lists them.
+            p.rows.push_back(std::string(shell.game().strMission[i]) + "   #" +
+                             std::to_string(i + 1) + "   Tester   " + std::to_string(1200 - i));
         }
         overlay->Present(std::move(p));
         Shoot(c.file, [&](int w, int h) { ExpectDialog(w, h, *overlay); });
@@ -185,13 +187,28 @@ TEST_P(OverlayShots, RewardedVideoCountdown) {
     });
 }
 
-TEST_P(OverlayShots, BannerAlongTheTopEdge) {
-    overlay->SetBanner(true, "Velkurano: race a friend on a channel of your own!");
+// The banner has the ad's size: 728 x 90 points on a pad, 320 x 50 on a
+// phone; the headless screen has a pixel to a point.
+TEST_P(OverlayShots, BannerAlongTheTopEdgeAtTheAdSizeOfTheIdiom) {
+    const bool pad = sys::IsPadShape(GetParam().width, GetParam().height);
+    const int bw = pad ? 728 : 320;
+    const int bh = pad ? 90 : 50;
+    overlay->SetBanner(true, "Velkurano: race a friend on a channel of your own!",
+                       static_cast<float>(bw), static_cast<float>(bh));
     Shoot("overlay-banner", [&](int w, int h) {
-        const Rgba strip = PixelAt(w / 2 + static_cast<int>(150.0f * w / 800.0f), 8, h);
-        EXPECT_GT(strip.r, 200) << strip;
-        EXPECT_GT(strip.g, 150) << strip;
-        EXPECT_LT(strip.b, 90) << strip;
+        auto banner = [&](int x, int y) {
+            const Rgba p = PixelAt(x, y, h);
+            return p.r > 200 && p.g > 150 && p.g < 230 && p.b < 90;
+        };
+        const int left = w / 2 - bw / 2;
+        const int right = w / 2 + bw / 2;
+        // Inside its frame at the corners, nothing of it beyond them.
+        EXPECT_TRUE(banner(left + 10, 10));
+        EXPECT_TRUE(banner(right - 10, 10));
+        EXPECT_TRUE(banner(right - 10, bh - 10));
+        EXPECT_FALSE(banner(left - 4, 10));
+        EXPECT_FALSE(banner(right + 4, 10));
+        EXPECT_FALSE(banner(right - 10, bh + 4)) << "no lower than the ad is high";
     });
 }
 

@@ -202,7 +202,7 @@ TEST_F(OverlayFixture, ScriptedResponderAnswersEachPanelOnceWhenItsButtonsWork) 
 }
 
 TEST_F(OverlayFixture, BannerTakesNoInput) {
-    overlay.SetBanner(true, "house ad");
+    overlay.SetBanner(true, "house ad", 320.0f, 50.0f);
     EXPECT_TRUE(overlay.BannerShown());
     EXPECT_FALSE(overlay.TouchBegan(400.0f, 440.0f));
     EXPECT_FALSE(overlay.Key("Escape"));
@@ -215,7 +215,7 @@ TEST_F(OverlayFixture, AListShowsTheRowsThatFitAboveItsButton) {
     OverlayPanel p;
     p.kind = OverlayPanel::Kind::List;
     p.title = "Leaderboards";
-    p.rows.assign(12, "velkurano.mission0   1200");
+    p.rows.assign(12, "SPEED   #1   Tester   1200");
     p.buttons = {{"Done", AlertAction::Default, nullptr}};
     overlay.Present(std::move(p));
     overlay.Update();

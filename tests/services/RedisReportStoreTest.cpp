@@ -47,6 +47,11 @@ TEST(RedisReportStore, KeepsBestScoresAndAchievementsPerPlayer) {
         (std::map<std::string, int64_t>{{"velkurano.mission2", 300}, {"velkurano.multiwin", 4}}),
         a.scores);
     EXPECT_EQ((std::map<std::string, double>{{"velkurano.travel10", 100.0}}), a.achievements);
+    // Places among the server's players: behind L:b on the mission, alone on wins.
+    EXPECT_EQ(
+        (std::map<std::string, int64_t>{{"velkurano.mission2", 2}, {"velkurano.multiwin", 1}}),
+        a.ranks);
+    EXPECT_EQ(1, LoadNow(store, queue, "L:b").ranks["velkurano.mission2"]);
     for (const std::string& line : log.lines) {
         EXPECT_EQ(std::string::npos, line.find("gn-pass")) << line;
     }

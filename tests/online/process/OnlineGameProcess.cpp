@@ -11,7 +11,7 @@
 // players first and let them search in the order it wants.
 // The status file holds one line, rewritten as the match goes on:
 // "searching", "waiting" (a room of its own is offered), "racing", then
-// "done <won> <mission> <turns> <lanes> <opponent>".
+// "done <won|lost|none> <wins> <mission> <turns> <lanes> <opponent>".
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/world/PlayerProfile.h"
 #include "online/OnlineMatch.h"
 #include "online/OnlineState.h"
 #include "platform/RedisDatabase.h"
@@ -145,11 +146,15 @@ int main(int argc, char** argv) {
             game.FinishOnlineRound(0);
         }
         c.drawFrame();
-        if (phase == "racing" && game.g_iGameMode == GameMode::OnlineResult) {
+        // A round settled on the result screen, or dropped without a result.
+        const bool settled = game.g_iGameMode == GameMode::OnlineResult;
+        if (phase == "racing" && (settled || game.g_iGameMode == GameMode::MainMenu)) {
             phase = "done";
             doneAt = now;
-            WriteStatus(status, std::string("done ") + (game.result.bWon ? "won " : "lost ") +
-                                    Layout(game.map.infoOnline) + " " + game.map.opponent.cName);
+            const char* result = !settled ? "none " : game.result.bWon ? "won " : "lost ";
+            WriteStatus(status, std::string("done ") + result + std::to_string(g_Profile.iWin) +
+                                    " " + Layout(game.map.infoOnline) + " " +
+                                    game.map.opponent.cName);
         }
         // A moment for the last messages to go out, then the player quits.
         if (doneAt >= 0.0 && now > doneAt + 0.5) {
