@@ -9,6 +9,7 @@
 
 #include "engine/system/Clock.h"
 #include "engine/system/Log.h"
+#include "engine/system/Random.h"
 #include "platform/DataDirectory.h"
 #include "platform/DefaultsFile.h"
 #include "platform/Device.h"
@@ -29,6 +30,8 @@ namespace {
 
 constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr float kFrameStep = 1.0f / 60.0f;
+// The seed of a headless run without --seed.
+constexpr int kHeadlessSeed = 1;
 
 volatile std::sig_atomic_t g_quitSignal = 0;
 
@@ -292,6 +295,13 @@ bool Application::Start() {
     if (settings.headless) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
+    // A headless run plays on a virtual clock; with a fixed seed it also
+    // draws the same rounds and traffic, so a script always plays the same.
+    // A window run stays random unless a seed is given.
+    if (settings.seed >= 0 || settings.headless) {
+        sys::SeedRandom(static_cast<uint64_t>(settings.seed >= 0 ? settings.seed : kHeadlessSeed));
+        m_bSeeded = true;
+    }
     if (defaults.bOpen) {
         SetStandardUserDefaults(&m_defaults);
     }
@@ -306,12 +316,7 @@ bool Application::Start() {
     if (!settings.headless && m_surface) {
         m_app.window = static_cast<WindowSurface*>(m_surface.get())->Window();
     }
-    m_fingers = std::make_unique<InputFingers>(
-        &controller.mygame, FingerSink{
-                                [](float x, float y) { g_SpriteButtons.TouchBegan(x, y); },
-                                [](float x, float y) { g_SpriteButtons.TouchMoved(x, y); },
-                                [](float x, float y) { g_SpriteButtons.TouchEnded(x, y); },
-                            });
+    m_fingers = std::make_unique<InputFingers>(&controller.mygame, ControlTableSink());
     controller.view = m_view.get();
     controller.makeContext = [this] { return std::move(m_surface); };
     controller.services = MakeLocalServices(controller, settings);
@@ -434,6 +439,10 @@ int Application::Finish() {
     SetStandardUserDefaults(nullptr);
     m_defaults.Close();
     m_lock.Release();
+    if (m_bSeeded) {
+        sys::UnseedRandom();
+        m_bSeeded = false;
+    }
     return status;
 }
 

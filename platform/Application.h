@@ -56,6 +56,7 @@ private:
     bool m_bStarted = false;
     bool m_bContextFailed = false;
     bool m_bControllers = false;
+    bool m_bSeeded = false;
 };
 
 // Runs the program with these settings; the process's exit status.

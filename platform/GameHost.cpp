@@ -137,6 +137,10 @@ void GameHost::StepFrame() {
     if (options.fixedStep > 0.0) {
         sys::AdvanceVirtualClock(options.fixedStep);
         ++steps;
+    } else if (frameCount == 0) {
+        // On the real clock a script counts from the first frame, however
+        // long the start-up before it took.
+        openTime = sys::AbsoluteTime();
     }
     RunDueEvents(false);
     if (shellFrame) {

@@ -52,7 +52,8 @@ public:
     // One display refresh; under a virtual clock it first advances by a step.
     // Script events that are due run before it, screenshots after it.
     void StepFrame();
-    // Seconds since Open on the host's clock.
+    // Seconds since Open on the host's clock; on the real clock, since the
+    // first frame.
     double Time() const;
     int FrameCount() const { return frameCount; }
 

@@ -24,6 +24,14 @@ int SlotOf(InputAction action) {
 
 }  // namespace
 
+FingerSink ControlTableSink() {
+    return FingerSink{
+        [](int control, float x, float y) { g_SpriteButtons.TouchBeganOn(control, x, y); },
+        [](int control, float x, float y) { g_SpriteButtons.TouchMovedOn(control, x, y); },
+        [](int control, float x, float y) { g_SpriteButtons.TouchEndedOn(control, x, y); },
+    };
+}
+
 int InputFingers::ControlFor(InputAction action) const {
     const CGame& g = *m_game;
     auto active = [](int index) {
@@ -59,15 +67,17 @@ int InputFingers::ControlFor(InputAction action) const {
             index = g.g_spEmergencyIdx;
             break;
         case InputAction::Pause:
-            index = g.g_spMenuIdx;
+            // The same key resumes a paused round, as Race does.
+            index = g.g_iGameMode == GameMode::Paused ? g.g_spRaceIdx : g.g_spMenuIdx;
             break;
         case InputAction::Back:
             // The nearest way back the screen offers; the main menu has none.
+            // A notice's Confirm closes it as a question's Cancel does.
             if (g.g_iGameMode == GameMode::MainMenu) {
                 return -1;
             }
-            for (int candidate :
-                 {g.g_spDialogCancelIdx, g.g_spBackToMenuIdx, g.g_spMenuMainIdx, g.g_spMenuIdx}) {
+            for (int candidate : {g.g_spDialogCancelIdx, g.g_spDialogConfirmIdx,
+                                  g.g_spBackToMenuIdx, g.g_spMenuMainIdx, g.g_spMenuIdx}) {
                 if (active(candidate)) {
                     return candidate;
                 }
@@ -79,22 +89,23 @@ int InputFingers::ControlFor(InputAction action) const {
     return active(index) ? index : -1;
 }
 
-void InputFingers::Put(Finger& f, float x, float y) {
+void InputFingers::Put(Finger& f, int control, float x, float y) {
     if (f.down) {
         Lift(f);
     }
     f.down = true;
     f.keyHeld = true;
     f.sawFrame = false;
+    f.control = control;
     f.x = x;
     f.y = y;
-    m_sink.began(x, y);
+    m_sink.began(control, x, y);
 }
 
 void InputFingers::Lift(Finger& f) {
     if (f.down) {
         f.down = false;
-        m_sink.ended(f.x, f.y);
+        m_sink.ended(f.control, f.x, f.y);
     }
     f.keyHeld = false;
 }
@@ -125,7 +136,7 @@ void InputFingers::Press(InputAction action) {
                 const float reach = std::max(0.0f, b.fHalfHeight - 1.0f);
                 y += std::clamp(kLeverOffsets[gear], -reach, reach);
             }
-            Put(m_fingers[SlotOf(action)], x, y);
+            Put(m_fingers[SlotOf(action)], index, x, y);
             return;
         }
     }
@@ -193,16 +204,16 @@ void InputFingers::SteerFinger(float degrees) {
     };
     float x = 0.0f;
     float y = 0.0f;
-    if (!m_wheel.down) {
+    if (!m_wheel.down || m_wheel.control != wheel) {
         m_wheelBearing = 0.0f;
         place(m_wheelBearing, &x, &y);
-        Put(m_wheel, x, y);
+        Put(m_wheel, wheel, x, y);
     }
     m_wheelBearing = fmodf(m_wheelBearing + degrees + 360.0f, 360.0f);
     place(m_wheelBearing, &x, &y);
     m_wheel.x = x;
     m_wheel.y = y;
-    m_sink.moved(x, y);
+    m_sink.moved(wheel, x, y);
 }
 
 void InputFingers::BeforeFrame(float dt) {

@@ -5,20 +5,24 @@
 
 struct CGame;
 
-// Where the virtual fingers go: the control table's touch operations, in
-// logical units.
+// Where the virtual fingers go: the control table's touch operations for one
+// control, by its index, in logical units.
 struct FingerSink {
-    std::function<void(float x, float y)> began;
-    std::function<void(float x, float y)> moved;
-    std::function<void(float x, float y)> ended;
+    std::function<void(int control, float x, float y)> began;
+    std::function<void(int control, float x, float y)> moved;
+    std::function<void(int control, float x, float y)> ended;
 };
+
+// The sink of the game: each finger reaches its control in g_SpriteButtons
+// and no other.
+FingerSink ControlTableSink();
 
 // Keys and controller buttons as extra fingers on the on-screen controls, so
 // a pedal can be held while steering. A press puts a finger on the control's
-// centre and the release lifts it; a tap is held for at least one frame, so
-// the game sees the click. The steering keys turn a finger around the wheel;
-// the stick turns the wheel to its angle. Controls that are not active are
-// not touched.
+// centre that reaches that control alone (a brake key never lets go of the
+// accelerator, however close the pedals lie), and the release lifts it; a tap is held for at least
+// one frame, so the game sees the click. The steering keys turn a finger around the wheel; the
+// stick turns the wheel to its angle. Controls that are not active are not touched.
 class InputFingers {
 public:
     InputFingers(const CGame* game, FingerSink sink) : m_game(game), m_sink(std::move(sink)) {}
@@ -42,13 +46,14 @@ private:
         bool down = false;
         bool keyHeld = false;  // the key is still down
         bool sawFrame = false;
+        int control = -1;
         float x = 0.0f;
         float y = 0.0f;
     };
     static constexpr int kSlots = 16;
 
     int ControlFor(InputAction action) const;
-    void Put(Finger& f, float x, float y);
+    void Put(Finger& f, int control, float x, float y);
     void Lift(Finger& f);
     void SteerFinger(float degrees);
     void PressPedal(InputAction action, bool down);

@@ -1,5 +1,7 @@
 #include "platform/InputScript.h"
 
+#include <SDL2/SDL_keyboard.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -77,7 +79,9 @@ bool ParseLine(const std::string& text, ScriptEvent* e) {
         std::string direction;
         in >> direction >> e->text;
         std::string extra;
-        if (e->text.empty() || (in >> extra)) {
+        // Keys go by SDL's names; a misspelt one would press nothing.
+        if (e->text.empty() || (in >> extra) ||
+            SDL_GetKeyFromName(e->text.c_str()) == SDLK_UNKNOWN) {
             return false;
         }
         if (direction == "down") {

@@ -69,11 +69,11 @@ const char* KeyTableText() {
            "  Q / E                 left / right blinker\n"
            "  H                     hazard lights\n"
            "  Space                 horn\n"
-           "  P                     pause\n"
+           "  P                     pause a round; resume it on the pause screen\n"
            "  Escape                back (cancel a dialog, back to the main menu, pause a round)\n"
            "  J / L                 tilt left / right (tilt steering, blinker gesture)\n"
            "  Ctrl+Q                quit\n"
            "  Game controller: right / left trigger accelerate / brake, left stick the wheel,\n"
            "  right stick tilt, D-pad up / down the gear lever, D-pad left / right the wheel,\n"
-           "  Y camera, LB / RB blinkers, X hazard, A horn, Start pause, B back.\n";
+           "  Y camera, LB / RB blinkers, X hazard, A horn, Start pause / resume, B back.\n";
 }

@@ -207,8 +207,10 @@ bool ParseWindowSize(const std::string& text, int* width, int* height) {
         h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide) {
         return false;
     }
-    *width = w;
-    *height = h;
+    // The game is played in landscape: a portrait size is the same screen
+    // turned, so the longer side becomes the width.
+    *width = w > h ? w : h;
+    *height = w > h ? h : w;
     return true;
 }
 
@@ -270,6 +272,13 @@ bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::strin
                 *error = "--frames wants a count, not \"" + v + "\"";
                 return false;
             }
+        } else if (arg == "--seed") {
+            if (!value(&v))
+                return false;
+            if (!ParseCount(v, &s->seed)) {
+                *error = "--seed wants a whole number, not \"" + v + "\"";
+                return false;
+            }
         } else if (arg == "--size" || arg == "--data-dir" || arg == "--server" ||
                    arg == "--alias" || arg == "--locale" || arg == "--sign-in" ||
                    arg == "--ad-fill" || arg == "--ad-fail") {
@@ -288,18 +297,21 @@ std::string UsageText(const char* program) {
         std::string("Usage: ") + program + " [options]\n\n" +
         "Options:\n"
         "  --size WxH         window size in pixels (default 1334x750; e.g. 960x640,\n"
-        "                     1024x768, 2436x1125)\n"
+        "                     1024x768, 2436x1125); the longer side is the width\n"
         "  --headless         no window and no sound device: draw off screen\n"
         "  --script FILE      play the input script FILE (see the README)\n"
         "  --screenshot FILE  write the last frame as a PNG\n"
         "  --frames N         quit after N frames\n"
+        "  --seed N           seed of the random rounds (a headless run takes a fixed\n"
+        "                     one, so that a script always plays the same rounds)\n"
         "  --data-dir DIR     where the player profile is kept\n"
         "                     (default $XDG_DATA_HOME/velkurano)\n"
         "  --server ADDRESS   online server: redis://host:port, a cluster as\n"
         "                     redis-cluster://host:port[,host:port...], or the primary\n"
         "                     sentinels watch, redis-sentinel://host:port[,...]/name\n"
         "  --alias NAME       the name shown to online opponents\n"
-        "  --locale NAME      language and country, e.g. en_GB (default from LANG)\n"
+        "  --locale NAME      language and country, e.g. en_GB (default from\n"
+        "                     LC_ALL, LC_MESSAGES or LANG)\n"
         "  --sign-in MODE     auto (default) or ask: show the sign-in panel\n"
         "  --ad-fill on|off   whether house ads come (default on)\n"
         "  --ad-fail STEP     none, load or present: make that ad step fail\n"

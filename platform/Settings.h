@@ -12,6 +12,9 @@ struct Settings {
     std::string screenshotPath;
     // Frames to run before quitting; 0 runs until the player quits.
     int frames = 0;
+    // The random source's seed; -1: a headless run takes a fixed one, so a
+    // script always plays the same rounds, and a window run stays random.
+    int seed = -1;
     std::string dataDir;
     std::string serverAddress;
     // Never logged or shown.
@@ -53,7 +56,8 @@ int LoadSettingsFile(const std::string& path, Settings* settings);
 // option.
 bool ParseCommandLine(int argc, const char* const* argv, Settings* settings, std::string* error);
 
-// "1334x750" into its two numbers; sizes outside 320..8192 are refused.
+// "1334x750" into its two numbers, the longer one as the width ("750x1334"
+// gives the same); sides outside 320..8192 are refused.
 bool ParseWindowSize(const std::string& text, int* width, int* height);
 
 // --help: options, files and the key table.

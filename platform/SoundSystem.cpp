@@ -34,7 +34,12 @@ const char* SoundPath(const char* name, const char* type) {
         return nullptr;
     }
     const char* path = GetResourcePath(name, type);
-    if (path == nullptr || !CheckSoundFile(path) || !OpenAudio()) {
+    if (path == nullptr) {
+        sys::Log("sound: %s%s%s is not in the bundle", name, type != nullptr ? "." : "",
+                 type != nullptr ? type : "");
+        return nullptr;
+    }
+    if (!CheckSoundFile(path) || !OpenAudio()) {
         return nullptr;
     }
     return path;

@@ -2,8 +2,36 @@
 
 #include <SDL.h>
 
+#include <cstring>
+#include <string>
+
 #include "engine/system/Log.h"
 #include "platform/Allocator.h"
+
+namespace {
+
+// SDL's video drivers that show nothing: it falls back to them when there is
+// no display at all.
+bool ShowsNothing(const char* driver) {
+    for (const char* unseen : {"offscreen", "dummy", "evdev"}) {
+        if (strcmp(driver, unseen) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether SDL_VIDEODRIVER (a comma-separated list) names the driver.
+bool Requested(const char* driver) {
+    const char* list = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (list == nullptr) {
+        return false;
+    }
+    const std::string names = std::string(",") + list + ",";
+    return names.find(std::string(",") + driver + ",") != std::string::npos;
+}
+
+}  // namespace
 
 WindowSurface::~WindowSurface() {
     Destroy();
@@ -20,6 +48,17 @@ bool WindowSurface::Create(const char* title, int width, int height) {
         return false;
     }
     m_bVideoStarted = true;
+    // A window on a driver that shows nothing would be a game nobody sees;
+    // only a caller that asks for such a driver by name gets one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || (ShowsNothing(driver) && !Requested(driver))) {
+        sys::Log(
+            "No display for a window: SDL found only its %s video driver (set DISPLAY, or "
+            "run with --headless)",
+            driver != nullptr ? driver : "no");
+        Destroy();
+        return false;
+    }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
@@ -39,7 +78,7 @@ bool WindowSurface::Create(const char* title, int width, int height) {
     }
     m_context = SDL_GL_CreateContext(m_window);
     if (!m_context) {
-        sys::Log("Failed to create ES context");
+        sys::Log("Failed to create ES context: %s", SDL_GetError());
         Destroy();
         return false;
     }

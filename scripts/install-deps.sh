@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # window, GL ES 1.1 through Mesa/EGL (llvmpipe without a GPU)
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  # a virtual X display for the window tests where there is no display
+  xvfb
   # images, text, sound
   libstb-dev libfreetype-dev fonts-liberation2 fontconfig libsdl2-mixer-dev
   # stored data and online

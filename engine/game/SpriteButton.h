@@ -61,9 +61,16 @@ struct SpriteButtonList {
     // A touch the system took away: it releases like an end but latches no
     // click, so the finger count and the pressed flags stay right.
     void TouchCancelled(float x, float y);
+    // A finger meant for one control (a key or a controller button): the
+    // same rules, but no other control sees it, wherever the controls lie.
+    // It counts as a finger like any other.
+    void TouchBeganOn(int index, float x, float y);
+    void TouchMovedOn(int index, float x, float y);
+    void TouchEndedOn(int index, float x, float y);
 
 private:
-    void Release(float x, float y, bool latchClicks);
+    // Releases the records the finger reaches: every one, or only `only`.
+    void Release(int only, float x, float y, bool latchClicks);
 };
 
 extern SpriteButtonList g_SpriteButtons;

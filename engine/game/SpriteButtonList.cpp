@@ -81,6 +81,85 @@ void TrackWheel(SpriteButton& b, float x, float y, bool limited) {
     b.bPressed = true;
 }
 
+// One record's reaction to a finger going down, moving and going up; the
+// touch operations apply them to every record whose grown box holds the
+// finger.
+void FingerDown(SpriteButton& b, float x, float y) {
+    if (!b.bActive || !InGrownBox(b, x, y)) {
+        return;
+    }
+    if (b.iType == ButtonType::Wheel) {
+        const float v[2] = {x - b.fX, y - b.fY};
+        const float l = GetVecLength(v);
+        if (l < kHubRadius) {
+            b.bClicked = true;
+        }
+        if (l > 1.0f && l < kWheelRadius) {
+            TrackWheel(b, x, y, false);
+        }
+    } else if (b.iType == ButtonType::Hold || b.iType == ButtonType::Click ||
+               b.iType == ButtonType::Lever) {
+        if (StrictlyInside(b, x, y)) {
+            b.bPressed = true;
+            b.iOffsetX = b.iStartX = static_cast<int32_t>(x - b.fX);
+            b.iOffsetY = b.iStartY = static_cast<int32_t>(y - b.fY);
+            SetPressedDraw(b, true);
+        } else {
+            b.bPressed = false;
+            SetPressedDraw(b, false);
+        }
+    }
+}
+
+void FingerMoved(SpriteButton& b, float x, float y) {
+    if (!b.bActive || !InGrownBox(b, x, y)) {
+        return;
+    }
+    if (b.iType == ButtonType::Wheel) {
+        const float v[2] = {x - b.fX, y - b.fY};
+        const float l = GetVecLength(v);
+        if (l > 1.0f && l < kWheelRadius) {
+            // Moving the finger is not a tap on the hub.
+            b.bClicked = false;
+            TrackWheel(b, x, y, true);
+        }
+    } else if (b.iType == ButtonType::Hold || b.iType == ButtonType::Click) {
+        if (StrictlyInside(b, x, y)) {
+            b.bPressed = true;
+            b.iOffsetX = static_cast<int32_t>(x - b.fX);
+            b.iOffsetY = static_cast<int32_t>(y - b.fY);
+            SetPressedDraw(b, true);
+        } else {
+            b.bPressed = false;
+            SetPressedDraw(b, false);
+        }
+    } else if (b.iType == ButtonType::Lever) {
+        // The lever must be grabbed by a touch that began on it.
+        if (StrictlyInside(b, x, y)) {
+            b.iOffsetX = static_cast<int32_t>(x - b.fX);
+            b.iOffsetY = static_cast<int32_t>(y - b.fY);
+        } else {
+            b.bPressed = false;
+        }
+    }
+}
+
+void FingerUp(SpriteButton& b, float x, float y, bool latchClicks) {
+    if (!b.bActive || !InGrownBox(b, x, y)) {
+        return;
+    }
+    b.bPressed = false;
+    b.fDrawX = b.fX;
+    b.fDrawY = b.fY;
+    if (InsideWithEdges(b, x, y)) {
+        if (b.iType == ButtonType::Click && latchClicks) {
+            b.bClicked = true;
+        } else if (b.iType == ButtonType::Wheel) {
+            b.bClicked = false;
+        }
+    }
+}
+
 }  // namespace
 
 float GetVecLength(const float v[2]) {
@@ -203,84 +282,24 @@ bool SpriteButtonList::ConsumeClick(int index) {
 void SpriteButtonList::TouchBegan(float x, float y) {
     touchCount += 1;
     for (SpriteButton& b : buttons) {
-        if (!b.bActive || !InGrownBox(b, x, y)) {
-            continue;
-        }
-        if (b.iType == ButtonType::Wheel) {
-            const float v[2] = {x - b.fX, y - b.fY};
-            const float l = GetVecLength(v);
-            if (l < kHubRadius) {
-                b.bClicked = true;
-            }
-            if (l > 1.0f && l < kWheelRadius) {
-                TrackWheel(b, x, y, false);
-            }
-        } else if (b.iType == ButtonType::Hold || b.iType == ButtonType::Click ||
-                   b.iType == ButtonType::Lever) {
-            if (StrictlyInside(b, x, y)) {
-                b.bPressed = true;
-                b.iOffsetX = b.iStartX = static_cast<int32_t>(x - b.fX);
-                b.iOffsetY = b.iStartY = static_cast<int32_t>(y - b.fY);
-                SetPressedDraw(b, true);
-            } else {
-                b.bPressed = false;
-                SetPressedDraw(b, false);
-            }
-        }
+        FingerDown(b, x, y);
     }
 }
 
 void SpriteButtonList::TouchMoved(float x, float y) {
     for (SpriteButton& b : buttons) {
-        if (!b.bActive || !InGrownBox(b, x, y)) {
-            continue;
-        }
-        if (b.iType == ButtonType::Wheel) {
-            const float v[2] = {x - b.fX, y - b.fY};
-            const float l = GetVecLength(v);
-            if (l > 1.0f && l < kWheelRadius) {
-                // Moving the finger is not a tap on the hub.
-                b.bClicked = false;
-                TrackWheel(b, x, y, true);
-            }
-        } else if (b.iType == ButtonType::Hold || b.iType == ButtonType::Click) {
-            if (StrictlyInside(b, x, y)) {
-                b.bPressed = true;
-                b.iOffsetX = static_cast<int32_t>(x - b.fX);
-                b.iOffsetY = static_cast<int32_t>(y - b.fY);
-                SetPressedDraw(b, true);
-            } else {
-                b.bPressed = false;
-                SetPressedDraw(b, false);
-            }
-        } else if (b.iType == ButtonType::Lever) {
-            // The lever must be grabbed by a touch that began on it.
-            if (StrictlyInside(b, x, y)) {
-                b.iOffsetX = static_cast<int32_t>(x - b.fX);
-                b.iOffsetY = static_cast<int32_t>(y - b.fY);
-            } else {
-                b.bPressed = false;
-            }
-        }
+        FingerMoved(b, x, y);
     }
 }
 
-void SpriteButtonList::Release(float x, float y, bool latchClicks) {
+void SpriteButtonList::Release(int only, float x, float y, bool latchClicks) {
     const int32_t c = touchCount;
     touchCount = c - 1;
-    for (SpriteButton& b : buttons) {
-        if (!b.bActive || !InGrownBox(b, x, y)) {
-            continue;
-        }
-        b.bPressed = false;
-        b.fDrawX = b.fX;
-        b.fDrawY = b.fY;
-        if (InsideWithEdges(b, x, y)) {
-            if (b.iType == ButtonType::Click && latchClicks) {
-                b.bClicked = true;
-            } else if (b.iType == ButtonType::Wheel) {
-                b.bClicked = false;
-            }
+    if (only >= 0) {
+        FingerUp(buttons[only], x, y, latchClicks);
+    } else {
+        for (SpriteButton& b : buttons) {
+            FingerUp(b, x, y, latchClicks);
         }
     }
     if (c <= 1) {
@@ -292,9 +311,22 @@ void SpriteButtonList::Release(float x, float y, bool latchClicks) {
 }
 
 void SpriteButtonList::TouchEnded(float x, float y) {
-    Release(x, y, true);
+    Release(-1, x, y, true);
 }
 
 void SpriteButtonList::TouchCancelled(float x, float y) {
-    Release(x, y, false);
+    Release(-1, x, y, false);
+}
+
+void SpriteButtonList::TouchBeganOn(int index, float x, float y) {
+    touchCount += 1;
+    FingerDown(buttons[index], x, y);
+}
+
+void SpriteButtonList::TouchMovedOn(int index, float x, float y) {
+    FingerMoved(buttons[index], x, y);
+}
+
+void SpriteButtonList::TouchEndedOn(int index, float x, float y) {
+    Release(index, x, y, true);
 }

@@ -13,8 +13,12 @@ namespace {
 me_STexture MakeTexture(const char* imageName) {
     me_STexture texture;
     const char* path = GetResourcePath(imageName, nullptr);
+    if (!path) {
+        sys::Log("Image %s is not in the bundle", imageName);
+        return texture;
+    }
     DecodedImage image;
-    if (!path || !DecodeImageFile(path, &image)) {
+    if (!DecodeImageFile(path, &image)) {
         return texture;
     }
     texture.Width = image.width;

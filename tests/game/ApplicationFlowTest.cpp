@@ -29,6 +29,10 @@ int CheapestCoinCar() {
     return best;
 }
 
+bool HasDisplay() {
+    return getenv("DISPLAY") != nullptr || getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
 // A 960x640 window on the data directory.
 Settings InAWindow(const std::string& dataDir) {
     Settings settings;
@@ -186,7 +190,8 @@ TEST(ApplicationFlow, WindowEventsAreTheLifecycle) {
     GameTestEnvironment env;
     Application app(InAWindow(data.path));
     if (!app.Start()) {
-        GTEST_SKIP() << "no window system here";
+        ASSERT_FALSE(HasDisplay()) << "a display but no window";
+        GTEST_SKIP() << "no display (scripts/test.sh runs this under Xvfb)";
     }
     velkuranoViewController& c = app.Controller();
     CGame& game = c.mygame;
@@ -242,7 +247,8 @@ TEST(ApplicationFlow, ATouchScreenFingerTapsAControl) {
     GameTestEnvironment env;
     Application app(InAWindow(data.path));
     if (!app.Start()) {
-        GTEST_SKIP() << "no window system here";
+        ASSERT_FALSE(HasDisplay()) << "a display but no window";
+        GTEST_SKIP() << "no display (scripts/test.sh runs this under Xvfb)";
     }
     CGame& game = app.Controller().mygame;
     for (int i = 0; i < 600 && game.g_iGameMode != GameMode::MainMenu; ++i) {

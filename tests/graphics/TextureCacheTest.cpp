@@ -100,7 +100,7 @@ TEST_F(TextureCacheTest, SameNameSharesOneEntryUntilTheLastRelease) {
     EXPECT_EQ(Entry("ui.png")->refcount, 1);
 }
 
-TEST_F(TextureCacheTest, MissingImageIsCachedEmptyWithoutALogLine) {
+TEST_F(TextureCacheTest, MissingImageIsNamedInTheLogOnceAndCachedEmpty) {
     LogCapture log;
     const me_STexture a = LoadTextureNamed("nothing.png");
     EXPECT_EQ(a.TexID, 0u);
@@ -108,6 +108,8 @@ TEST_F(TextureCacheTest, MissingImageIsCachedEmptyWithoutALogLine) {
     EXPECT_EQ(a.Height, 0);
     ASSERT_NE(Entry("nothing.png"), nullptr);
     EXPECT_EQ(Entry("nothing.png")->refcount, 1);
+    ASSERT_EQ(1u, log.lines.size());
+    EXPECT_TRUE(log.Contains("nothing.png"));
 
     // Even once the file exists, the name keeps its empty texture.
     ASSERT_TRUE(bundle.AddSolidPng("nothing.png", 4, 4, 0, 0, 255, 255));
@@ -115,7 +117,7 @@ TEST_F(TextureCacheTest, MissingImageIsCachedEmptyWithoutALogLine) {
     EXPECT_EQ(b.TexID, 0u);
     EXPECT_EQ(b.Width, 0);
     EXPECT_EQ(Entry("nothing.png")->refcount, 2);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(1u, log.lines.size());
 }
 
 TEST_F(TextureCacheTest, UndecodableFileIsLoggedAndCachedEmpty) {

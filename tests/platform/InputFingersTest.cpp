@@ -11,15 +11,27 @@
 namespace {
 
 // A game with a few controls at known places, and the finger events the keys
-// produce.
+// produce; each event then goes on to the game's sink, the control table.
 struct FingerSetup {
     SpriteButtonList savedButtons = g_SpriteButtons;
     std::unique_ptr<CGame> game = std::make_unique<CGame>();
     std::vector<std::string> events;
+    // The control of each event, in order.
+    std::vector<int> controls;
+    FingerSink table = ControlTableSink();
     InputFingers fingers{game.get(), FingerSink{
-                                         [this](float x, float y) { Add("began", x, y); },
-                                         [this](float x, float y) { Add("moved", x, y); },
-                                         [this](float x, float y) { Add("ended", x, y); },
+                                         [this](int c, float x, float y) {
+                                             Add("began", c, x, y);
+                                             table.began(c, x, y);
+                                         },
+                                         [this](int c, float x, float y) {
+                                             Add("moved", c, x, y);
+                                             table.moved(c, x, y);
+                                         },
+                                         [this](int c, float x, float y) {
+                                             Add("ended", c, x, y);
+                                             table.ended(c, x, y);
+                                         },
                                      }};
 
     FingerSetup() {
@@ -39,6 +51,11 @@ struct FingerSetup {
         Control(6, &g.g_spBackToMenuIdx, 100, 420, 60, 30);
         Control(7, &g.g_spDialogCancelIdx, 500, 300, 60, 30);
         Control(8, &g.g_spMenuMainIdx, 60, 30, 50, 25);
+        Control(9, &g.g_spDialogConfirmIdx, 400, 300, 60, 30);
+        Control(10, &g.g_spRaceIdx, 768, 445, 60, 48);
+        g_SpriteButtons.buttons[g.g_spDialogConfirmIdx].bActive = false;
+        g_SpriteButtons.buttons[g.g_spRaceIdx].bActive = false;
+        g_SpriteButtons.touchCount = 0;
         g.map.g_iGear = 3;
         g.g_iGameMode = GameMode::Cargo;
     }
@@ -56,7 +73,8 @@ struct FingerSetup {
         b.fHalfWidth = hw;
         b.fHalfHeight = hh;
     }
-    void Add(const char* what, float x, float y) {
+    void Add(const char* what, int control, float x, float y) {
+        controls.push_back(control);
         events.push_back(std::string(what) + " " + std::to_string(static_cast<int>(lroundf(x))) +
                          " " + std::to_string(static_cast<int>(lroundf(y))));
     }
@@ -181,6 +199,187 @@ TEST(InputFingers, TriggersPressThePedals) {
     EXPECT_EQ((Events{"began 144 386", "ended 144 386", "began 60 386"}), s.events);
     s.fingers.ReleaseAll();
     EXPECT_EQ("ended 60 386", s.events.back());
+}
+
+// Keys and triggers press their own pedal and nothing else, in both wheel
+// layouts, where the brake's centre lies inside the accelerator's grown box
+// and the other way round (1334x750: the pedals at the bottom corner).
+TEST(InputFingers, AKeyOrTriggerPressesItsOwnPedalOnly) {
+    struct Layout {
+        const char* name;
+        float accelX;
+        float brakeX;
+    };
+    const Layout layouts[] = {{"wheel right", 144, 40}, {"wheel left", 760, 656}};
+    using Play = void (*)(InputFingers&);
+    struct Case {
+        const char* name;
+        Play play;
+        bool accel;
+        bool brake;
+    };
+    const Case cases[] = {
+        {"Up held, Down tapped",
+         [](InputFingers& f) {
+             f.Press(InputAction::Accelerate);
+             f.AfterFrame();
+             f.Press(InputAction::Brake);
+             f.AfterFrame();
+             f.Release(InputAction::Brake);
+         },
+         true, false},
+        {"Down held, Up tapped",
+         [](InputFingers& f) {
+             f.Press(InputAction::Brake);
+             f.AfterFrame();
+             f.Press(InputAction::Accelerate);
+             f.Release(InputAction::Accelerate);
+             f.AfterFrame();
+         },
+         false, true},
+        {"both held",
+         [](InputFingers& f) {
+             f.Press(InputAction::Brake);
+             f.Press(InputAction::Accelerate);
+             f.AfterFrame();
+         },
+         true, true},
+        {"Up pressed while Down is held",
+         [](InputFingers& f) {
+             f.Press(InputAction::Accelerate);
+             f.Press(InputAction::Brake);
+             f.AfterFrame();
+             f.Release(InputAction::Accelerate);
+         },
+         false, true},
+        {"right trigger held, left trigger squeezed and let go",
+         [](InputFingers& f) {
+             f.SetTriggers(0.9f, 0.0f);
+             f.AfterFrame();
+             f.SetTriggers(0.9f, 0.8f);
+             f.AfterFrame();
+             f.SetTriggers(0.9f, 0.1f);
+         },
+         true, false},
+        {"left trigger held, right trigger pulled and let go",
+         [](InputFingers& f) {
+             f.SetTriggers(0.0f, 0.9f);
+             f.AfterFrame();
+             f.SetTriggers(1.0f, 0.9f);
+             f.AfterFrame();
+             f.SetTriggers(0.0f, 0.9f);
+         },
+         false, true},
+    };
+    for (const Layout& layout : layouts) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(layout.name) + ": " + c.name);
+            FingerSetup s;
+            SpriteButton& accel = g_SpriteButtons.buttons[s.game->g_spAccelIdx];
+            SpriteButton& brake = g_SpriteButtons.buttons[s.game->g_spBrakeIdx];
+            accel.fX = layout.accelX;
+            accel.fY = 386;
+            accel.fHalfWidth = 50;
+            accel.fHalfHeight = 110;
+            brake.fX = layout.brakeX;
+            brake.fY = 408;
+            brake.fHalfWidth = 52;
+            brake.fHalfHeight = 66;
+            c.play(s.fingers);
+            EXPECT_EQ(c.accel, accel.bPressed);
+            EXPECT_EQ(c.brake, brake.bPressed);
+            s.fingers.ReleaseAll();
+            EXPECT_EQ(0, g_SpriteButtons.touchCount);
+            EXPECT_FALSE(accel.bPressed || brake.bPressed);
+        }
+    }
+}
+
+// A key finger reaches its control alone: the steering finger crossing the
+// accelerator's grown box, and a lever finger next to it, leave it held.
+TEST(InputFingers, OtherKeysLeaveAHeldPedalAlone) {
+    FingerSetup s;
+    SpriteButton& accel = g_SpriteButtons.buttons[s.game->g_spAccelIdx];
+    SpriteButton& wheel = g_SpriteButtons.buttons[s.game->g_spWheelIdx];
+    wheel.iType = ButtonType::Wheel;
+    wheel.fX = 250;  // the accelerator's grown box reaches x 248
+    wheel.fY = 300;
+    g_SpriteButtons.buttons[s.game->g_spGearIdx].iType = ButtonType::Lever;
+    g_SpriteButtons.buttons[s.game->g_spCameraIdx].iType = ButtonType::Click;
+    s.fingers.Press(InputAction::Accelerate);
+    s.fingers.AfterFrame();
+    s.fingers.Press(InputAction::SteerLeft);
+    for (int i = 0; i < 20; ++i) {
+        s.fingers.BeforeFrame(1.0f / 60.0f);
+        s.fingers.AfterFrame();
+    }
+    s.fingers.Release(InputAction::SteerLeft);
+    s.fingers.BeforeFrame(1.0f / 60.0f);
+    s.fingers.Press(InputAction::LeverUp);
+    s.fingers.AfterFrame();
+    s.fingers.Release(InputAction::LeverUp);
+    s.fingers.Press(InputAction::Camera);
+    s.fingers.Release(InputAction::Camera);
+    s.fingers.AfterFrame();
+    EXPECT_TRUE(accel.bPressed);
+    EXPECT_TRUE(g_SpriteButtons.buttons[s.game->g_spCameraIdx].bClicked);
+    EXPECT_EQ(1, g_SpriteButtons.touchCount);
+    for (size_t i = 0; i < s.events.size(); ++i) {
+        const int c = s.controls[i];
+        const bool own = c == s.game->g_spAccelIdx || c == s.game->g_spWheelIdx ||
+                         c == s.game->g_spGearIdx || c == s.game->g_spCameraIdx;
+        EXPECT_TRUE(own) << s.events[i] << " reached control " << c;
+    }
+}
+
+// P pauses through Menu and resumes through the pause screen's Race; Escape
+// closes a notice through its Confirm as it cancels a question.
+TEST(InputFingers, PauseResumesAndBackClosesANotice) {
+    FingerSetup s;
+    CGame& g = *s.game;
+    auto tap = [&](InputAction action) {
+        s.fingers.Press(action);
+        s.fingers.Release(action);
+        s.fingers.AfterFrame();
+    };
+    const struct {
+        int mode;
+        InputAction action;
+        std::vector<int32_t*> active;
+        int32_t* expected;
+    } cases[] = {
+        {GameMode::Driving, InputAction::Pause, {&g.g_spMenuIdx}, &g.g_spMenuIdx},
+        {GameMode::Paused,
+         InputAction::Pause,
+         {&g.g_spRaceIdx, &g.g_spBackToMenuIdx},
+         &g.g_spRaceIdx},
+        {GameMode::Paused,
+         InputAction::Back,
+         {&g.g_spRaceIdx, &g.g_spBackToMenuIdx},
+         &g.g_spBackToMenuIdx},
+        {GameMode::Dialog, InputAction::Back, {&g.g_spDialogConfirmIdx}, &g.g_spDialogConfirmIdx},
+        {GameMode::Dialog,
+         InputAction::Back,
+         {&g.g_spDialogCancelIdx, &g.g_spDialogConfirmIdx},
+         &g.g_spDialogCancelIdx},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << " action " << static_cast<int>(c.action));
+        for (SpriteButton& b : g_SpriteButtons.buttons) {
+            b.bActive = false;
+            b.bClicked = false;
+        }
+        for (int32_t* index : c.active) {
+            g_SpriteButtons.buttons[*index].bActive = true;
+            g_SpriteButtons.buttons[*index].iType = ButtonType::Click;
+        }
+        g.g_iGameMode = c.mode;
+        tap(c.action);
+        for (int i = 0; i < kSpriteButtonCount; ++i) {
+            EXPECT_EQ(i == *c.expected, g_SpriteButtons.buttons[i].bClicked) << "control " << i;
+        }
+    }
 }
 
 TEST(InputTilt, KeysLeanAndComeBackTheStickSetsTheLean) {

@@ -59,6 +59,8 @@ TEST(InputScriptTest, BadLinesAreLoggedAndSkipped) {
         "1 key sideways Up",      //
         "1 key down",             // no key
         "1 key down Up Down",     //
+        "1 key down Upp",         // no such key
+        "1 key up NoSuchKey",     //
         "1 shot",                 // no file
         "1 jump",                 //
         "1 touch began 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22",

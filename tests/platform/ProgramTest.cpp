@@ -8,12 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/graphics/ImageDecoder.h"
 #include "engine/world/PlayerProfile.h"
 #include "platform/SqliteKeyValueStore.h"
 #include "tests/support/AppSetup.h"
@@ -27,10 +29,10 @@ struct ProgramRun {
     std::string log;
 };
 
-// Starts the program with `args` and extra environment; `whileRunning` runs
-// with its pid once it is up.
+// Starts the program with `args` and extra environment ("NAME=value" sets,
+// a bare "NAME" unsets); `whileRunning` runs with its pid once it is up.
 ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> env = {},
-                        void (*whileRunning)(pid_t) = nullptr) {
+                        const std::function<void(pid_t)>& whileRunning = nullptr) {
     // Numbered: a test may start a second program while the first runs.
     static int started = 0;
     const std::string logPath = "/tmp/velkurano-program-" + std::to_string(getpid()) + "-" +
@@ -42,7 +44,11 @@ ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> 
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VELKURANO_BUNDLE", VELKURANO_BUNDLE_DIR, 1);
         for (const std::string& e : env) {
-            putenv(const_cast<char*>(e.c_str()));
+            if (e.find('=') == std::string::npos) {
+                unsetenv(e.c_str());
+            } else {
+                putenv(const_cast<char*>(e.c_str()));
+            }
         }
         std::vector<char*> argv = {const_cast<char*>(VELKURANO_PROGRAM)};
         for (std::string& a : args) {
@@ -52,7 +58,7 @@ ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> 
         execv(VELKURANO_PROGRAM, argv.data());
         _exit(127);
     }
-    if (whileRunning != nullptr) {
+    if (whileRunning) {
         whileRunning(child);
     }
     ProgramRun run;
@@ -76,6 +82,27 @@ PlayerProfile LoadStore(const std::string& path) {
     return loaded;
 }
 
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// On a 960x640 screen (1.2 pixels a unit, 533 units high): the options tab,
+// then the first tile of the options screen. A window plays on the real
+// clock (from its first frame), so the taps are far enough apart for slow
+// frames.
+constexpr const char* kTapOptionsThenMusic =
+    "1.0 touch began 420 611\n1.5 touch ended 420 611\n"
+    "3.0 touch began 156 224\n3.5 touch ended 156 224\n";
+
+// A window's GL driver is unloaded when the window closes, and what it still
+// held then shows up as leaks from a module that is gone. The program's
+// windowed runs are checked without the leak report; the in-process window
+// tests keep the driver loaded and check for leaks.
+constexpr const char* kNoLeakReport = "ASAN_OPTIONS=detect_leaks=0";
+// On a 640x384 screen (0.8 pixels a unit): the main menu's start button.
+constexpr const char* kTapStageStart = "0.5 touch began 576 356\n0.6 touch ended 576 356\n";
+
 }  // namespace
 
 TEST(Program, WithoutAContextItSaysSoAndFails) {
@@ -85,6 +112,33 @@ TEST(Program, WithoutAContextItSaysSoAndFails) {
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, run.log.find("Failed to create ES context")) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("services:")) << run.log;
+}
+
+// No display: SDL would fall back to a driver that shows nothing, and the
+// game would run unseen. It says why and stops instead, unless that driver
+// is asked for by name.
+TEST(Program, WithoutADisplayItSaysSoAndFails) {
+    const struct {
+        const char* name;
+        std::vector<std::string> env;
+        int status;
+    } cases[] = {
+        {"nothing asked for", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 1},
+        {"the offscreen driver asked for",
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen", kNoLeakReport},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir data;
+        const ProgramRun run = StartProgram({"--frames", "3", "--data-dir", data.path}, c.env);
+        EXPECT_EQ(c.status, run.status) << run.log;
+        const bool failed = run.log.find("Failed to create ES context") != std::string::npos;
+        EXPECT_EQ(c.status != 0, failed) << run.log;
+        if (c.status != 0) {
+            EXPECT_NE(std::string::npos, run.log.find("No display for a window")) << run.log;
+        }
+    }
 }
 
 TEST(Program, AScriptedRunKeepsTheProfileAcrossStarts) {
@@ -205,4 +259,87 @@ TEST(Program, HelpListsTheOptionsAndKeys) {
     const ProgramRun bad = StartProgram({"--size", "12x"});
     EXPECT_EQ(2, bad.status);
     EXPECT_NE(std::string::npos, bad.log.find("--size")) << bad.log;
+}
+
+// The README's main command: the game in a window. A scripted tap changes an
+// option, a screenshot shows the screen, and quitting keeps the change.
+TEST(Program, AWindowRunTapsShootsAndKeepsTheChangeWhenItQuits) {
+    if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no display (scripts/test.sh runs this under Xvfb)";
+    }
+    TempDataDir data;
+    const std::string script = data.path + "/window.script";
+    const std::string shot = data.path + "/options.png";
+    std::ofstream(script) << kTapOptionsThenMusic << "5.0 shot " << shot << "\n";
+    const ProgramRun run =
+        StartProgram({"--script", script, "--data-dir", data.path, "--size", "960x640"},
+                     {kNoLeakReport}, [&](pid_t pid) {
+                         // A window runs on the real clock: quit once the shot is there.
+                         for (int i = 0; i < 600 && !std::filesystem::exists(shot); ++i) {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                         }
+                         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                         kill(pid, SIGTERM);
+                     });
+    EXPECT_EQ(0, run.status) << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("Failed to create ES context")) << run.log;
+    DecodedImage image;
+    ASSERT_TRUE(DecodeImageFile(shot.c_str(), &image)) << run.log;
+    EXPECT_EQ(960, image.width);
+    EXPECT_EQ(640, image.height);
+    // Something is drawn: not one colour all over.
+    bool varied = false;
+    for (int i = 1; i < image.width * image.height && !varied; ++i) {
+        varied = memcmp(image.pixels, image.pixels + 4 * i, 4) != 0;
+    }
+    EXPECT_TRUE(varied);
+    FreeDecodedImage(&image);
+    EXPECT_TRUE(LoadStore(data.Store()).musicDisabled);
+}
+
+// A headless run is repeatable: the same script on a fresh profile draws the
+// same round at the start button (its mission is drawn at random), with the
+// fixed seed or with a given one.
+TEST(Program, AHeadlessScriptAlwaysPlaysTheSameRound) {
+    const std::vector<std::vector<std::string>> seeds = {{}, {"--seed", "1234"}};
+    for (const std::vector<std::string>& seed : seeds) {
+        SCOPED_TRACE(seed.empty() ? "fixed seed" : "--seed 1234");
+        std::string shots[2];
+        for (std::string& bytes : shots) {
+            TempDataDir data;
+            const std::string script = data.path + "/start.script";
+            const std::string shot = data.path + "/select.png";
+            std::ofstream(script) << kTapStageStart << "1.2 shot " << shot << "\n";
+            std::vector<std::string> args = {"--headless", "--script", script,
+                                             "--data-dir", data.path,  "--size",
+                                             "640x384",    "--frames", "80"};
+            args.insert(args.end(), seed.begin(), seed.end());
+            const ProgramRun run = StartProgram(args);
+            EXPECT_EQ(0, run.status) << run.log;
+            bytes = FileBytes(shot);
+        }
+        ASSERT_FALSE(shots[0].empty());
+        EXPECT_TRUE(shots[0] == shots[1]);
+    }
+}
+
+// A portrait size is the same screen turned: the frame is drawn landscape.
+TEST(Program, APortraitSizeDrawsTheLandscapeFrame) {
+    TempDataDir data;
+    const std::string shot = data.path + "/menu.png";
+    const ProgramRun run = StartProgram({"--headless", "--frames", "30", "--size", "750x1334",
+                                         "--data-dir", data.path, "--screenshot", shot});
+    EXPECT_EQ(0, run.status) << run.log;
+    DecodedImage image;
+    ASSERT_TRUE(DecodeImageFile(shot.c_str(), &image)) << run.log;
+    EXPECT_EQ(1334, image.width);
+    EXPECT_EQ(750, image.height);
+    // The top row is drawn, not left black.
+    int lit = 0;
+    for (int x = 0; x < image.width; ++x) {
+        const unsigned char* p = image.pixels + 4 * x;
+        lit += p[0] + p[1] + p[2] > 30 ? 1 : 0;
+    }
+    EXPECT_GT(lit, image.width / 2);
+    FreeDecodedImage(&image);
 }

@@ -51,6 +51,38 @@ TEST(Settings, DefaultsAndEveryOption) {
     EXPECT_EQ("redis://127.0.0.1:6390", s.serverAddress);
 }
 
+// The longer side is the width: a portrait size is the same screen turned.
+TEST(Settings, SizesAreLandscapeWhicheverWayTheyAreWritten) {
+    const struct {
+        const char* text;
+        int width;
+        int height;
+    } sizes[] = {
+        {"1334x750", 1334, 750}, {"750x1334", 1334, 750},   {"640x960", 960, 640},
+        {"768x1024", 1024, 768}, {"1125x2436", 2436, 1125}, {"500x500", 500, 500},
+    };
+    for (const auto& size : sizes) {
+        Settings s;
+        std::string error;
+        ASSERT_TRUE(Parse({"--size", size.text}, &s, &error)) << size.text << ": " << error;
+        EXPECT_EQ(size.width, s.width) << size.text;
+        EXPECT_EQ(size.height, s.height) << size.text;
+    }
+}
+
+// --seed takes a whole number; without it no seed is set.
+TEST(Settings, SeedIsAWholeNumber) {
+    Settings s;
+    std::string error;
+    EXPECT_EQ(-1, s.seed);
+    ASSERT_TRUE(Parse({"--seed", "42"}, &s, &error)) << error;
+    EXPECT_EQ(42, s.seed);
+    for (const char* bad : {"-3", "x", ""}) {
+        Settings t;
+        EXPECT_FALSE(Parse({"--seed", bad}, &t, &error)) << bad;
+    }
+}
+
 TEST(Settings, BadOptionsAreRefusedWithAMessage) {
     const std::initializer_list<const char*> bad[] = {
         {"--size", "1334"}, {"--size", "100x100"},      {"--size", "1334x750x2"},
@@ -159,7 +191,8 @@ TEST(Settings, XdgDirectoriesAndHelp) {
     setenv("HOME", savedHome.c_str(), 1);
     const std::string help = UsageText("velkurano");
     for (const char* part :
-         {"--size WxH", "--headless", "--data-dir", "Ctrl+Q", "accelerate", "settings.conf"}) {
+         {"--size WxH", "--headless", "--data-dir", "--seed N", "Ctrl+Q", "accelerate",
+          "settings.conf", "LC_ALL, LC_MESSAGES or LANG", "the longer side is the width"}) {
         EXPECT_NE(std::string::npos, help.find(part)) << part;
     }
 }

@@ -178,7 +178,8 @@ TEST_F(SoundTest, EffectsUseFreeChannelsOnly) {
     EXPECT_EQ(Mix_GetChunk(kBlinkerChannel), g_BlinkerPlayer->chunk);
 }
 
-TEST_F(SoundTest, MissingFilesLeaveNullHandlesAndEveryOperationIsHarmless) {
+// Each missing file is named in the log; everything else stays quiet.
+TEST_F(SoundTest, MissingFilesAreNamedLeaveNullHandlesAndEveryOperationIsHarmless) {
     LogCapture log;
     LoadMusic("nomusic", "mp3");
     LoadDriftSound("nodrift", "mp3");
@@ -200,7 +201,12 @@ TEST_F(SoundTest, MissingFilesLeaveNullHandlesAndEveryOperationIsHarmless) {
     SetMusicVolume(0.05f);
     PlaySystemSound(0);
     PlaySystemSound(12345);
-    EXPECT_TRUE(log.lines.empty());
+    const std::vector<std::string> missing = {"nomusic.mp3", "nodrift.mp3", "noengine.wav",
+                                              "noblinker.mp3", "nothere.wav"};
+    ASSERT_EQ(missing.size(), log.lines.size());
+    for (size_t i = 0; i < missing.size(); ++i) {
+        EXPECT_NE(std::string::npos, log.lines[i].find(missing[i])) << log.lines[i];
+    }
 }
 
 TEST_F(SoundTest, UndecodableFileIsLoggedAndLeftNull) {

@@ -8,12 +8,15 @@
 namespace {
 
 TEST(WindowSurface, ViewDrawsIntoTheWindowsOwnFramebuffer) {
-    // Without a display, SDL's offscreen driver still makes real EGL windows.
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
+    // Without a display, SDL's offscreen driver, asked for by name, still
+    // makes real EGL windows.
+    const bool display = getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
+    if (!display) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     }
     WindowSurface surface;
     if (!surface.Create("test", 320, 200)) {
+        ASSERT_FALSE(display) << "a display but no window";
         GTEST_SKIP() << "no window system to open a window on";
     }
     EAGLView view(surface.Scale());

@@ -1,12 +1,13 @@
 // Each kind of overlay panel drawn over the real main menu at 1334x750,
-// 1024x768 and 2436x1125,
-// written as a PNG into the build tree to be looked at, and checked at a few
+// 1024x768 and 2436x1125, written as a PNG into the build tree
+// (test-output/overlay-shots) to be looked at, and checked at a few
 // pixels: the panel covers the game, the buttons show, the banner sits at the
 // top edge.
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/Device.h"
@@ -33,7 +34,12 @@ struct OverlayShots : ::testing::TestWithParam<ScreenSize> {
     double now = 10.0;
     std::unique_ptr<Overlay> overlay;
 
+    static std::string ShotDir() {
+        return std::string(VELKURANO_TEST_OUTPUT_DIR) + "/overlay-shots";
+    }
+
     void SetUp() override {
+        std::filesystem::create_directories(ShotDir());
         ASSERT_TRUE(shell.Start());
         overlay = std::make_unique<Overlay>(shell.loop.Queue(), [this] { return now; });
     }
@@ -41,8 +47,8 @@ struct OverlayShots : ::testing::TestWithParam<ScreenSize> {
     // One game frame with the overlay over it; the pixel checks run on the
     // frame before it is presented.
     void Shoot(const std::string& name, const std::function<void(int w, int h)>& check) {
-        const std::string file = name + "-" + std::to_string(GetParam().width) + "x" +
-                                 std::to_string(GetParam().height) + ".png";
+        const std::string file = ShotDir() + "/" + name + "-" + std::to_string(GetParam().width) +
+                                 "x" + std::to_string(GetParam().height) + ".png";
         CGame& g = shell.game();
         shell.controller->afterFrame = [&] {
             overlay->Update();
