@@ -87,7 +87,8 @@ TEST_P(SceneCullingTest, EverySceneIsTheSamePictureWithFewerDraws) {
         drawsOff += draws[0];
         drawsOn += draws[1];
     });
-    EXPECT_EQ(scenes, 11);
+    // Eleven round scenes, then every car's cockpit and the starter's from the right.
+    EXPECT_EQ(scenes, 11 + kCarModelCount + 1);
     // Most of each round's world is out of view.
     EXPECT_LT(drawsOn * 2, drawsOff);
 }
