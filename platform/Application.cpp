@@ -9,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/graphics/StartupImages.h"
 #include "engine/system/Clock.h"
 #include "engine/system/Log.h"
 #include "platform/Device.h"
@@ -284,6 +285,8 @@ bool Application::Start() {
     if (settings.headless) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
+    // Workers decode the textures' images while the context is made and the game starts.
+    PredecodeStartupImages();
     if (OpenDefaults(settings, &m_defaults)) {
         SetStandardUserDefaults(&m_defaults);
     } else {

@@ -19,16 +19,20 @@ out=build-fuzz
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -fno-exceptions -fno-rtti -I.)
 system=(engine/system/Log.cpp engine/system/ResourcePath.cpp)
+# The image readers with their libraries (built without the sanitizers: the
+# fuzzing checks how our code drives them and what it does with their output).
+images=(platform/ImageDecoder.cpp platform/PngDecoder.cpp platform/JpegDecoder.cpp
+        platform/ImagePredecoder.cpp)
 
 for target in "${targets[@]}"; do
   case "$target" in
     xbm) src=(tests/fuzz/XbmFuzz.cpp engine/graphics/XbmModel.cpp engine/graphics/TextureCache.cpp
-              platform/ImageDecoder.cpp platform/ImageCodecs.cpp)
+              "${images[@]}")
          seeds="*.xbm"; max_len=65536 ;;
     strings) src=(tests/fuzz/StringTableFuzz.cpp engine/system/StringTable.cpp)
              seeds="*.strings"; max_len=65536 ;;
-    image) src=(tests/fuzz/ImageFuzz.cpp platform/ImageDecoder.cpp platform/ImageCodecs.cpp)
-           seeds="*.png *.jpg"; max_len=262144 ;;
+    image) src=(tests/fuzz/ImageFuzz.cpp "${images[@]}")
+           seeds="*.png *.jpg ../../tests/fuzz/seeds/images/*"; max_len=262144 ;;
     sound) src=(tests/fuzz/SoundHeaderFuzz.cpp platform/SoundFileCheck.cpp)
            seeds="*.wav *.mp3"; max_len=8200 ;;
     db) bash scripts/fuzz-db.sh "$seconds"; continue ;;
@@ -43,7 +47,7 @@ for target in "${targets[@]}"; do
   dir="$out/$target"
   mkdir -p "$dir/corpus"
   echo "== fuzzing $target for ${seconds}s"
-  clang++ "${flags[@]}" "${src[@]}" "${system[@]}" $(pkg-config --cflags --libs glesv1_cm stb) \
+  clang++ "${flags[@]}" "${src[@]}" "${system[@]}" $(pkg-config --cflags --libs glesv1_cm stb spng libjpeg) \
     -o "$dir/fuzz"
   for bundle in build*/bundle; do
     for pattern in $seeds; do

@@ -2,6 +2,8 @@
 #include <stb_image_write.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -187,7 +189,8 @@ TEST(ImageDecoder, DamagedFilesAreReportedWithTheirOwnFormatsReason) {
     const std::string png = Png(8, 8);
     std::string badPngData = png;
     badPngData.resize(png.size() - 30);
-    // A Huffman table of 16 x 255 symbols, where at most 256 fit.
+    // A Huffman table of 16 x 255 symbols, where at most 256 fit: refused as the
+    // library reads the table, before anything is written.
     std::string bigTable = jpeg;
     const size_t dht = bigTable.find("\xff\xc4");
     ASSERT_NE(dht, std::string::npos);
@@ -201,8 +204,7 @@ TEST(ImageDecoder, DamagedFilesAreReportedWithTheirOwnFormatsReason) {
     const Case cases[] = {
         {"cut.jpg", jpeg.substr(0, 200), "JPEG", nullptr},
         {"head.jpg", jpeg.substr(0, 20), "JPEG", nullptr},
-        // Refused before the decoder, which would write the table past its end.
-        {"table.jpg", bigTable, "JPEG", "Huffman table too large"},
+        {"table.jpg", bigTable, "JPEG", "Huffman table"},
         {"cut.png", badPngData, "PNG", nullptr},
         {"head.png", png.substr(0, 12), "PNG", nullptr},
     };
@@ -223,6 +225,49 @@ TEST(ImageDecoder, DamagedFilesAreReportedWithTheirOwnFormatsReason) {
         if (c.reason) {
             EXPECT_NE(line.find(c.reason), std::string::npos) << line;
         }
+    }
+}
+
+std::string ReadSeed(const char* name) {
+    std::ifstream in(std::string(VELKURANO_IMAGE_SEEDS) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Damaged JPEGs that made an earlier decoder write and read out of bounds:
+// a DHT segment cut off by the end of the file after its code-length counts
+// announced 3825 symbols for a 256-place table, and a file of three one-colour
+// scans whose first scan is followed by junk and the end marker, which left
+// two colour planes unwritten and then read them.
+TEST(ImageDecoder, DamagedJpegsAreRefusedWithTheLibrarysReason) {
+    struct Case {
+        const char* name;
+        size_t size;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut-huffman-table.jpg", 193, "Premature end of JPEG file"},
+        {"garbled-scans.jpg", 2339, "extraneous bytes before marker 0xd9"},
+    };
+    TempBundle bundle;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = ReadSeed(c.name);
+        ASSERT_EQ(bytes.size(), c.size);
+        ASSERT_TRUE(bundle.AddFile(c.name, bytes));
+        LogCapture log;
+        DecodedImage image;
+        EXPECT_FALSE(DecodeImageFile(bundle.Path(c.name).c_str(), &image));
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_FALSE(DecodeImageMemory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                       int(bytes.size()), &image));
+        ASSERT_EQ(log.lines.size(), 2u);
+        EXPECT_NE(log.lines[0].find(std::string("Cannot decode JPEG image ") + bundle.Path(c.name) +
+                                    ": "),
+                  std::string::npos)
+            << log.lines[0];
+        EXPECT_NE(log.lines[0].find(c.reason), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[1].find("Cannot decode JPEG image in memory: "), std::string::npos)
+            << log.lines[1];
     }
 }
 
