@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -39,10 +40,22 @@ std::string Pattern(const char* family, bool bold) {
     return pattern;
 }
 
+// Loads fontconfig's configuration once; what it keeps is given back at exit.
+bool FontconfigReady() {
+    static const bool ready = [] {
+        if (!FcInit()) {
+            return false;
+        }
+        atexit(FcFini);
+        return true;
+    }();
+    return ready;
+}
+
 // The file fontconfig's best match for the pattern names, as fc-match finds
 // it; empty on any failure.
 std::string AskFontconfig(const std::string& pattern) {
-    if (!FcInit()) {
+    if (!FontconfigReady()) {
         return {};
     }
     FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));

@@ -10,8 +10,8 @@
 
 namespace {
 
-// The GL driver makes its context on the other cores meanwhile.
-constexpr unsigned kMaxWorkers = 4;
+// At most one worker a core, leaving one core to the GL thread.
+constexpr unsigned kMaxWorkers = 7;
 
 struct Job {
     enum class State { Queued, Running, Done, Taken };

@@ -22,7 +22,7 @@ system=(engine/system/Log.cpp engine/system/ResourcePath.cpp)
 # The image readers with their libraries (built without the sanitizers: the
 # fuzzing checks how our code drives them and what it does with their output).
 images=(platform/ImageDecoder.cpp platform/PngDecoder.cpp platform/JpegDecoder.cpp
-        platform/ImagePredecoder.cpp)
+        platform/JpegPixels.cpp platform/ImagePredecoder.cpp)
 
 for target in "${targets[@]}"; do
   case "$target" in

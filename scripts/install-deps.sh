@@ -10,7 +10,8 @@ PACKAGES=(
   # window, GL ES 1.1 through Mesa/EGL (llvmpipe without a GPU)
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # images, text, sound
-  libstb-dev libfreetype-dev fonts-liberation2 fontconfig libsdl2-mixer-dev
+  libstb-dev libspng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev
+  fonts-liberation2 fontconfig libsdl2-mixer-dev
   # stored data and online
   libsqlite3-dev libhiredis-dev redis-server
   # asset generator: flag pictures and the MP3 encoder
