@@ -137,7 +137,7 @@ void DecodeCoefficients(j_decompress_ptr cinfo, unsigned char* pixels, unsigned 
 // Kept apart from the caller's objects with destructors: longjmp skips them.
 FormatDecode Decode(const unsigned char* data, size_t size, int* width, int* height,
                     unsigned char** out, char* reason, size_t reasonSize) {
-    jpeg_decompress_struct cinfo;
+    jpeg_decompress_struct cinfo = {};  // no stray memory pointer if creating it fails
     ErrorManager errors;
     jpeg_progress_mgr progress = {};
     unsigned char* volatile pixels = nullptr;

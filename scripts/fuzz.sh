@@ -3,11 +3,12 @@
 # undefined-behaviour sanitizers), one target after the other. Not part of CI.
 #   scripts/fuzz.sh [seconds per target] [target ...]   (default 60 s, all targets)
 # Targets: xbm (model reader), strings (string table), image (PNG and JPEG
-# decoder with its size checks), sound (sound file header check), db (records
+# readers with their size checks), sound (sound file header check), db (records
 # read from the database server, through scripts/fuzz-db.sh), match (online
 # match messages from a peer).
-# Seeds are the bundle's files of each kind when a build has made them; inputs
-# that crash are written to build-fuzz/<target>/.
+# Seeds are the bundle's files of each kind when a build has made them, and the
+# target's own files under tests/fuzz/seeds; inputs that crash are written to
+# build-fuzz/<target>/. One libFuzzer process a target, on one core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
