@@ -50,8 +50,10 @@ for target in "${targets[@]}"; do
   echo "== fuzzing $target for ${seconds}s"
   clang++ "${flags[@]}" "${src[@]}" "${system[@]}" $(pkg-config --cflags --libs glesv1_cm stb spng libjpeg) \
     -o "$dir/fuzz"
+  # Split without globbing here: the patterns are matched inside each bundle.
+  read -ra patterns <<< "$seeds"
   for bundle in build*/bundle; do
-    for pattern in $seeds; do
+    for pattern in "${patterns[@]}"; do
       [ -d "$bundle" ] && cp -n "$bundle"/$pattern "$dir/corpus/" 2>/dev/null || true
     done
   done
