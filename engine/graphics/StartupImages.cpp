@@ -7,7 +7,7 @@
 
 void ListStartupImages(StartupImageNames* list) {
     int n = 0;
-    // The atlases first: the frames are cut to their sizes.
+    // As the game loads them: the atlases, then the renderer's textures.
     const atlas::AtlasId atlases[] = {atlas::AtlasId::Ui, atlas::AtlasId::Menu,
                                       atlas::AtlasId::World, atlas::AtlasId::Background};
     for (atlas::AtlasId id : atlases) {
