@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/graphics/StartupImages.h"
 #include "engine/system/Clock.h"
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
@@ -302,6 +303,8 @@ bool Application::Start() {
         sys::SeedRandom(static_cast<uint64_t>(settings.seed >= 0 ? settings.seed : kHeadlessSeed));
         m_bSeeded = true;
     }
+    // Workers decode the textures' images while the context is made and the game starts.
+    PredecodeStartupImages();
     if (defaults.bOpen) {
         SetStandardUserDefaults(&m_defaults);
     }

@@ -1,16 +1,13 @@
 #include "platform/FontFiles.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/system/Log.h"
-
-extern char** environ;
 
 namespace {
 
@@ -43,41 +40,42 @@ std::string Pattern(const char* family, bool bold) {
     return pattern;
 }
 
-// Runs fc-match without a shell; empty on any failure.
+// Loads fontconfig's configuration once; what it keeps is given back at exit.
+bool FontconfigReady() {
+    static const bool ready = [] {
+        if (!FcInit()) {
+            return false;
+        }
+        atexit(FcFini);
+        return true;
+    }();
+    return ready;
+}
+
+// The file fontconfig's best match for the pattern names, as fc-match finds
+// it; empty on any failure.
 std::string AskFontconfig(const std::string& pattern) {
-    int fds[2];
-    if (pipe(fds) != 0) {
+    if (!FontconfigReady()) {
         return {};
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char arg0[] = "fc-match";
-    char arg1[] = "-f";
-    char arg2[] = "%{file}";
-    std::string arg3 = pattern;
-    char* argv[] = {arg0, arg1, arg2, arg3.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "fc-match", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    if (spawned == 0) {
-        char buffer[512];
-        ssize_t n;
-        while ((n = read(fds[0], buffer, sizeof buffer)) > 0 && out.size() < 4096) {
-            out.append(buffer, static_cast<size_t>(n));
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            out.clear();
-        }
+    FcPattern* query = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+    if (query == nullptr) {
+        return {};
     }
-    close(fds[0]);
-    return out;
+    FcConfigSubstitute(nullptr, query, FcMatchPattern);
+    FcDefaultSubstitute(query);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, query, &result);
+    FcPatternDestroy(query);
+    std::string file;
+    FcChar8* name = nullptr;
+    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch) {
+        file = reinterpret_cast<const char*>(name);
+    }
+    if (match != nullptr) {
+        FcPatternDestroy(match);
+    }
+    return file;
 }
 
 std::string Fallback(bool bold) {

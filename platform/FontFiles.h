@@ -1,7 +1,7 @@
 #pragma once
 
 // Font file of a fontconfig pattern ("Helvetica", "Liberation Sans:bold"),
-// asked of fc-match, falling back to Debian's Liberation fonts when fontconfig
-// is missing. Null when no font file exists. The text stays valid for the life
-// of the process.
+// matched by the fontconfig library as fc-match would, falling back to
+// Debian's Liberation fonts when fontconfig finds nothing. Null when no font
+// file exists. The text stays valid for the life of the process.
 const char* FindFontFile(const char* family, bool bold);

@@ -1,19 +1,22 @@
 #include "engine/graphics/ImageDecoder.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/system/Log.h"
-#include "platform/ImageCodecs.h"
+#include "platform/ImageFormats.h"
+#include "platform/ImagePredecoder.h"
 
 namespace {
 
 const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 const unsigned char kJpegSignature[3] = {0xff, 0xd8, 0xff};
 
-bool StartsWith(const unsigned char* data, int size, const unsigned char* signature, int length) {
-    return size >= length && memcmp(data, signature, static_cast<size_t>(length)) == 0;
+bool StartsWith(const unsigned char* data, size_t size, const unsigned char* signature,
+                size_t length) {
+    return size >= length && memcmp(data, signature, length) == 0;
 }
 
 void Premultiply(unsigned char* pixels, int width, int height) {
@@ -30,52 +33,48 @@ void Premultiply(unsigned char* pixels, int width, int height) {
     }
 }
 
-bool Decode(const char* what, const unsigned char* data, int size, DecodedImage* image) {
-    ImageFormat format;
-    if (StartsWith(data, size, kPngSignature, sizeof kPngSignature)) {
-        format = ImageFormat::Png;
-    } else if (StartsWith(data, size, kJpegSignature, sizeof kJpegSignature)) {
-        format = ImageFormat::Jpeg;
-    } else {
-        sys::Log("Image %s is not a PNG or JPEG file", what);
-        return false;
+__attribute__((format(printf, 2, 3))) bool Refuse(std::string* message, const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    *message = line;
+    return false;
+}
+
+bool Decode(const char* what, const unsigned char* data, size_t size, DecodedImage* image,
+            std::string* message) {
+    const bool png = StartsWith(data, size, kPngSignature, sizeof kPngSignature);
+    if (!png && !StartsWith(data, size, kJpegSignature, sizeof kJpegSignature)) {
+        return Refuse(message, "Image %s is not a PNG or JPEG file", what);
     }
-    const char* kind = format == ImageFormat::Png ? "PNG" : "JPEG";
-    const char* reason = nullptr;
-    int width = 0;
-    int height = 0;
-    if (!ReadImageSize(format, data, size, &width, &height, &reason)) {
-        sys::Log("Cannot decode %s image %s: %s", kind, what, reason);
-        return false;
+    FormatImage decoded;
+    const FormatDecode result =
+        png ? DecodePng(data, size, &decoded) : DecodeJpeg(data, size, &decoded);
+    if (result == FormatDecode::Failed) {
+        return Refuse(message, "Cannot decode %s image %s: %s", png ? "PNG" : "JPEG", what,
+                      decoded.reason.c_str());
     }
-    if (width <= 0 || height <= 0 || static_cast<long>(width) * height > kMaxImagePixels) {
-        sys::Log("Image %s is %dx%d, too large to load (at most %ld pixels)", what, width, height,
-                 kMaxImagePixels);
-        return false;
+    if (result == FormatDecode::TooLarge || decoded.width <= 0 || decoded.height <= 0) {
+        free(decoded.pixels);
+        return Refuse(message, "Image %s is %dx%d, too large to load (at most %ld pixels)", what,
+                      decoded.width, decoded.height, kMaxImagePixels);
     }
-    unsigned char* pixels = DecodeImagePixels(format, data, size, width, height, &reason);
-    if (!pixels) {
-        sys::Log("Cannot decode %s image %s: %s", kind, what, reason);
-        return false;
-    }
-    Premultiply(pixels, width, height);
-    image->width = width;
-    image->height = height;
-    image->pixels = pixels;
+    Premultiply(decoded.pixels, decoded.width, decoded.height);
+    image->width = decoded.width;
+    image->height = decoded.height;
+    image->pixels = decoded.pixels;
     return true;
 }
 
 }  // namespace
 
-bool DecodeImageFile(const char* path, DecodedImage* image) {
+bool DecodeImageFileQuietly(const char* path, DecodedImage* image, std::string* message) {
     *image = DecodedImage();
-    if (!path) {
-        return false;
-    }
     FILE* f = fopen(path, "rb");
     if (!f) {
-        sys::Log("Cannot read image %s", path);
-        return false;
+        return Refuse(message, "Cannot read image %s", path);
     }
     long size = -1;
     if (fseek(f, 0, SEEK_END) == 0) {
@@ -84,19 +83,34 @@ bool DecodeImageFile(const char* path, DecodedImage* image) {
     }
     if (size < 0 || size > kMaxImageFileBytes) {
         fclose(f);
-        sys::Log("Image %s is not a readable file of at most %ld bytes", path, kMaxImageFileBytes);
-        return false;
+        return Refuse(message, "Image %s is not a readable file of at most %ld bytes", path,
+                      kMaxImageFileBytes);
     }
     unsigned char* data = static_cast<unsigned char*>(malloc(size > 0 ? size_t(size) : 1));
     const bool read = data && fread(data, 1, size_t(size), f) == size_t(size);
     fclose(f);
     if (!read) {
         free(data);
-        sys::Log("Cannot read image %s", path);
+        return Refuse(message, "Cannot read image %s", path);
+    }
+    const bool ok = Decode(path, data, size_t(size), image, message);
+    free(data);
+    return ok;
+}
+
+bool DecodeImageFile(const char* path, DecodedImage* image) {
+    *image = DecodedImage();
+    if (!path) {
         return false;
     }
-    const bool ok = Decode(path, data, static_cast<int>(size), image);
-    free(data);
+    bool ok = false;
+    std::string message;
+    if (!TakePredecodedImage(path, image, &ok, &message)) {
+        ok = DecodeImageFileQuietly(path, image, &message);
+    }
+    if (!ok) {
+        sys::Log("%s", message.c_str());
+    }
     return ok;
 }
 
@@ -105,10 +119,15 @@ bool DecodeImageMemory(const unsigned char* data, int size, DecodedImage* image)
     if (!data || size <= 0) {
         return false;
     }
-    return Decode("in memory", data, size, image);
+    std::string message;
+    const bool ok = Decode("in memory", data, size_t(size), image, &message);
+    if (!ok) {
+        sys::Log("%s", message.c_str());
+    }
+    return ok;
 }
 
 void FreeDecodedImage(DecodedImage* image) {
-    FreeImagePixels(image->pixels);
+    free(image->pixels);
     *image = DecodedImage();
 }

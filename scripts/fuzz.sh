@@ -3,11 +3,12 @@
 # undefined-behaviour sanitizers), one target after the other. Not part of CI.
 #   scripts/fuzz.sh [seconds per target] [target ...]   (default 60 s, all targets)
 # Targets: xbm (model reader), strings (string table), image (PNG and JPEG
-# decoder with its size checks), sound (sound file header check), db (records
+# readers with their size checks), sound (sound file header check), db (records
 # read from the database server, through scripts/fuzz-db.sh), match (online
 # match messages from a peer).
-# Seeds are the bundle's files of each kind when a build has made them; inputs
-# that crash are written to build-fuzz/<target>/.
+# Seeds are the bundle's files of each kind when a build has made them, and the
+# target's own files under tests/fuzz/seeds; inputs that crash are written to
+# build-fuzz/<target>/. One libFuzzer process a target, on one core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -19,16 +20,20 @@ out=build-fuzz
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -fno-exceptions -fno-rtti -I.)
 system=(engine/system/Log.cpp engine/system/ResourcePath.cpp)
+# The image readers with their libraries (built without the sanitizers: the
+# fuzzing checks how our code drives them and what it does with their output).
+images=(platform/ImageDecoder.cpp platform/PngDecoder.cpp platform/JpegDecoder.cpp
+        platform/JpegPixels.cpp platform/ImagePredecoder.cpp)
 
 for target in "${targets[@]}"; do
   case "$target" in
     xbm) src=(tests/fuzz/XbmFuzz.cpp engine/graphics/XbmModel.cpp engine/graphics/TextureCache.cpp
-              platform/ImageDecoder.cpp platform/ImageCodecs.cpp)
+              "${images[@]}")
          seeds="*.xbm"; max_len=65536 ;;
     strings) src=(tests/fuzz/StringTableFuzz.cpp engine/system/StringTable.cpp)
              seeds="*.strings"; max_len=65536 ;;
-    image) src=(tests/fuzz/ImageFuzz.cpp platform/ImageDecoder.cpp platform/ImageCodecs.cpp)
-           seeds="*.png *.jpg"; max_len=262144 ;;
+    image) src=(tests/fuzz/ImageFuzz.cpp "${images[@]}")
+           seeds="*.png *.jpg ../../tests/fuzz/seeds/images/*"; max_len=262144 ;;
     sound) src=(tests/fuzz/SoundHeaderFuzz.cpp platform/SoundFileCheck.cpp)
            seeds="*.wav *.mp3"; max_len=8200 ;;
     db) bash scripts/fuzz-db.sh "$seconds"; continue ;;
@@ -43,10 +48,12 @@ for target in "${targets[@]}"; do
   dir="$out/$target"
   mkdir -p "$dir/corpus"
   echo "== fuzzing $target for ${seconds}s"
-  clang++ "${flags[@]}" "${src[@]}" "${system[@]}" $(pkg-config --cflags --libs glesv1_cm stb) \
+  clang++ "${flags[@]}" "${src[@]}" "${system[@]}" $(pkg-config --cflags --libs glesv1_cm stb spng libjpeg) \
     -o "$dir/fuzz"
+  # Split without globbing here: the patterns are matched inside each bundle.
+  read -ra patterns <<< "$seeds"
   for bundle in build*/bundle; do
-    for pattern in $seeds; do
+    for pattern in "${patterns[@]}"; do
       [ -d "$bundle" ] && cp -n "$bundle"/$pattern "$dir/corpus/" 2>/dev/null || true
     done
   done

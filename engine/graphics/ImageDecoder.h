@@ -25,3 +25,8 @@ bool DecodeImageFile(const char* path, DecodedImage* image);
 // The same from bytes in memory.
 bool DecodeImageMemory(const unsigned char* data, int size, DecodedImage* image);
 void FreeDecodedImage(DecodedImage* image);
+
+// Starts decoding these bundle images on other threads, in their order, so
+// that DecodeImageFile finds their pixels (or their failure, logged only
+// then) ready. Drops whatever an earlier call left untaken.
+void PredecodeBundleImages(const char* const* names, int count);

@@ -1,5 +1,7 @@
 // libFuzzer target for the image decoder: any bytes give either a PNG or JPEG
-// within the pixel budget, fully written, or no image at all.
+// within the pixel budget, fully written, or no image at all. Its own seeds
+// (tests/fuzz/seeds/images) are damaged files that once made a decoder write
+// or read out of bounds.
 #include <cstdint>
 #include <cstdlib>
 

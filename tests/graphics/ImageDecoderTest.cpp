@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -187,7 +191,8 @@ TEST(ImageDecoder, DamagedFilesAreReportedWithTheirOwnFormatsReason) {
     const std::string png = Png(8, 8);
     std::string badPngData = png;
     badPngData.resize(png.size() - 30);
-    // A Huffman table of 16 x 255 symbols, where at most 256 fit.
+    // A Huffman table of 16 x 255 symbols, where at most 256 fit: refused as the
+    // library reads the table, before anything is written.
     std::string bigTable = jpeg;
     const size_t dht = bigTable.find("\xff\xc4");
     ASSERT_NE(dht, std::string::npos);
@@ -201,8 +206,7 @@ TEST(ImageDecoder, DamagedFilesAreReportedWithTheirOwnFormatsReason) {
     const Case cases[] = {
         {"cut.jpg", jpeg.substr(0, 200), "JPEG", nullptr},
         {"head.jpg", jpeg.substr(0, 20), "JPEG", nullptr},
-        // Refused before the decoder, which would write the table past its end.
-        {"table.jpg", bigTable, "JPEG", "Huffman table too large"},
+        {"table.jpg", bigTable, "JPEG", "Huffman table"},
         {"cut.png", badPngData, "PNG", nullptr},
         {"head.png", png.substr(0, 12), "PNG", nullptr},
     };
@@ -223,6 +227,104 @@ TEST(ImageDecoder, DamagedFilesAreReportedWithTheirOwnFormatsReason) {
         if (c.reason) {
             EXPECT_NE(line.find(c.reason), std::string::npos) << line;
         }
+    }
+}
+
+// The textures are made of the very pixels the game showed when stb_image
+// decoded its images: the bundle's own files, and full-resolution JPEGs of
+// sizes that are and are not whole blocks, grey and in colour.
+TEST(ImageDecoder, PixelsAreTheOnesStbImageGave) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(VELKURANO_BUNDLE_DIR)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".png" || ext == ".jpg") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files.emplace_back(
+                entry.path().filename().string(),
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+    }
+    ASSERT_GE(files.size(), 40u);
+    unsigned seed = 7;
+    for (const auto [w, h] : {std::pair{13, 7}, {33, 17}, {8, 8}, {1, 1}, {257, 3}, {64, 40}}) {
+        for (int channels : {1, 3}) {
+            std::vector<unsigned char> px(size_t(w) * h * channels);
+            for (size_t i = 0; i < px.size(); ++i) {
+                seed = seed * 1103515245 + 12345;
+                px[i] = i < px.size() / 2 ? (i * 7) & 255 : (seed >> 16) & 255;
+            }
+            std::string jpeg;
+            // Above quality 90 the writer keeps the colour at full resolution.
+            stbi_write_jpg_to_func(Append, &jpeg, w, h, channels, px.data(), 95);
+            files.emplace_back(std::to_string(w) + "x" + std::to_string(h) + "-" +
+                                   std::to_string(channels) + ".jpg",
+                               jpeg);
+        }
+    }
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        int w = 0;
+        int h = 0;
+        int n = 0;
+        unsigned char* expected = stbi_load_from_memory(data, int(bytes.size()), &w, &h, &n, 4);
+        ASSERT_NE(expected, nullptr);
+        DecodedImage image;
+        ASSERT_TRUE(DecodeImageMemory(data, int(bytes.size()), &image));
+        ASSERT_EQ(image.width, w);
+        ASSERT_EQ(image.height, h);
+        for (long i = 0; i < long(w) * h * 4; i += 4) {
+            const unsigned a = expected[i + 3];
+            for (int c = 0; c < 3; ++c) {
+                expected[i + c] = static_cast<unsigned char>((expected[i + c] * a + 127) / 255);
+            }
+        }
+        EXPECT_EQ(memcmp(image.pixels, expected, size_t(w) * h * 4), 0);
+        stbi_image_free(expected);
+        FreeDecodedImage(&image);
+    }
+}
+
+std::string ReadSeed(const char* name) {
+    std::ifstream in(std::string(VELKURANO_IMAGE_SEEDS) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Damaged JPEGs that made an earlier decoder write and read out of bounds:
+// a DHT segment cut off by the end of the file after its code-length counts
+// announced 3825 symbols for a 256-place table, and a file of three one-colour
+// scans whose first scan is followed by junk and the end marker, which left
+// two colour planes unwritten and then read them.
+TEST(ImageDecoder, DamagedJpegsAreRefusedWithTheLibrarysReason) {
+    struct Case {
+        const char* name;
+        size_t size;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut-huffman-table.jpg", 193, "Premature end of JPEG file"},
+        {"garbled-scans.jpg", 2339, "extraneous bytes before marker 0xd9"},
+    };
+    TempBundle bundle;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = ReadSeed(c.name);
+        ASSERT_EQ(bytes.size(), c.size);
+        ASSERT_TRUE(bundle.AddFile(c.name, bytes));
+        LogCapture log;
+        DecodedImage image;
+        EXPECT_FALSE(DecodeImageFile(bundle.Path(c.name).c_str(), &image));
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_FALSE(DecodeImageMemory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                       int(bytes.size()), &image));
+        ASSERT_EQ(log.lines.size(), 2u);
+        EXPECT_NE(log.lines[0].find(std::string("Cannot decode JPEG image ") + bundle.Path(c.name) +
+                                    ": "),
+                  std::string::npos)
+            << log.lines[0];
+        EXPECT_NE(log.lines[0].find(c.reason), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[1].find("Cannot decode JPEG image in memory: "), std::string::npos)
+            << log.lines[1];
     }
 }
 
