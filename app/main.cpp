@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Application.h"
-#include "platform/Settings.h"
+#include "app/Application.h"
+#include "app/Settings.h"
 
 int main(int argc, char** argv) {
     Settings settings;

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/PlatformServices.h"
+#include "controller/PlatformServices.h"
 
 // The channel dialog: a friend's three-digit channel, or, on the
 // administrator's device, how many rooms to clear.

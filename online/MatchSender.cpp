@@ -1,6 +1,6 @@
 #include "online/MatchSender.h"
 
-#include "platform/DatabaseValue.h"
+#include "db/DatabaseValue.h"
 
 namespace online {
 

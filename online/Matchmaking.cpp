@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "controller/velkuranoViewController.h"
 #include "engine/system/Clock.h"
 #include "engine/system/Log.h"
 #include "engine/world/PlayerProfile.h"
@@ -7,7 +8,6 @@
 #include "online/OnlineMatch.h"
 #include "online/OnlineState.h"
 #include "online/Rooms.h"
-#include "platform/velkuranoViewController.h"
 
 using namespace online;
 

@@ -1,12 +1,12 @@
 #include "online/OnlineMatch.h"
 
+#include "controller/velkuranoViewController.h"
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
 #include "engine/world/GameMode.h"
 #include "engine/world/PlayerProfile.h"
 #include "online/OnlineState.h"
 #include "online/Rooms.h"
-#include "platform/velkuranoViewController.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "controller/PlatformServices.h"
+#include "db/Database.h"
 #include "online/MatchMessage.h"
 #include "online/MatchSender.h"
 #include "online/Rooms.h"
-#include "platform/Database.h"
-#include "platform/PlatformServices.h"
 
 class velkuranoViewController;
 

@@ -1,12 +1,12 @@
 #include <cstring>
 
+#include "controller/velkuranoViewController.h"
 #include "engine/system/Log.h"
 #include "engine/world/GameMode.h"
 #include "engine/world/PlayerProfile.h"
 #include "online/MatchAnalytics.h"
 #include "online/OnlineMatch.h"
 #include "online/OnlineState.h"
-#include "platform/velkuranoViewController.h"
 
 using namespace online;
 

@@ -1,9 +1,9 @@
+#include "controller/velkuranoViewController.h"
 #include "engine/system/Log.h"
 #include "engine/world/PlayerProfile.h"
 #include "online/OnlineMatch.h"
 #include "online/OnlineState.h"
 #include "online/Rooms.h"
-#include "platform/velkuranoViewController.h"
 
 using namespace online;
 

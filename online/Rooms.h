@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Database.h"
+#include "db/Database.h"
 
 // The layout of rooms and offers in the realtime database, and the pure rules
 // of matchmaking over it: which channel a player searches, which offer a

@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 out=build-fuzz
 mkdir -p "$out/db-corpus"
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-  tests/fuzz/DbRecordFuzz.cpp platform/RedisRecordCodec.cpp platform/DatabaseValue.cpp \
-  platform/DatabasePath.cpp -o "$out/db_record_fuzz"
+  tests/fuzz/DbRecordFuzz.cpp db/RedisRecordCodec.cpp db/DatabaseValue.cpp \
+  db/DatabasePath.cpp -o "$out/db_record_fuzz"
 printf '12 4:Live4:Live2:sx' > "$out/db-corpus/event"
 printf 'ToJoiner/0\0sS\0Live\0s2026\0#v\00017' > "$out/db-corpus/record"
 "$out/db_record_fuzz" -max_total_time="${1:-300}" -max_len=4096 "$out/db-corpus"

@@ -39,8 +39,8 @@ for target in "${targets[@]}"; do
     db) bash scripts/fuzz-db.sh "$seconds"; continue ;;
     match) src=(tests/fuzz/MatchMessageFuzz.cpp online/MatchMessage.cpp online/MatchSender.cpp
                 online/Rooms.cpp online/ChannelDialog.cpp engine/system/StringTable.cpp
-                engine/system/Clock.cpp engine/system/Random.cpp platform/DatabaseValue.cpp
-                platform/DatabasePath.cpp platform/Database.cpp engine/world/RoundInfo.cpp
+                engine/system/Clock.cpp engine/system/Random.cpp db/DatabaseValue.cpp
+                db/DatabasePath.cpp db/Database.cpp engine/world/RoundInfo.cpp
                 -DVELKURANO_ADMIN_PLAYER_ID='""')
            seeds="../../tests/fuzz/seeds/match_messages/*"; max_len=2048 ;;
     *) echo "unknown fuzz target: $target (xbm, strings, image, sound, db, match)" >&2; exit 2 ;;

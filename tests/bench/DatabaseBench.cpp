@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "../db/DbTestSupport.h"
-#include "platform/MemoryDatabase.h"
-#include "platform/RedisDatabase.h"
+#include "db/MemoryDatabase.h"
+#include "db/RedisDatabase.h"
 #include "tests/bench/BenchServer.h"
 
 namespace {

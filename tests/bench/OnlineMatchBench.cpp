@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "../db/DbTestSupport.h"
+#include "controller/velkuranoViewController.h"
 #include "engine/world/GameMode.h"
 #include "online/OnlineMatch.h"
 #include "online/OnlineState.h"
 #include "online/Rooms.h"
-#include "platform/velkuranoViewController.h"
 #include "tests/bench/BenchServer.h"
 #include "tests/online/SignedInNetwork.h"
 

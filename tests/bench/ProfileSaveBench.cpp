@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/world/PlayerProfile.h"
-#include "platform/SqliteKeyValueStore.h"
+#include "storage/SqliteKeyValueStore.h"
 
 // A profile save runs on the main thread inside the poll: it must stay far
 // below one frame (16.7 ms at 60 Hz).

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
 #include "engine/graphics/ImageDecoder.h"
 #include "engine/system/ResourcePath.h"
-#include "platform/Application.h"
 #include "tests/bench/BenchServer.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "../support/LogCapture.h"
 #include "DbTestSupport.h"
-#include "platform/OnlineServices.h"
-#include "platform/RedisRecordCodec.h"
+#include "db/OnlineServices.h"
+#include "db/RedisRecordCodec.h"
 
 using db::DbValue;
 

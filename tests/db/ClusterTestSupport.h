@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "DbTestSupport.h"
-#include "platform/RedisSlots.h"
+#include "db/RedisSlots.h"
 
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "ClusterTestSupport.h"
-#include "platform/CloudKeyValueStore.h"
-#include "platform/DatabasePath.h"
+#include "db/CloudKeyValueStore.h"
+#include "db/DatabasePath.h"
 
 using db::DbSnapshot;
 using db::DbValue;

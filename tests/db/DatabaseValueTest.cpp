@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "platform/DatabasePath.h"
-#include "platform/DatabaseValue.h"
-#include "platform/OnlineServices.h"
-#include "platform/RedisRecordCodec.h"
+#include "db/DatabasePath.h"
+#include "db/DatabaseValue.h"
+#include "db/OnlineServices.h"
+#include "db/RedisRecordCodec.h"
 
 using db::DbValue;
 

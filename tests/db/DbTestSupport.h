@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "db/MemoryDatabase.h"
+#include "db/RedisDatabase.h"
 #include "platform/MainQueue.h"
-#include "platform/MemoryDatabase.h"
-#include "platform/RedisDatabase.h"
 
 // Drains the main queue until pred holds or the time is up; true if it held.
 inline bool PumpUntil(MainQueue& queue, const std::function<bool()>& pred, double seconds = 5.0) {

@@ -4,7 +4,7 @@
 #include <hiredis/hiredis.h>
 
 #include "ClusterTestSupport.h"
-#include "platform/RedisSlots.h"
+#include "db/RedisSlots.h"
 
 using db::DbSnapshot;
 using db::DbValue;
@@ -175,11 +175,10 @@ struct Side {
             up = state.value.AsBool();
             drops += !up;
         });
-        client.ObserveValue(room + "/Live",
-                            [this](const DbSnapshot& live) {
-                                liveEvents += live.Exists();
-                                liveGone += !live.Exists();
-                            });
+        client.ObserveValue(room + "/Live", [this](const DbSnapshot& live) {
+            liveEvents += live.Exists();
+            liveGone += !live.Exists();
+        });
     }
     void Send() {
         client.SetValue(outbox + "/" + std::to_string(sent), DbValue::String(std::to_string(sent)),

@@ -6,10 +6,10 @@
 
 #include "../support/LogCapture.h"
 #include "DbTestSupport.h"
-#include "platform/CloudKeyValueStore.h"
-#include "platform/RedisRecordCodec.h"
-#include "platform/RedisReportStore.h"
-#include "platform/RedisScripts.h"
+#include "db/CloudKeyValueStore.h"
+#include "db/RedisRecordCodec.h"
+#include "db/RedisScripts.h"
+#include "services/RedisReportStore.h"
 
 using db::DbSnapshot;
 using db::DbValue;

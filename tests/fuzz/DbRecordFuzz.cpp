@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/RedisRecordCodec.h"
+#include "db/RedisRecordCodec.h"
 
 using namespace db::redis;
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/world/CarSpecs.h"
-#include "platform/KeyValueStore.h"
-#include "platform/SqliteKeyValueStore.h"
+#include "storage/KeyValueStore.h"
+#include "storage/SqliteKeyValueStore.h"
 #include "tests/support/AppSetup.h"
 #include "tests/support/ControlsDriver.h"
 

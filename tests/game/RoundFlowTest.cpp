@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/game/CGame.h"
-#include "platform/LocalGameNetwork.h"
+#include "platform/GameNetworkRelay.h"
 #include "tests/support/ControlsDriver.h"
 #include "tests/support/GameSetup.h"
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/PlatformServices.h"
+#include "controller/PlatformServices.h"
 
 // A game network on which the player is always signed in under an alias.
 class SignedInNetwork final : public GameNetworkService {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "engine/game/GameNetwork.h"
-#include "platform/FileReportStore.h"
-#include "platform/GameNetworkLocal.h"
-#include "platform/Overlay.h"
-#include "platform/PlayerIdentity.h"
+#include "services/FileReportStore.h"
+#include "services/GameNetworkService.h"
+#include "services/Overlay.h"
+#include "services/PlayerIdentity.h"
 #include "tests/support/AppSetup.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ShellSetup.h"

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "db/MemoryDatabase.h"
 #include "engine/system/StringTable.h"
-#include "platform/HostedClients.h"
-#include "platform/MemoryDatabase.h"
-#include "platform/Overlay.h"
-#include "platform/RemoteConfig.h"
+#include "services/HostedClients.h"
+#include "services/Overlay.h"
+#include "services/RemoteConfig.h"
 #include "tests/db/DbTestSupport.h"
 #include "tests/support/AppSetup.h"
 #include "tests/support/LogCapture.h"

@@ -8,9 +8,9 @@
 #include "engine/system/ResourcePath.h"
 #include "engine/world/PlayerProfile.h"
 #include "platform/AudioPlayer.h"
-#include "platform/HouseAds.h"
-#include "platform/Overlay.h"
 #include "platform/SoundSystem.h"
+#include "services/HouseAds.h"
+#include "services/Overlay.h"
 #include "tests/support/ShellSetup.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/Overlay.h"
+#include "services/Overlay.h"
 #include "tests/support/AppSetup.h"
 
 namespace {

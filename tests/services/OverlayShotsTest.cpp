@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/Device.h"
-#include "platform/Overlay.h"
 #include "platform/Screenshot.h"
+#include "services/Overlay.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/ShellSetup.h"
 

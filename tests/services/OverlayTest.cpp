@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/MainQueue.h"
-#include "platform/Overlay.h"
-#include "platform/ScriptedResponder.h"
+#include "services/Overlay.h"
+#include "services/ScriptedResponder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // server that leaves the game going.
 #include <gtest/gtest.h>
 
-#include "platform/RedisReportStore.h"
+#include "services/RedisReportStore.h"
 #include "tests/db/DbTestSupport.h"
 #include "tests/support/LogCapture.h"
 

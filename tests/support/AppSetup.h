@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Application.h"
+#include "app/Application.h"
 #include "tests/support/GameSetup.h"
 
 // A data directory of its own for one test, removed afterwards.

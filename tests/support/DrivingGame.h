@@ -6,7 +6,7 @@
 #include "engine/world/CarSpecs.h"
 #include "engine/world/GameMode.h"
 #include "engine/world/PlayerProfile.h"
-#include "platform/LocalGameNetwork.h"
+#include "platform/GameNetworkRelay.h"
 #include "tests/support/WorldSetup.h"
 
 // A game object set up by hand around one round's world, for the tests of the

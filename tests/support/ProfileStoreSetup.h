@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/world/PlayerProfile.h"
-#include "platform/DefaultCloudStore.h"
-#include "platform/MemoryKeyValueStore.h"
+#include "storage/DefaultCloudStore.h"
+#include "storage/MemoryKeyValueStore.h"
 
 // A cloud store in memory that records what was mirrored into it.
 class MemoryCloudStore final : public CloudKeyValueStore {

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "controller/PlatformServices.h"
+#include "controller/velkuranoViewController.h"
 #include "engine/system/Clock.h"
 #include "platform/EAGLView.h"
 #include "platform/HeadlessSurface.h"
 #include "platform/MotionManager.h"
-#include "platform/PlatformServices.h"
 #include "platform/RunLoop.h"
-#include "platform/velkuranoViewController.h"
 #include "tests/support/GameSetup.h"
 #include "tests/support/ProfileStoreSetup.h"
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/RedisScripts.h"
+#include "db/RedisScripts.h"
 
 int main() {
     const std::string source = db::redis::LibrarySource(/*openLayout=*/false);

@@ -24,11 +24,11 @@
 #include <string>
 #include <thread>
 
+#include "db/OnlineServices.h"
+#include "db/RedisDatabase.h"
 #include "engine/world/PlayerProfile.h"
 #include "online/OnlineMatch.h"
 #include "online/OnlineState.h"
-#include "platform/OnlineServices.h"
-#include "platform/RedisDatabase.h"
 #include "tests/online/SignedInNetwork.h"
 #include "tests/support/ShellSetup.h"
 

@@ -1,0 +1,327 @@
+#include "app/Settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "engine/system/Log.h"
+#include "platform/KeyBindings.h"
+#include "services/GameNetworkReports.h"
+#include "services/PlayerIdentity.h"
+
+namespace {
+
+constexpr int kMinWindowSide = 320;
+constexpr int kMaxWindowSide = 8192;
+// Far above any real settings file.
+constexpr int kMaxSettingsBytes = 64 * 1024;
+
+std::string Home() {
+    const char* home = getenv("HOME");
+    return home != nullptr && home[0] != '\0' ? home : ".";
+}
+
+// An XDG base directory: the variable when it holds an absolute path, else
+// the fallback under the home directory.
+std::string XdgDir(const char* variable, const char* fallback) {
+    const char* value = getenv(variable);
+    if (value != nullptr && value[0] == '/') {
+        return value;
+    }
+    return Home() + "/" + fallback;
+}
+
+std::string Trim(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// Seconds of an ad timing: 0..600.
+bool ParseSeconds(const std::string& text, double* value) {
+    char* end = nullptr;
+    const double n = strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(n >= 0.0 && n <= 600.0)) {
+        return false;
+    }
+    *value = n;
+    return true;
+}
+
+bool ParseCount(const std::string& text, int* value) {
+    char* end = nullptr;
+    const long n = strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 0 || n > 100000000) {
+        return false;
+    }
+    *value = static_cast<int>(n);
+    return true;
+}
+
+// One setting by name; the same names serve the file and the flags.
+bool Apply(const std::string& key, const std::string& value, Settings* s, std::string* error) {
+    if (key == "size") {
+        if (!ParseWindowSize(value, &s->width, &s->height)) {
+            *error = "size wants WIDTHxHEIGHT, each 320..8192, not \"" + value + "\"";
+            return false;
+        }
+    } else if (key == "server") {
+        s->serverAddress = value;
+    } else if (key == "server-password") {
+        s->serverPassword = value;
+    } else if (key == "alias") {
+        s->alias = value;
+    } else if (key == "player-id") {
+        if (!UsableReportId(value)) {
+            *error = "player-id wants 1..64 letters, digits or :._-";
+            return false;
+        }
+        s->playerId = value;
+    } else if (key == "cloud-id") {
+        if (!UsableCloudStoreId(value)) {
+            // Not echoed: the id is as secret as a password.
+            *error = "cloud-id wants 16..64 letters, digits, - or _";
+            return false;
+        }
+        s->cloudId = value;
+    } else if (key == "sign-in") {
+        if (value != "auto" && value != "ask") {
+            *error = "sign-in wants auto or ask";
+            return false;
+        }
+        s->signInAsks = value == "ask";
+    } else if (key == "iAppVersion") {
+        if (!ParseCount(value, &s->appVersion)) {
+            *error = "iAppVersion wants a whole number";
+            return false;
+        }
+    } else if (key == "ad-fill") {
+        if (value != "on" && value != "off") {
+            *error = "ad-fill wants on or off";
+            return false;
+        }
+        s->adFill = value == "on";
+    } else if (key == "ad-fail") {
+        if (value == "none") {
+            s->adFailure = Settings::AdFailure::None;
+        } else if (value == "load") {
+            s->adFailure = Settings::AdFailure::Load;
+        } else if (value == "present") {
+            s->adFailure = Settings::AdFailure::Present;
+        } else {
+            *error = "ad-fail wants none, load or present";
+            return false;
+        }
+    } else if (key == "ad-load-seconds" || key == "ad-close-seconds" || key == "ad-video-seconds") {
+        double* target = key == "ad-load-seconds"    ? &s->adLoadSeconds
+                         : key == "ad-close-seconds" ? &s->adCloseSeconds
+                                                     : &s->adVideoSeconds;
+        if (!ParseSeconds(value, target)) {
+            *error = key + " wants seconds, 0..600";
+            return false;
+        }
+    } else if (key == "locale") {
+        s->locale = value;
+    } else if (key == "data-dir") {
+        s->dataDir = value;
+    } else {
+        *error = "unknown setting \"" + key + "\"";
+        return false;
+    }
+    return true;
+}
+
+// The file's text when it is a regular file of a sane size. A FIFO would
+// hang the start and a device (a link to /dev/zero) would never end, so
+// neither is read; each is logged. A missing file is no error.
+bool ReadSettingsText(const std::string& path, std::string* text) {
+    // Non-blocking, so that opening a FIFO returns at once; fstat then
+    // checks the file that was opened, not a name that may change under us.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            sys::Log("settings: cannot read %s: %s", path.c_str(), strerror(errno));
+        }
+        return false;
+    }
+    struct stat status {};
+    bool ok = fstat(fd, &status) == 0;
+    if (ok && !S_ISREG(status.st_mode)) {
+        sys::Log("settings: %s is not a regular file; not read", path.c_str());
+        ok = false;
+    }
+    if (ok) {
+        // One byte over the cap tells a file that is too large.
+        text->resize(kMaxSettingsBytes + 1);
+        size_t filled = 0;
+        while (filled < text->size()) {
+            const ssize_t n = read(fd, text->data() + filled, text->size() - filled);
+            if (n > 0) {
+                filled += static_cast<size_t>(n);
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                sys::Log("settings: cannot read %s: %s", path.c_str(), strerror(errno));
+                ok = false;
+                break;
+            }
+        }
+        text->resize(filled);
+        if (ok && filled > static_cast<size_t>(kMaxSettingsBytes)) {
+            sys::Log("settings: %s is larger than %d bytes; not read", path.c_str(),
+                     kMaxSettingsBytes);
+            ok = false;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+std::string DefaultConfigDir() {
+    return XdgDir("XDG_CONFIG_HOME", ".config") + "/velkurano";
+}
+
+std::string SettingsFilePath() {
+    return DefaultConfigDir() + "/settings.conf";
+}
+
+std::string DefaultDataDir() {
+    return XdgDir("XDG_DATA_HOME", ".local/share") + "/velkurano";
+}
+
+bool ParseWindowSize(const std::string& text, int* width, int* height) {
+    int w = 0;
+    int h = 0;
+    char extra = 0;
+    if (sscanf(text.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < kMinWindowSide ||
+        h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide) {
+        return false;
+    }
+    // The game is played in landscape: a portrait size is the same screen
+    // turned, so the longer side becomes the width.
+    *width = w > h ? w : h;
+    *height = w > h ? h : w;
+    return true;
+}
+
+int LoadSettingsFile(const std::string& path, Settings* settings) {
+    std::string text;
+    if (!ReadSettingsText(path, &text)) {
+        return 0;
+    }
+    std::istringstream file(text);
+    std::string line;
+    int number = 0;
+    int skipped = 0;
+    while (std::getline(file, line)) {
+        ++number;
+        line = Trim(line.substr(0, line.find('#')));
+        if (line.empty()) {
+            continue;
+        }
+        const size_t equals = line.find('=');
+        std::string message = "expected key = value";
+        if (equals == std::string::npos ||
+            !Apply(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), settings,
+                   &message)) {
+            // The values are never echoed: the line may hold the password.
+            sys::Log("settings: %s:%d skipped: %s", path.c_str(), number,
+                     equals == std::string::npos ? message.c_str() : "not a usable setting");
+            ++skipped;
+        }
+    }
+    return skipped;
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            s->help = true;
+        } else if (arg == "--headless") {
+            s->headless = true;
+        } else if (arg == "--script") {
+            if (!value(&s->scriptPath))
+                return false;
+        } else if (arg == "--screenshot") {
+            if (!value(&s->screenshotPath))
+                return false;
+        } else if (arg == "--frames") {
+            if (!value(&v))
+                return false;
+            if (!ParseCount(v, &s->frames)) {
+                *error = "--frames wants a count, not \"" + v + "\"";
+                return false;
+            }
+        } else if (arg == "--seed") {
+            if (!value(&v))
+                return false;
+            if (!ParseCount(v, &s->seed)) {
+                *error = "--seed wants a whole number, not \"" + v + "\"";
+                return false;
+            }
+        } else if (arg == "--size" || arg == "--data-dir" || arg == "--server" ||
+                   arg == "--alias" || arg == "--locale" || arg == "--sign-in" ||
+                   arg == "--ad-fill" || arg == "--ad-fail") {
+            if (!value(&v) || !Apply(arg.substr(2), v, s, error))
+                return false;
+        } else {
+            *error = "unknown option " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string UsageText(const char* program) {
+    std::string text =
+        std::string("Usage: ") + program + " [options]\n\n" +
+        "Options:\n"
+        "  --size WxH         window size in pixels (default 1334x750; e.g. 960x640,\n"
+        "                     1024x768, 2436x1125); the longer side is the width\n"
+        "  --headless         no window and no sound device: draw off screen\n"
+        "  --script FILE      play the input script FILE (see the README)\n"
+        "  --screenshot FILE  write the last frame as a PNG\n"
+        "  --frames N         quit after N frames\n"
+        "  --seed N           seed of the random rounds (a headless run takes a fixed\n"
+        "                     one, so that a script always plays the same rounds)\n"
+        "  --data-dir DIR     where the player profile is kept\n"
+        "                     (default $XDG_DATA_HOME/velkurano)\n"
+        "  --server ADDRESS   online server: redis://host:port, a cluster as\n"
+        "                     redis-cluster://host:port[,host:port...], or the primary\n"
+        "                     sentinels watch, redis-sentinel://host:port[,...]/name\n"
+        "  --alias NAME       the name shown to online opponents\n"
+        "  --locale NAME      language and country, e.g. en_GB (default from\n"
+        "                     LC_ALL, LC_MESSAGES or LANG)\n"
+        "  --sign-in MODE     auto (default) or ask: show the sign-in panel\n"
+        "  --ad-fill on|off   whether house ads come (default on)\n"
+        "  --ad-fail STEP     none, load or present: make that ad step fail\n"
+        "  --help             this text\n\n" +
+        "Settings file: " + SettingsFilePath() + "\n" +
+        "  lines of key = value with the keys size, server, server-password, alias,\n"
+        "  player-id, cloud-id, locale, data-dir, sign-in, iAppVersion (the latest\n"
+        "  version when no server is set), ad-fill, ad-fail, ad-load-seconds,\n"
+        "  ad-close-seconds, ad-video-seconds; the command line wins. Without\n"
+        "  server-password the password comes from VELKURANO_REDIS_PASSWORD.\n\n" +
+        "Keys:\n" + KeyTableText();
+    return text;
+}

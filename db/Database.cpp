@@ -1,0 +1,92 @@
+#include "db/Database.h"
+
+#include "db/DatabasePath.h"
+#include "engine/system/Clock.h"
+
+namespace db {
+
+DatabaseReference Database::Root() {
+    return DatabaseReference(this, "");
+}
+
+DatabaseReference Database::Reference(std::string_view path) {
+    return Root().Child(path);
+}
+
+std::string Database::GenerateKey() {
+    int64_t unixMs = int64_t((sys::AbsoluteTime() + sys::kAbsoluteTimeEpochOffset) * 1000.0);
+    return keys_.Next(unixMs);
+}
+
+std::string Database::CheckPath(std::string_view path, Access access,
+                                std::vector<std::string>* keys) {
+    if (access == Access::Observe && path == kConnectedPath) {
+        keys->clear();
+        return "";
+    }
+    if (!SplitPath(path, keys)) {
+        return "invalid path";
+    }
+    size_t minDepth = access == Access::Read ? 1 : kRecordDepth;
+    if (keys->size() < minDepth) {
+        return access == Access::Read ? "the root cannot be read whole"
+                                      : "path must be at least two keys deep";
+    }
+    return "";
+}
+
+DatabaseReference::DatabaseReference(Database* database, std::string path)
+    : database_(database), path_(std::move(path)) {}
+
+std::string DatabaseReference::key() const {
+    return LastKey(path_);
+}
+
+DatabaseReference DatabaseReference::Child(std::string_view path) const {
+    std::string joined = path_;
+    size_t begin = 0;
+    while (begin < path.size()) {
+        size_t slash = path.find('/', begin);
+        size_t end = slash == std::string_view::npos ? path.size() : slash;
+        if (end > begin) {
+            if (!joined.empty()) {
+                joined += '/';
+            }
+            joined.append(path.substr(begin, end - begin));
+        }
+        begin = end + 1;
+    }
+    return DatabaseReference(database_, std::move(joined));
+}
+
+DatabaseReference DatabaseReference::ChildByAutoId() const {
+    return Child(database_->GenerateKey());
+}
+
+void DatabaseReference::SetValue(DbValue value, Completion done) const {
+    database_->SetValue(path_, std::move(value), std::move(done));
+}
+void DatabaseReference::RemoveValue() const {
+    database_->RemoveValue(path_);
+}
+void DatabaseReference::ObserveValue(SnapshotCallback callback) const {
+    database_->ObserveValue(path_, std::move(callback));
+}
+void DatabaseReference::ObserveChildAdded(SnapshotCallback callback) const {
+    database_->ObserveChildAdded(path_, std::move(callback));
+}
+void DatabaseReference::RemoveAllObservers() const {
+    database_->RemoveAllObservers(path_);
+}
+void DatabaseReference::ReadOnce(ReadCallback done) const {
+    database_->ReadOnce(path_, std::move(done));
+}
+void DatabaseReference::ReadFirstByKey(int limit, ReadCallback done) const {
+    database_->ReadFirstByKey(path_, limit, std::move(done));
+}
+void DatabaseReference::RunTransaction(TransactionFunction update,
+                                       TransactionCompletion done) const {
+    database_->RunTransaction(path_, std::move(update), std::move(done));
+}
+
+}  // namespace db

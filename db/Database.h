@@ -1,0 +1,105 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/DatabasePath.h"
+#include "db/DatabaseValue.h"
+
+// The realtime database client that online play stands on. Two backends
+// serve it: MemoryDatabase (in-process) and RedisDatabase (a server shared
+// between machines). Every callback is posted to the client's main queue and
+// so runs later, on the main thread, never inside the call that caused it.
+namespace db {
+
+struct DatabaseError {
+    std::string message;
+};
+using MaybeError = std::optional<DatabaseError>;
+
+// Runs once; an error means nothing was written.
+using Completion = std::function<void(const MaybeError& error)>;
+// Value events and child-added events both hand over a key and a value.
+using SnapshotCallback = std::function<void(const DbSnapshot& snapshot)>;
+using ReadCallback = std::function<void(const MaybeError& error, const DbSnapshot& snapshot)>;
+
+struct TransactionResult {
+    bool abort = false;
+    DbValue value;
+    static TransactionResult Success(DbValue value) { return {false, std::move(value)}; }
+    static TransactionResult Abort() { return {true, DbValue()}; }
+};
+// Handed the current value (null when absent); may run on any thread and more
+// than once, so it must only look at its argument.
+using TransactionFunction = std::function<TransactionResult(const DbValue& current)>;
+using TransactionCompletion =
+    std::function<void(const MaybeError& error, bool committed, const DbSnapshot& snapshot)>;
+
+class DatabaseReference;
+
+class Database {
+public:
+    virtual ~Database() = default;
+
+    DatabaseReference Root();
+    DatabaseReference Reference(std::string_view path);
+    // A fresh key for a new child: time-ordered, unique across clients.
+    std::string GenerateKey();
+
+    // Writes replace the value at the path; a null value removes it.
+    virtual void SetValue(const std::string& path, DbValue value, Completion done) = 0;
+    virtual void RemoveValue(const std::string& path) = 0;
+    // First event with the current state, then one on each change.
+    virtual void ObserveValue(const std::string& path, SnapshotCallback callback) = 0;
+    // One event per child present at the start and per child added later.
+    virtual void ObserveChildAdded(const std::string& path, SnapshotCallback callback) = 0;
+    // Events of removed observers that are still queued are dropped too.
+    virtual void RemoveAllObservers(const std::string& path) = 0;
+    virtual void ReadOnce(const std::string& path, ReadCallback done) = 0;
+    // The first `limit` children by key order.
+    virtual void ReadFirstByKey(const std::string& path, int limit, ReadCallback done) = 0;
+    virtual void RunTransaction(const std::string& path, TransactionFunction update,
+                                TransactionCompletion done) = 0;
+
+protected:
+    // What an operation may address; empty when the path is fine, else why not.
+    enum class Access { Write, Observe, Read };
+    static std::string CheckPath(std::string_view path, Access access,
+                                 std::vector<std::string>* keys);
+
+private:
+    KeyGenerator keys_;
+};
+
+// A place in the database: a path and the client it belongs to.
+class DatabaseReference {
+public:
+    DatabaseReference() = default;
+    DatabaseReference(Database* database, std::string path);
+
+    const std::string& path() const { return path_; }
+    // The last key of the path ("" at the root).
+    std::string key() const;
+    Database* database() const { return database_; }
+
+    // path may hold slashes.
+    DatabaseReference Child(std::string_view path) const;
+    // A child under a generated key; nothing is written until a value is set.
+    DatabaseReference ChildByAutoId() const;
+
+    void SetValue(DbValue value, Completion done = nullptr) const;
+    void RemoveValue() const;
+    void ObserveValue(SnapshotCallback callback) const;
+    void ObserveChildAdded(SnapshotCallback callback) const;
+    void RemoveAllObservers() const;
+    void ReadOnce(ReadCallback done) const;
+    void ReadFirstByKey(int limit, ReadCallback done) const;
+    void RunTransaction(TransactionFunction update, TransactionCompletion done) const;
+
+private:
+    Database* database_ = nullptr;
+    std::string path_;
+};
+
+}  // namespace db

@@ -1,0 +1,136 @@
+#include "db/DatabaseLayoutRules.h"
+
+#include <string_view>
+
+#include "db/DatabasePath.h"
+
+namespace db {
+namespace {
+
+constexpr size_t kMaxMessage = 2048;
+constexpr size_t kMaxLive = 64;
+constexpr size_t kMaxProfileKeys = 512;
+constexpr size_t kMaxProfileText = 1024;
+std::string OfferRefusal(const DbValue& after, const DbValue& before, bool gone) {
+    if (after.IsNull()) {
+        return "";
+    }
+    if (!after.IsNode()) {
+        return "an offer holds only channel, status and room";
+    }
+    for (const auto& [key, child] : after.children()) {
+        if (key != "channel" && key != "status" && key != "room") {
+            return "an offer holds only channel, status and room";
+        }
+    }
+    const DbValue& channel = after.At("channel");
+    const DbValue& status = after.At("status");
+    const DbValue& room = after.At("room");
+    if (!channel.IsInteger() || !status.IsInteger() || !room.IsString()) {
+        return "an offer needs an integer channel and status and a room key";
+    }
+    if (!IsGeneratedKey(room.AsString())) {
+        return "an offer names a room by its generated key";
+    }
+    if (before.IsNull()) {
+        if (status.AsInteger() != 0) {
+            return "a new offer is open";
+        }
+        if (gone) {
+            return "an offer that is gone cannot be made again";
+        }
+        return "";
+    }
+    if (before.At("channel") != channel || before.At("room") != room) {
+        return "an offer keeps its channel and room";
+    }
+    int64_t was = before.At("status").AsInteger();
+    if (status.AsInteger() != was && !(was == 0 && status.AsInteger() == 1)) {
+        return "an offer's status only goes from 0 to 1";
+    }
+    return "";
+}
+
+std::string RoomRefusal(const DbValue& after, const DbValue& before, bool gone) {
+    if (after.IsNull()) {
+        return "";
+    }
+    const DbValue& live = after.At("Live");
+    if (!live.IsString() || live.AsString().size() > kMaxLive) {
+        return "a room holds a short text Live";
+    }
+    if (before.IsNull()) {
+        if (gone) {
+            return "a room that is gone cannot be made again";
+        }
+        if (after.children().size() != 1) {
+            return "a new room holds only Live";
+        }
+    } else if (before.At("Live") != live) {
+        return "a room keeps its Live";
+    }
+    for (const auto& [key, child] : after.children()) {
+        if (key == "Live") {
+            continue;
+        }
+        if ((key != "ToCreator" && key != "ToJoiner") || !child.IsNode()) {
+            return "a room holds Live and inbox messages keyed by their number";
+        }
+        for (const auto& [number, message] : child.children()) {
+            if (number[0] == '-' || !IsIntegerLikeKey(number)) {
+                return "a room holds Live and inbox messages keyed by their number";
+            }
+            if (!message.IsString() || message.AsString().size() > kMaxMessage) {
+                return "an inbox message is a text of at most 2048 bytes";
+            }
+        }
+    }
+    return "";
+}
+
+std::string ProfileRefusal(const DbValue& after) {
+    if (after.IsNull()) {
+        return "";
+    }
+    if (!after.IsNode()) {
+        return "a profile holds single keys";
+    }
+    for (const auto& [key, child] : after.children()) {
+        if (child.IsNode()) {
+            return "a profile holds single keys";
+        }
+        if (child.IsString() && child.AsString().size() > kMaxProfileText) {
+            return "a profile value is too long";
+        }
+    }
+    if (after.children().size() > kMaxProfileKeys) {
+        return "a profile holds at most 512 keys";
+    }
+    return "";
+}
+
+}  // namespace
+
+bool IsLayoutTree(const std::string& top) {
+    return top == "Waiting" || top == "Gaming" || top == "Profiles";
+}
+
+std::string LayoutRefusal(const std::string& top, const std::string& record, const DbValue& before,
+                          const DbValue& after, bool whole, bool gone) {
+    std::string why;
+    if (top == "Waiting" || top == "Gaming") {
+        if (!IsGeneratedKey(record)) {
+            why = "records of " + top + " live under generated keys";
+        } else if (whole && !before.IsNull() && !after.IsNull()) {
+            why = "a record of " + top + " is written whole only when it is made";
+        } else {
+            why = top == "Waiting" ? OfferRefusal(after, before, gone)
+                                   : RoomRefusal(after, before, gone);
+        }
+    } else if (top == "Profiles") {
+        why = ProfileRefusal(after);
+    }
+    return why.empty() ? why : "refused: " + why;
+}
+
+}  // namespace db

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "db/DatabaseValue.h"
+
+// The rules of the game's trees ("Waiting", "Gaming", "Profiles") as the
+// in-process backend holds them. The Redis server holds the same ones in its
+// function library (RedisScripts.cpp); the contract tests run both.
+namespace db {
+
+// A gone room or offer is remembered this long, so it cannot be made again
+// while anyone may still be watching it.
+constexpr int64_t kGoneRecordMs = 24LL * 3600 * 1000;
+
+bool IsLayoutTree(const std::string& top);
+
+// Why a write that turns the record top/record from `before` into `after`
+// is refused ("refused: ..."), or "" when it is allowed. `whole`: the write
+// addressed the record itself. `gone`: the record was removed within
+// kGoneRecordMs.
+std::string LayoutRefusal(const std::string& top, const std::string& record, const DbValue& before,
+                          const DbValue& after, bool whole, bool gone);
+
+}  // namespace db

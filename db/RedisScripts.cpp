@@ -1,0 +1,436 @@
+#include "db/RedisScripts.h"
+
+namespace db::redis {
+namespace {
+
+// Record layout: see RedisRecordCodec.h. Replies: vk_set gives
+// {version, existed before, exists now}; vk_cas gives {1, version, existed,
+// exists} when it committed, else {0, field, value, ...} of the current value.
+constexpr std::string_view kLibrary = R"lua(#!lua name=velkurano
+local VERSION = '@VERSION@'
+local OPEN = @OPEN@
+local MAX_MESSAGE = 2048
+local MAX_LIVE = 64
+local MAX_PROFILE_KEYS = 512
+local MAX_PROFILE_TEXT = 1024
+local TOMBSTONE_MS = 60000
+-- A gone room or offer leaves its version behind for a day, so it cannot
+-- be made again while anyone may still be watching it.
+local GONE_MS = 24 * 3600 * 1000
+
+local function is_int_key(k)
+  if k ~= '0' and not k:match('^%-?[1-9]%d*$') then return false end
+  if #k > 11 then return false end
+  local n = tonumber(k)
+  return n >= -2147483648 and n <= 2147483647
+end
+
+local function valid_key(k)
+  return #k >= 1 and #k <= 256 and not k:find('[%c/%.#%$%[%]]')
+end
+
+local function is_generated_key(k)
+  return #k == 20 and k:match('^[%-0-9A-Za-z_]+$') ~= nil and not is_int_key(k)
+end
+
+local function valid_path(p)
+  if p == '' then return true end
+  if #p > 768 then return false end
+  for key in (p .. '/'):gmatch('(.-)/') do
+    if not valid_key(key) then return false end
+  end
+  return true
+end
+
+local function valid_leaf(v)
+  local kind = v:sub(1, 1)
+  if kind == 's' then return true end
+  return kind == 'i' and #v <= 21 and v:match('^i%-?%d+$') ~= nil
+end
+
+local function under(f, sub)
+  return sub == '' or f == sub or f:sub(1, #sub + 1) == sub .. '/'
+end
+
+local function integer(v)
+  if v and v:match('^i%-?%d+$') then return tonumber(v:sub(2)) end
+  return nil
+end
+
+local function fmt(n) return string.format('%.0f', n) end
+
+local function now_ms()
+  local now = redis.call('TIME')
+  return tonumber(now[1]) * 1000 + math.floor(tonumber(now[2]) / 1000)
+end
+
+-- Versions the fast paths count up by one; anything else (a raw write may
+-- have put anything there) goes the general way, which writes a new one.
+local function plain_version(v)
+  return v ~= nil and #v <= 16 and v:match('^[1-9]%d*$') ~= nil and tonumber(v) < 2 ^ 53
+end
+
+local function load(key)
+  local all = redis.call('HGETALL', key)
+  local t, version = {}, 0
+  for i = 1, #all, 2 do
+    if all[i] == '#v' then
+      version = plain_version(all[i + 1]) and tonumber(all[i + 1]) or 0
+    else
+      t[all[i]] = all[i + 1]
+    end
+  end
+  return t, version
+end
+
+-- The layout's rules.
+local function check_offer(new, old, gone)
+  if next(new) == nil then return nil end
+  local n = 0
+  for f in pairs(new) do
+    n = n + 1
+    if f ~= 'channel' and f ~= 'status' and f ~= 'room' then
+      return 'an offer holds only channel, status and room'
+    end
+  end
+  local status = integer(new.status)
+  if n ~= 3 or integer(new.channel) == nil or status == nil or new.room:sub(1, 1) ~= 's' then
+    return 'an offer needs an integer channel and status and a room key'
+  end
+  if not is_generated_key(new.room:sub(2)) then return 'an offer names a room by its generated key' end
+  if next(old) == nil then
+    if status ~= 0 then return 'a new offer is open' end
+    if gone then return 'an offer that is gone cannot be made again' end
+    return nil
+  end
+  if old.channel ~= new.channel or old.room ~= new.room then
+    return 'an offer keeps its channel and room'
+  end
+  local was = integer(old.status)
+  if status ~= was and not (was == 0 and status == 1) then
+    return "an offer's status only goes from 0 to 1"
+  end
+  return nil
+end
+
+local function check_room(new, old, gone)
+  if next(new) == nil then return nil end
+  local live = new.Live
+  if not live or live:sub(1, 1) ~= 's' or #live - 1 > MAX_LIVE then
+    return 'a room holds a short text Live'
+  end
+  if next(old) == nil then
+    if gone then return 'a room that is gone cannot be made again' end
+    for f in pairs(new) do
+      if f ~= 'Live' then return 'a new room holds only Live' end
+    end
+  elseif old.Live ~= live then
+    return 'a room keeps its Live'
+  end
+  for f, v in pairs(new) do
+    if f ~= 'Live' then
+      local box, key = f:match('^(To[CJ][a-z]+)/([^/]+)$')
+      if (box ~= 'ToCreator' and box ~= 'ToJoiner') or not key:match('^%d+$') or not is_int_key(key) then
+        return 'a room holds Live and inbox messages keyed by their number'
+      end
+      if v:sub(1, 1) ~= 's' or #v - 1 > MAX_MESSAGE then
+        return 'an inbox message is a text of at most ' .. MAX_MESSAGE .. ' bytes'
+      end
+    end
+  end
+  return nil
+end
+
+local function check_profile(new)
+  local n = 0
+  for f, v in pairs(new) do
+    n = n + 1
+    if f == '' or f:find('/') then return 'a profile holds single keys' end
+    if #v - 1 > MAX_PROFILE_TEXT then return 'a profile value is too long' end
+  end
+  if n > MAX_PROFILE_KEYS then return 'a profile holds at most ' .. MAX_PROFILE_KEYS .. ' keys' end
+  return nil
+end
+
+-- version is the record's, 0 when it never existed or its trace expired.
+local function check(top, record, new, old, version, whole)
+  local gone = next(old) == nil and version > 0
+  if top == 'Waiting' or top == 'Gaming' then
+    if not is_generated_key(record) then return 'records of ' .. top .. ' live under generated keys' end
+    if whole and next(old) ~= nil and next(new) ~= nil then
+      return 'a record of ' .. top .. ' is written whole only when it is made'
+    end
+  end
+  if top == 'Waiting' then
+    return check_offer(new, old, gone)
+  elseif top == 'Gaming' then
+    return check_room(new, old, gone)
+  elseif top == 'Profiles' then
+    return check_profile(new)
+  elseif OPEN then
+    return nil
+  end
+  return 'no tree ' .. top
+end
+
+-- Checks a call's key, path and leaves; leaves sit at or below the path.
+local function prepare(keys, args, first)
+  local top, record, sub = args[1]:match('^([^/]+)/([^/]+)/?(.*)$')
+  if not top or not valid_key(top) or not valid_key(record) or not valid_path(sub) then
+    return nil, 'invalid path'
+  end
+  local suffix = ':{' .. top .. '/' .. record .. '}'
+  if #keys ~= 1 or keys[1]:sub(-#suffix) ~= suffix then return nil, 'key does not match path' end
+  local leaves = {}
+  for i = first, #args, 2 do
+    local f, v = args[i], args[i + 1]
+    if v == nil or not valid_path(f) or not under(f, sub) or not valid_leaf(v) or leaves[f] then
+      return nil, 'invalid value'
+    end
+    leaves[f] = v
+  end
+  for f in pairs(leaves) do
+    local at = 0
+    while at do
+      local prefix = at == 0 and '' or f:sub(1, at - 1)
+      if prefix ~= f and leaves[prefix] then return nil, 'invalid value' end
+      at = f:find('/', at + 1, true)
+    end
+  end
+  return {key = keys[1], top = top, record = record, sub = sub, leaves = leaves}
+end
+
+-- The record after writing the leaves at sub: what stood there goes, and so
+-- does a leaf above it that the new value turns into a node.
+local function apply(old, p)
+  local new = {}
+  local writes = next(p.leaves) ~= nil
+  for f, v in pairs(old) do
+    local keep = not under(f, p.sub)
+    if keep and writes and (f == '' or p.sub:sub(1, #f + 1) == f .. '/') then keep = false end
+    if keep then new[f] = v end
+  end
+  for f, v in pairs(p.leaves) do new[f] = v end
+  return new
+end
+
+local function next_version(version)
+  local now = redis.call('TIME')
+  return fmt(math.max(version + 1, tonumber(now[1]) * 1000000 + tonumber(now[2])))
+end
+
+-- Stores the difference, bumps the version and publishes the change.
+local function commit(p, old, new, version)
+  local changed = false
+  local dels, sets = {}, {}
+  for f, v in pairs(old) do
+    if new[f] == nil then dels[#dels + 1] = f; changed = true end
+  end
+  for f, v in pairs(new) do
+    if old[f] ~= v then sets[#sets + 1] = f; sets[#sets + 1] = v; changed = true end
+  end
+  if not changed then return fmt(version) end
+  for i = 1, #dels, 100 do redis.call('HDEL', p.key, unpack(dels, i, math.min(i + 99, #dels))) end
+  for i = 1, #sets, 200 do redis.call('HSET', p.key, unpack(sets, i, math.min(i + 199, #sets))) end
+  local v = next_version(version)
+  redis.call('HSET', p.key, '#v', v)
+  if next(new) == nil then
+    redis.call('PEXPIRE', p.key, (p.top == 'Gaming' or p.top == 'Waiting') and GONE_MS or TOMBSTONE_MS)
+  else
+    redis.call('PERSIST', p.key)
+  end
+  local parts = {v, ' ', #p.sub, ':', p.sub}
+  for f, value in pairs(new) do
+    if under(f, p.sub) then parts[#parts + 1] = #f .. ':' .. f .. #value .. ':' .. value end
+  end
+  redis.call('SPUBLISH', p.key, table.concat(parts))
+  return v
+end
+
+local function write(p, old, version)
+  local new = apply(old, p)
+  local err = check(p.top, p.record, new, old, version, p.sub == '')
+  if err then return nil, err end
+  local v = commit(p, old, new, version)
+  return {v, next(old) ~= nil and 1 or 0, next(new) ~= nil and 1 or 0}
+end
+
+-- The hot path of play: one message into, or out of, an inbox of a room that
+-- exists. Same rules and effect as the general path, a fraction of the work:
+-- three calls each way. nil hands anything else (every refusal, writes that
+-- change nothing, a version it cannot count up) to the general path. A
+-- message goes in only after every check has passed; one taken out always
+-- leaves a version newer than the last, so no call stops half way.
+local function inbox_message(keys, args)
+  local path, field, value = args[1], args[2], args[3]
+  if #keys ~= 1 or args[4] ~= nil or (field == nil) ~= (value == nil) then return nil end
+  -- "Gaming/" room "/" box "/" number, the room a 20-character key.
+  if path:sub(1, 7) ~= 'Gaming/' or path:byte(28) ~= 47 then return nil end
+  local i
+  if path:sub(29, 37) == 'ToJoiner/' then
+    i = path:sub(38)
+  elseif path:sub(29, 38) == 'ToCreator/' then
+    i = path:sub(39)
+  else
+    return nil
+  end
+  if i:byte(1) == 45 or not is_int_key(i) then return nil end
+  local room = path:sub(8, 27)
+  if room:find('[^%-0-9A-Za-z_]') or keys[1]:sub(-30) ~= ':{Gaming/' .. room .. '}' then
+    return nil
+  end
+  local key = keys[1]
+  local box = path:sub(29)
+  local v
+  if value then
+    if field ~= box or value:byte(1) ~= 115 or #value - 1 > MAX_MESSAGE then return nil end
+    local current = redis.call('HMGET', key, '#v', box, 'Live')
+    if not current[3] or current[2] == value or not plain_version(current[1]) then return nil end
+    v = fmt(tonumber(current[1]) + 1)
+    redis.call('HSET', key, box, value, '#v', v)
+    redis.call('SPUBLISH', key, v .. ' ' .. #box .. ':' .. box .. #box .. ':' .. box .. #value .. ':' .. value)
+  else
+    if redis.call('HDEL', key, box) == 0 then return nil end
+    local counted = redis.pcall('HINCRBY', key, '#v', 1)
+    if type(counted) ~= 'number' or counted < 1 or counted >= 2 ^ 53 then
+      -- A version a raw write spoiled: a new one from the clock.
+      v = fmt(now_ms() * 1000 + 999)
+      redis.call('HSET', key, '#v', v)
+    else
+      v = fmt(counted)
+    end
+    redis.call('SPUBLISH', key, v .. ' ' .. #box .. ':' .. box)
+  end
+  return {v, 1, 1}
+end
+
+redis.register_function('vk_set', function(keys, args)
+  local fast = inbox_message(keys, args)
+  if fast then return fast end
+  local p, err = prepare(keys, args, 2)
+  if not p then return redis.error_reply('refused: ' .. err) end
+  local old, version = load(p.key)
+  local reply, why = write(p, old, version)
+  if not reply then return redis.error_reply('refused: ' .. why) end
+  return reply
+end)
+
+redis.register_function('vk_cas', function(keys, args)
+  local n = tonumber(args[2] or '')
+  if not n or n < 0 or n ~= math.floor(n) or 2 + 2 * n > #args then
+    return redis.error_reply('refused: invalid expected value')
+  end
+  local p, err = prepare(keys, args, 3 + 2 * n)
+  if not p then return redis.error_reply('refused: ' .. err) end
+  local old, version = load(p.key)
+  local current, count = {}, 0
+  for f, v in pairs(old) do
+    if under(f, p.sub) then current[f] = v; count = count + 1 end
+  end
+  local same = count == n
+  for i = 3, 2 + 2 * n, 2 do
+    if not same then break end
+    same = current[args[i]] == args[i + 1]
+  end
+  if not same then
+    local reply = {0}
+    for f, v in pairs(current) do reply[#reply + 1] = f; reply[#reply + 1] = v end
+    return reply
+  end
+  local reply, why = write(p, old, version)
+  if not reply then return redis.error_reply('refused: ' .. why) end
+  return {1, reply[1], reply[2], reply[3]}
+end)
+
+redis.register_function{function_name = 'vk_read', flags = {'no-writes'},
+  callback = function(keys, args) return redis.call('HGETALL', keys[1]) end}
+
+local function index_key_ok(keys, top)
+  return #keys == 1 and top ~= nil and valid_key(top) and keys[1]:sub(-(#top + 9)) == ':{' .. top .. '}:index'
+end
+
+-- Members sort in key order as byte strings (see RedisRecordCodec.h).
+local function index_member(record)
+  if is_int_key(record) then return 'I' .. string.format('%08x', tonumber(record) + 2147483648) end
+  return 'S' .. record
+end
+
+-- Only the first offer that names a room is listed, so no one can offer a
+-- room that already has its offer (a running match) to a third player. The
+-- room's offer is kept beside the index, in its slot, for a day.
+local function bind_offer(index, offer, room)
+  if room == nil or not is_generated_key(room) then return 'an offer is listed with its room' end
+  local offers = index:sub(1, -6) .. 'rooms'
+  local by_time = index:sub(1, -6) .. 'room-times'
+  local now = now_ms()
+  local old = redis.call('ZRANGEBYSCORE', by_time, '-inf', now - GONE_MS, 'LIMIT', 0, 16)
+  if #old > 0 then
+    redis.call('HDEL', offers, unpack(old))
+    redis.call('ZREM', by_time, unpack(old))
+  end
+  local named = redis.call('HGET', offers, room)
+  if named and named ~= offer then return 'the room has its offer' end
+  redis.call('HSET', offers, room, offer)
+  redis.call('ZADD', by_time, now, room)
+  return nil
+end
+
+redis.register_function('vk_index_add', function(keys, args)
+  local top, record = args[1], args[2]
+  if not index_key_ok(keys, top) or record == nil or not valid_key(record) then
+    return redis.error_reply('refused: invalid index entry')
+  end
+  if (top == 'Waiting' or top == 'Gaming') and not is_generated_key(record) then
+    return redis.error_reply('refused: records live under generated keys')
+  end
+  if top == 'Profiles' then return redis.error_reply('refused: profiles are not listed') end
+  if top ~= 'Waiting' and top ~= 'Gaming' and not OPEN then
+    return redis.error_reply('refused: no tree ' .. top)
+  end
+  if top == 'Waiting' then
+    local refused = bind_offer(keys[1], record, args[3])
+    if refused then return redis.error_reply('refused: ' .. refused) end
+  end
+  return redis.call('ZADD', keys[1], 0, index_member(record))
+end)
+
+redis.register_function('vk_index_del', function(keys, args)
+  if not index_key_ok(keys, args[1]) or args[2] == nil then
+    return redis.error_reply('refused: invalid index entry')
+  end
+  return redis.call('ZREM', keys[1], index_member(args[2]))
+end)
+
+redis.register_function{function_name = 'vk_index_range', flags = {'no-writes'},
+  callback = function(keys, args)
+    if not index_key_ok(keys, 'Profiles') and not index_key_ok(keys, 'Gaming') and
+        not index_key_ok(keys, 'Waiting') and not OPEN then
+      return redis.error_reply('refused: no such index')
+    end
+    if index_key_ok(keys, 'Profiles') then return redis.error_reply('refused: profiles are not listed') end
+    local limit = tonumber(args[1] or '-1') or -1
+    if limit < 0 then return redis.call('ZRANGEBYLEX', keys[1], '-', '+') end
+    return redis.call('ZRANGEBYLEX', keys[1], '-', '+', 'LIMIT', 0, limit)
+  end}
+
+redis.register_function{function_name = 'vk_version', flags = {'no-writes'},
+  callback = function() return VERSION .. (OPEN and ' open' or ' strict') end}
+)lua";
+
+void ReplaceAll(std::string* text, std::string_view from, std::string_view to) {
+    for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at)) {
+        text->replace(at, from.size(), to);
+        at += to.size();
+    }
+}
+
+}  // namespace
+
+std::string LibrarySource(bool openLayout) {
+    std::string source(kLibrary);
+    ReplaceAll(&source, "@VERSION@", kLibraryVersion);
+    ReplaceAll(&source, "@OPEN@", openLayout ? "true" : "false");
+    return source;
+}
+
+}  // namespace db::redis

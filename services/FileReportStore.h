@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+#include "services/GameNetworkReports.h"
+
+class MainQueue;
+
+// Reports kept in one text file in the data directory, rewritten whole (a
+// temporary file renamed over it) on every change that improves a record.
+// Lines: "score <player> <id> <value>" and "achievement <player> <id> <percent>".
+// Lines that cannot be read are logged and dropped.
+class FileReportStore final : public ReportStore {
+public:
+    FileReportStore(std::string path, MainQueue& queue);
+
+    void ReportScore(const std::string& playerId, const std::string& leaderboard,
+                     int64_t value) override;
+    void ReportAchievement(const std::string& playerId, const std::string& achievement,
+                           double percent) override;
+    void Load(const std::string& playerId, std::function<void(PlayerReports)> done) override;
+
+private:
+    void Read();
+    void Write();
+
+    std::string m_path;
+    MainQueue& m_queue;
+    std::map<std::string, PlayerReports> m_players;
+};

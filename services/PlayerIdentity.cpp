@@ -1,0 +1,104 @@
+#include "services/PlayerIdentity.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#include "engine/system/Log.h"
+#include "engine/system/StringTable.h"
+#include "platform/DataDirectory.h"
+#include "platform/FileWrite.h"
+#include "services/GameNetworkReports.h"
+
+namespace {
+
+constexpr const char* kIdFile = "player-id";
+constexpr const char* kCloudIdFile = "cloud-id";
+
+bool UsableId(const std::string& id) {
+    return id.size() >= 3 && UsableReportId(id);
+}
+
+// The id kept in `file` of the data directory, made once by `make`; a file
+// that holds no usable id is replaced and the replacement logged. The file is
+// the user's alone: an older one readable by others is closed to them.
+template <typename Make>
+std::string KeptId(const std::string& dataDir, const char* file, const char* area,
+                   bool (*usable)(const std::string&), Make make) {
+    const std::string path = dataDir + "/" + file;
+    {
+        std::ifstream in(path);
+        std::string id;
+        if (in && std::getline(in, id) && usable(id)) {
+            struct stat status {};
+            if (stat(path.c_str(), &status) == 0 && (status.st_mode & 077) != 0 &&
+                chmod(path.c_str(), 0600) != 0) {
+                sys::Log("%s: cannot close %s to other users", area, path.c_str());
+            }
+            return id;
+        }
+        if (in) {
+            sys::Log("%s: %s holds no usable id; making a new one", area, path.c_str());
+        }
+    }
+    const std::string id = make();
+    std::string error;
+    if (!MakeDataDirectory(dataDir, &error) || !ReplaceFile(path, id + "\n", 0600, &error)) {
+        sys::Log("%s: cannot keep the id in %s: %s", area, path.c_str(), error.c_str());
+    }
+    return id;
+}
+
+}  // namespace
+
+bool UsableCloudStoreId(const std::string& id) {
+    return id.size() >= 16 && id.size() <= 64 &&
+           id.find_first_not_of(
+               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+               "0123456789-_") == std::string::npos;
+}
+
+std::string LoginName() {
+    if (const passwd* entry = getpwuid(getuid());
+        entry != nullptr && entry->pw_name != nullptr && entry->pw_name[0] != '\0') {
+        return entry->pw_name;
+    }
+    if (const char* user = getenv("USER"); user != nullptr && user[0] != '\0') {
+        return user;
+    }
+    return "Player";
+}
+
+std::string StablePlayerId(const std::string& dataDir) {
+    return KeptId(dataDir, kIdFile, "game network", UsableId, [] {
+        std::random_device device;
+        char id[32];
+        std::snprintf(id, sizeof id, "L:%08x%08x", device(), device());
+        return std::string(id);
+    });
+}
+
+std::string StableCloudStoreId(const std::string& dataDir) {
+    return KeptId(dataDir, kCloudIdFile, "profile", UsableCloudStoreId, [] {
+        std::random_device device;
+        char id[40];
+        std::snprintf(id, sizeof id, "%08x%08x%08x%08x", device(), device(), device(), device());
+        return std::string(id);
+    });
+}
+
+void CopyAlias(const std::string& alias, char* out, size_t size) {
+    std::string clean;
+    clean.reserve(alias.size());
+    for (char c : alias) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            clean += c;
+        }
+    }
+    CopyUtf8(clean.c_str(), out, size);
+}

@@ -1,0 +1,207 @@
+#include "services/RedisReportStore.h"
+
+#include <hiredis/hiredis.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/system/Log.h"
+#include "platform/MainQueue.h"
+
+namespace {
+
+constexpr const char* kPrefix = "vk:gn:";
+
+struct ReplyDeleter {
+    void operator()(redisReply* reply) const { freeReplyObject(reply); }
+};
+using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
+
+Reply Command(redisContext* context, const std::vector<std::string>& args) {
+    std::vector<const char*> argv;
+    std::vector<size_t> lengths;
+    for (const std::string& arg : args) {
+        argv.push_back(arg.data());
+        lengths.push_back(arg.size());
+    }
+    return Reply(static_cast<redisReply*>(
+        redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+}
+
+bool Failed(const Reply& reply) {
+    return !reply || reply->type == REDIS_REPLY_ERROR;
+}
+
+std::string BoardKey(const std::string& leaderboard) {
+    return std::string(kPrefix) + "board:{" + leaderboard + "}";
+}
+std::string BoardsOfKey(const std::string& playerId) {
+    return std::string(kPrefix) + "boards:{" + playerId + "}";
+}
+std::string AchievementsKey(const std::string& playerId) {
+    return std::string(kPrefix) + "achievements:{" + playerId + "}";
+}
+
+// A number the server sent back, checked before use.
+bool ReadNumber(const redisReply* reply, double* value) {
+    if (reply == nullptr || reply->str == nullptr || reply->type != REDIS_REPLY_STRING) {
+        return false;
+    }
+    char* end = nullptr;
+    *value = std::strtod(reply->str, &end);
+    return end != reply->str && *end == '\0' && *value > -9.0e15 && *value < 9.0e15;
+}
+
+}  // namespace
+
+RedisReportStore::RedisReportStore(std::string host, int port, std::string password,
+                                   MainQueue& queue)
+    : m_host(std::move(host)),
+      m_port(port),
+      m_password(std::move(password)),
+      m_queue(queue),
+      m_thread([this] { Worker(); }) {}
+
+RedisReportStore::~RedisReportStore() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void RedisReportStore::Run(Job job) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_all();
+}
+
+void RedisReportStore::Flush() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_bBusy; });
+}
+
+redisContext* RedisReportStore::Connect() {
+    const timeval timeout = {2, 0};
+    redisContext* context = redisConnectWithTimeout(m_host.c_str(), m_port, timeout);
+    if (context == nullptr || context->err != 0) {
+        sys::Log("game network: cannot reach the server for reports");
+        if (context != nullptr) {
+            redisFree(context);
+        }
+        return nullptr;
+    }
+    redisSetTimeout(context, timeout);
+    if (!m_password.empty() && Failed(Command(context, {"AUTH", m_password}))) {
+        sys::Log("game network: the server refused the password");
+        redisFree(context);
+        return nullptr;
+    }
+    return context;
+}
+
+void RedisReportStore::Worker() {
+    redisContext* context = nullptr;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_bStop || !m_jobs.empty(); });
+        if (m_jobs.empty()) {
+            break;
+        }
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_bBusy = true;
+        lock.unlock();
+        if (context == nullptr || context->err != 0) {
+            if (context != nullptr) {
+                redisFree(context);
+            }
+            context = Connect();
+        }
+        job(context);
+        lock.lock();
+        m_bBusy = false;
+        m_idle.notify_all();
+    }
+    if (context != nullptr) {
+        redisFree(context);
+    }
+}
+
+void RedisReportStore::ReportScore(const std::string& playerId, const std::string& leaderboard,
+                                   int64_t value) {
+    Run([playerId, leaderboard, value](redisContext* context) {
+        if (context == nullptr) {
+            return;
+        }
+        Command(context, {"MULTI"});
+        Command(context, {"ZADD", BoardKey(leaderboard), "GT", std::to_string(value), playerId});
+        Command(context, {"SADD", BoardsOfKey(playerId), leaderboard});
+        if (Failed(Command(context, {"EXEC"}))) {
+            sys::Log("game network: score for %s not kept by the server", leaderboard.c_str());
+        }
+    });
+}
+
+void RedisReportStore::ReportAchievement(const std::string& playerId,
+                                         const std::string& achievement, double percent) {
+    Run([playerId, achievement, percent](redisContext* context) {
+        if (context == nullptr) {
+            return;
+        }
+        if (Failed(Command(context, {"ZADD", AchievementsKey(playerId), "GT",
+                                     std::to_string(percent), achievement}))) {
+            sys::Log("game network: achievement %s not kept by the server", achievement.c_str());
+        }
+    });
+}
+
+void RedisReportStore::Load(const std::string& playerId, std::function<void(PlayerReports)> done) {
+    Run([this, playerId, done = std::move(done)](redisContext* context) mutable {
+        PlayerReports reports;
+        if (context != nullptr) {
+            Reply boards = Command(context, {"SMEMBERS", BoardsOfKey(playerId)});
+            if (boards && boards->type == REDIS_REPLY_ARRAY) {
+                for (size_t i = 0; i < boards->elements; ++i) {
+                    const redisReply* name = boards->element[i];
+                    if (name->type != REDIS_REPLY_STRING) {
+                        continue;
+                    }
+                    const std::string board(name->str, name->len);
+                    double value = 0.0;
+                    Reply score = Command(context, {"ZSCORE", BoardKey(board), playerId});
+                    if (UsableReportId(board) && ReadNumber(score.get(), &value)) {
+                        reports.scores[board] = static_cast<int64_t>(value);
+                        // The place: one more than the players strictly ahead.
+                        Reply ahead = Command(context, {"ZCOUNT", BoardKey(board),
+                                                        "(" + std::string(score->str), "+inf"});
+                        if (ahead && ahead->type == REDIS_REPLY_INTEGER && ahead->integer >= 0) {
+                            reports.ranks[board] = ahead->integer + 1;
+                        }
+                    }
+                }
+            }
+            Reply achieved =
+                Command(context, {"ZRANGE", AchievementsKey(playerId), "0", "-1", "WITHSCORES"});
+            if (achieved && achieved->type == REDIS_REPLY_ARRAY) {
+                for (size_t i = 0; i + 1 < achieved->elements; i += 2) {
+                    const redisReply* name = achieved->element[i];
+                    double percent = 0.0;
+                    if (name->type == REDIS_REPLY_STRING &&
+                        UsableReportId(std::string(name->str, name->len)) &&
+                        ReadNumber(achieved->element[i + 1], &percent) && percent >= 0.0 &&
+                        percent <= 100.0) {
+                        reports.achievements[std::string(name->str, name->len)] = percent;
+                    }
+                }
+            }
+        }
+        m_queue.Post([done = std::move(done), reports = std::move(reports)]() mutable {
+            done(std::move(reports));
+        });
+    });
+}

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/graphics/ImageDecoder.h"
+#include "engine/world/PlayerProfile.h"
+#include "storage/SqliteKeyValueStore.h"
+#include "tests/support/AppSetup.h"
+#include "tests/support/ProfileStoreSetup.h"
+
+// The built program, started as a player starts it.
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string log;
+};
+
+// Starts the program with `args` and extra environment ("NAME=value" sets,
+// a bare "NAME" unsets); `whileRunning` runs with its pid once it is up.
+ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> env = {},
+                        const std::function<void(pid_t)>& whileRunning = nullptr) {
+    // Numbered: a test may start a second program while the first runs.
+    static int started = 0;
+    const std::string logPath = "/tmp/velkurano-program-" + std::to_string(getpid()) + "-" +
+                                std::to_string(++started) + ".log";
+    const pid_t child = fork();
+    if (child == 0) {
+        freopen(logPath.c_str(), "w", stderr);
+        freopen("/dev/null", "w", stdout);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("VELKURANO_BUNDLE", VELKURANO_BUNDLE_DIR, 1);
+        for (const std::string& e : env) {
+            if (e.find('=') == std::string::npos) {
+                unsetenv(e.c_str());
+            } else {
+                putenv(const_cast<char*>(e.c_str()));
+            }
+        }
+        std::vector<char*> argv = {const_cast<char*>(VELKURANO_PROGRAM)};
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        execv(VELKURANO_PROGRAM, argv.data());
+        _exit(127);
+    }
+    if (whileRunning) {
+        whileRunning(child);
+    }
+    ProgramRun run;
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(logPath);
+    run.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    remove(logPath.c_str());
+    return run;
+}
+
+PlayerProfile LoadStore(const std::string& path) {
+    ScopedProfileStores guard;
+    SqliteKeyValueStore store;
+    EXPECT_TRUE(store.Open(path));
+    SetStandardUserDefaults(&store);
+    PlayerProfile::Load();
+    PlayerProfile loaded = g_Profile;
+    SetStandardUserDefaults(nullptr);
+    return loaded;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// On a 960x640 screen (1.2 pixels a unit, 533 units high): the options tab,
+// then the first tile of the options screen. A window plays on the real
+// clock (from its first frame), so the taps are far enough apart for slow
+// frames.
+constexpr const char* kTapOptionsThenMusic =
+    "1.0 touch began 420 611\n1.5 touch ended 420 611\n"
+    "3.0 touch began 156 224\n3.5 touch ended 156 224\n";
+
+// A window's GL driver is unloaded when the window closes, and what it still
+// held then shows up as leaks from a module that is gone. The program's
+// windowed runs are checked without the leak report; the in-process window
+// tests keep the driver loaded and check for leaks.
+constexpr const char* kNoLeakReport = "ASAN_OPTIONS=detect_leaks=0";
+// On a 640x384 screen (0.8 pixels a unit): the main menu's start button.
+constexpr const char* kTapStageStart = "0.5 touch began 576 356\n0.6 touch ended 576 356\n";
+
+}  // namespace
+
+TEST(Program, WithoutAContextItSaysSoAndFails) {
+    TempDataDir data;
+    const ProgramRun run =
+        StartProgram({"--frames", "5", "--data-dir", data.path}, {"SDL_VIDEODRIVER=nonexistent"});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.log.find("Failed to create ES context")) << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("services:")) << run.log;
+}
+
+// No display: SDL would fall back to a driver that shows nothing, and the
+// game would run unseen. It says why and stops instead, unless that driver
+// is asked for by name.
+TEST(Program, WithoutADisplayItSaysSoAndFails) {
+    const struct {
+        const char* name;
+        std::vector<std::string> env;
+        int status;
+    } cases[] = {
+        {"nothing asked for", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 1},
+        {"the offscreen driver asked for",
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen", kNoLeakReport},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir data;
+        const ProgramRun run = StartProgram({"--frames", "3", "--data-dir", data.path}, c.env);
+        EXPECT_EQ(c.status, run.status) << run.log;
+        const bool failed = run.log.find("Failed to create ES context") != std::string::npos;
+        EXPECT_EQ(c.status != 0, failed) << run.log;
+        if (c.status != 0) {
+            EXPECT_NE(std::string::npos, run.log.find("No display for a window")) << run.log;
+        }
+    }
+}
+
+TEST(Program, AScriptedRunKeepsTheProfileAcrossStarts) {
+    TempDataDir data;
+    {
+        SqliteKeyValueStore store;
+        ASSERT_TRUE(store.Open(data.Store()));
+        store.setInteger(640, "iCoin");
+        store.setBool(true, "bHasCar3");
+        store.setInteger(99, "iCarDamage3");
+    }
+    const std::string script = data.path + "/keys.script";
+    std::ofstream(script) << "0.10 key down Up\n0.50 key up Up\n0.60 key down Escape\n"
+                             "0.70 key up Escape\n0.80 touch began 600 400\n"
+                             "0.90 touch ended 600 400\n";
+    for (int start = 0; start < 2; ++start) {
+        const ProgramRun run = StartProgram(
+            {"--headless", "--script", script, "--data-dir", data.path, "--size", "960x640"});
+        EXPECT_EQ(0, run.status) << run.log;
+    }
+    const PlayerProfile loaded = LoadStore(data.Store());
+    EXPECT_EQ(640, loaded.iCoin);
+    EXPECT_TRUE(loaded.bHasCar[3]);
+    EXPECT_EQ(99, loaded.iCarDamage[3]);
+}
+
+namespace {
+int g_quitSignal = 0;
+}  // namespace
+
+// Every way a session is ended from outside quits as the player would,
+// saving the last change; a closed terminal (SIGHUP) too.
+TEST(Program, TerminatesCleanlyOnQuitSignals) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        TempDataDir data;
+        g_quitSignal = signal;
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = StartProgram(
+            {"--headless", "--frames", "100000000", "--data-dir", data.path}, {}, [](pid_t pid) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                kill(pid, g_quitSignal);
+            });
+        EXPECT_EQ(0, run.status) << strsignal(signal) << "\n" << run.log;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+}
+
+namespace {
+
+// Name and bytes of every file in the data directory, but SQLite's shared
+// index, which readers of the store update.
+std::map<std::string, std::string> DataFiles(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, "-shm") != 0) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[name].assign(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+        }
+    }
+    return files;
+}
+
+std::string g_sharedDataDir;
+ProgramRun g_secondRun;
+std::map<std::string, std::string> g_filesBefore;
+std::map<std::string, std::string> g_filesAfter;
+
+}  // namespace
+
+// A second copy on the same profile would save its own copy of the profile
+// over the first's progress: it says so, leaves at once and touches nothing.
+TEST(Program, ASecondCopyOnOneDataDirectoryChangesNothing) {
+    TempDataDir data;
+    {
+        SqliteKeyValueStore store;
+        ASSERT_TRUE(store.Open(data.Store()));
+        store.setInteger(640, "iCoin");
+        store.setBool(true, "bHasCar3");
+    }
+    g_sharedDataDir = data.path;
+    const ProgramRun first = StartProgram(
+        {"--headless", "--frames", "100000000", "--data-dir", data.path}, {}, [](pid_t pid) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            g_filesBefore = DataFiles(g_sharedDataDir);
+            g_secondRun =
+                StartProgram({"--headless", "--frames", "5", "--data-dir", g_sharedDataDir,
+                              "--screenshot", g_sharedDataDir + "/second.png"});
+            g_filesAfter = DataFiles(g_sharedDataDir);
+            kill(pid, SIGTERM);
+        });
+    EXPECT_EQ(0, first.status) << first.log;
+    EXPECT_NE(0, g_secondRun.status);
+    EXPECT_NE(std::string::npos,
+              g_secondRun.log.find("is in use by another running game; quit that one first"))
+        << g_secondRun.log;
+    EXPECT_TRUE(g_filesBefore == g_filesAfter);
+    EXPECT_TRUE(g_filesBefore.count("lock"));
+    const PlayerProfile loaded = LoadStore(data.Store());
+    EXPECT_EQ(640, loaded.iCoin);
+    EXPECT_TRUE(loaded.bHasCar[3]);
+}
+
+// A screenshot that cannot be written fails the run that was made for it.
+TEST(Program, AScreenshotOnAFullDiskFailsTheRun) {
+    TempDataDir data;
+    const ProgramRun run = StartProgram(
+        {"--headless", "--frames", "3", "--data-dir", data.path, "--screenshot", "/dev/full"});
+    EXPECT_EQ(1, run.status) << run.log;
+    EXPECT_NE(std::string::npos, run.log.find("screenshot: cannot write /dev/full: No space left"))
+        << run.log;
+}
+
+TEST(Program, HelpListsTheOptionsAndKeys) {
+    const ProgramRun run = StartProgram({"--help"});
+    EXPECT_EQ(0, run.status);
+    const ProgramRun bad = StartProgram({"--size", "12x"});
+    EXPECT_EQ(2, bad.status);
+    EXPECT_NE(std::string::npos, bad.log.find("--size")) << bad.log;
+}
+
+// The README's main command: the game in a window. A scripted tap changes an
+// option, a screenshot shows the screen, and quitting keeps the change.
+TEST(Program, AWindowRunTapsShootsAndKeepsTheChangeWhenItQuits) {
+    if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no display (scripts/test.sh runs this under Xvfb)";
+    }
+    TempDataDir data;
+    const std::string script = data.path + "/window.script";
+    const std::string shot = data.path + "/options.png";
+    std::ofstream(script) << kTapOptionsThenMusic << "5.0 shot " << shot << "\n";
+    const ProgramRun run =
+        StartProgram({"--script", script, "--data-dir", data.path, "--size", "960x640"},
+                     {kNoLeakReport}, [&](pid_t pid) {
+                         // A window runs on the real clock: quit once the shot is there.
+                         for (int i = 0; i < 600 && !std::filesystem::exists(shot); ++i) {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                         }
+                         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                         kill(pid, SIGTERM);
+                     });
+    EXPECT_EQ(0, run.status) << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("Failed to create ES context")) << run.log;
+    DecodedImage image;
+    ASSERT_TRUE(DecodeImageFile(shot.c_str(), &image)) << run.log;
+    EXPECT_EQ(960, image.width);
+    EXPECT_EQ(640, image.height);
+    // Something is drawn: not one colour all over.
+    bool varied = false;
+    for (int i = 1; i < image.width * image.height && !varied; ++i) {
+        varied = memcmp(image.pixels, image.pixels + 4 * i, 4) != 0;
+    }
+    EXPECT_TRUE(varied);
+    FreeDecodedImage(&image);
+    EXPECT_TRUE(LoadStore(data.Store()).musicDisabled);
+}
+
+// A headless run is repeatable: the same script on a fresh profile draws the
+// same round at the start button (its mission is drawn at random), with the
+// fixed seed or with a given one.
+TEST(Program, AHeadlessScriptAlwaysPlaysTheSameRound) {
+    const std::vector<std::vector<std::string>> seeds = {{}, {"--seed", "1234"}};
+    for (const std::vector<std::string>& seed : seeds) {
+        SCOPED_TRACE(seed.empty() ? "fixed seed" : "--seed 1234");
+        std::string shots[2];
+        for (std::string& bytes : shots) {
+            TempDataDir data;
+            const std::string script = data.path + "/start.script";
+            const std::string shot = data.path + "/select.png";
+            std::ofstream(script) << kTapStageStart << "1.2 shot " << shot << "\n";
+            std::vector<std::string> args = {"--headless", "--script", script,
+                                             "--data-dir", data.path,  "--size",
+                                             "640x384",    "--frames", "80"};
+            args.insert(args.end(), seed.begin(), seed.end());
+            const ProgramRun run = StartProgram(args);
+            EXPECT_EQ(0, run.status) << run.log;
+            bytes = FileBytes(shot);
+        }
+        ASSERT_FALSE(shots[0].empty());
+        EXPECT_TRUE(shots[0] == shots[1]);
+    }
+}
+
+// A portrait size is the same screen turned: the frame is drawn landscape.
+TEST(Program, APortraitSizeDrawsTheLandscapeFrame) {
+    TempDataDir data;
+    const std::string shot = data.path + "/menu.png";
+    const ProgramRun run = StartProgram({"--headless", "--frames", "30", "--size", "750x1334",
+                                         "--data-dir", data.path, "--screenshot", shot});
+    EXPECT_EQ(0, run.status) << run.log;
+    DecodedImage image;
+    ASSERT_TRUE(DecodeImageFile(shot.c_str(), &image)) << run.log;
+    EXPECT_EQ(1334, image.width);
+    EXPECT_EQ(750, image.height);
+    // The top row is drawn, not left black.
+    int lit = 0;
+    for (int x = 0; x < image.width; ++x) {
+        const unsigned char* p = image.pixels + 4 * x;
+        lit += p[0] + p[1] + p[2] > 30 ? 1 : 0;
+    }
+    EXPECT_GT(lit, image.width / 2);
+    FreeDecodedImage(&image);
+}

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/Settings.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+bool Parse(std::initializer_list<const char*> args, Settings* s, std::string* error) {
+    std::vector<const char*> argv = {"velkurano"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data(), s, error);
+}
+
+std::string WriteFile(const char* text) {
+    char path[] = "/tmp/velkurano-settings-XXXXXX";
+    const int fd = mkstemp(path);
+    FILE* f = fdopen(fd, "w");
+    fputs(text, f);
+    fclose(f);
+    return path;
+}
+
+}  // namespace
+
+TEST(Settings, DefaultsAndEveryOption) {
+    Settings s;
+    std::string error;
+    EXPECT_EQ(1334, s.width);
+    EXPECT_EQ(750, s.height);
+    ASSERT_TRUE(Parse({"--size", "2436x1125", "--headless", "--script", "in.txt", "--screenshot",
+                       "out.png", "--frames", "120", "--data-dir", "/tmp/d", "--locale", "ja_JP",
+                       "--alias", "Ann", "--server", "redis://127.0.0.1:6390"},
+                      &s, &error))
+        << error;
+    EXPECT_EQ(2436, s.width);
+    EXPECT_EQ(1125, s.height);
+    EXPECT_TRUE(s.headless);
+    EXPECT_EQ("in.txt", s.scriptPath);
+    EXPECT_EQ("out.png", s.screenshotPath);
+    EXPECT_EQ(120, s.frames);
+    EXPECT_EQ("/tmp/d", s.dataDir);
+    EXPECT_EQ("ja_JP", s.locale);
+    EXPECT_EQ("Ann", s.alias);
+    EXPECT_EQ("redis://127.0.0.1:6390", s.serverAddress);
+}
+
+// The longer side is the width: a portrait size is the same screen turned.
+TEST(Settings, SizesAreLandscapeWhicheverWayTheyAreWritten) {
+    const struct {
+        const char* text;
+        int width;
+        int height;
+    } sizes[] = {
+        {"1334x750", 1334, 750}, {"750x1334", 1334, 750},   {"640x960", 960, 640},
+        {"768x1024", 1024, 768}, {"1125x2436", 2436, 1125}, {"500x500", 500, 500},
+    };
+    for (const auto& size : sizes) {
+        Settings s;
+        std::string error;
+        ASSERT_TRUE(Parse({"--size", size.text}, &s, &error)) << size.text << ": " << error;
+        EXPECT_EQ(size.width, s.width) << size.text;
+        EXPECT_EQ(size.height, s.height) << size.text;
+    }
+}
+
+// --seed takes a whole number; without it no seed is set.
+TEST(Settings, SeedIsAWholeNumber) {
+    Settings s;
+    std::string error;
+    EXPECT_EQ(-1, s.seed);
+    ASSERT_TRUE(Parse({"--seed", "42"}, &s, &error)) << error;
+    EXPECT_EQ(42, s.seed);
+    for (const char* bad : {"-3", "x", ""}) {
+        Settings t;
+        EXPECT_FALSE(Parse({"--seed", bad}, &t, &error)) << bad;
+    }
+}
+
+TEST(Settings, BadOptionsAreRefusedWithAMessage) {
+    const std::initializer_list<const char*> bad[] = {
+        {"--size", "1334"}, {"--size", "100x100"},      {"--size", "1334x750x2"},
+        {"--frames", "-1"}, {"--frames", "ten"},        {"--script"},
+        {"--fullscreen"},   {"--server-password", "x"},
+    };
+    for (const auto& args : bad) {
+        Settings s;
+        std::string error;
+        EXPECT_FALSE(Parse(args, &s, &error)) << *args.begin();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(Settings, FileThenFlags) {
+    const std::string path = WriteFile(
+        "# my settings\n"
+        "size = 960x640\n"
+        "alias = Bo  # trailing comment\n"
+        "server-password = from-file\n"
+        "cloud-id = 0123456789abcdefABCDEF-_\n"
+        "\n"
+        "locale=en_GB\n");
+    Settings s;
+    std::string error;
+    ASSERT_EQ(0, LoadSettingsFile(path, &s));
+    EXPECT_EQ(960, s.width);
+    EXPECT_EQ("Bo", s.alias);
+    EXPECT_EQ("en_GB", s.locale);
+    EXPECT_EQ("0123456789abcdefABCDEF-_", s.cloudId);
+    ASSERT_TRUE(Parse({"--size", "1024x768"}, &s, &error));
+    EXPECT_EQ(1024, s.width);
+    EXPECT_EQ("from-file", s.serverPassword);
+    remove(path.c_str());
+
+    // Bad lines are skipped, never echoed (one may hold the password).
+    const std::string broken = WriteFile(
+        "size = 960x640\nvolume = 11\nserver-password secret\nsize = 5x5\nalias = Cy\n"
+        "cloud-id = secret/../x\n");
+    Settings t;
+    LogCapture log;
+    EXPECT_EQ(4, LoadSettingsFile(broken, &t));
+    EXPECT_EQ("", t.cloudId);
+    EXPECT_EQ(960, t.width);
+    EXPECT_EQ("Cy", t.alias);
+    EXPECT_TRUE(log.Contains(":2 skipped"));
+    EXPECT_TRUE(log.Contains(":3 skipped"));
+    for (const std::string& line : log.lines) {
+        EXPECT_EQ(std::string::npos, line.find("secret")) << line;
+    }
+    remove(broken.c_str());
+    EXPECT_EQ(0, LoadSettingsFile("/nonexistent/settings.conf", &t));
+}
+
+// Only a regular file of a sane size is read: a FIFO would hang the start
+// and a link to an endless device would fill the memory.
+TEST(Settings, OnlyARegularFileOfASaneSizeIsRead) {
+    char tmpl[] = "/tmp/velkurano-settings-dir-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    const std::string fifo = (dir / "fifo.conf").string();
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string zero = (dir / "zero.conf").string();
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string big = (dir / "big.conf").string();
+    {
+        FILE* f = fopen(big.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        fputs("alias = Big\n", f);
+        for (int i = 0; i < 70000; ++i) {
+            fputc('#', f);
+        }
+        fclose(f);
+    }
+    const std::string folder = (dir / "folder.conf").string();
+    std::filesystem::create_directory(folder);
+    struct Case {
+        std::string path;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {fifo, "is not a regular file"},
+        {zero, "is not a regular file"},
+        {folder, "is not a regular file"},
+        {big, "is larger than 65536 bytes"},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        LogCapture log;
+        EXPECT_EQ(0, LoadSettingsFile(c.path, &s)) << c.path;
+        EXPECT_EQ("", s.alias) << c.path;
+        EXPECT_TRUE(log.Contains(c.path + " " + c.logged)) << c.path;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Settings, XdgDirectoriesAndHelp) {
+    setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+    const char* home = getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    setenv("HOME", "/home/p", 1);
+    EXPECT_EQ("/xdg/data/velkurano", DefaultDataDir());
+    EXPECT_EQ("/home/p/.config/velkurano/settings.conf", SettingsFilePath());
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", savedHome.c_str(), 1);
+    const std::string help = UsageText("velkurano");
+    for (const char* part :
+         {"--size WxH", "--headless", "--data-dir", "--seed N", "Ctrl+Q", "accelerate",
+          "settings.conf", "LC_ALL, LC_MESSAGES or LANG", "the longer side is the width"}) {
+        EXPECT_NE(std::string::npos, help.find(part)) << part;
+    }
+}
