@@ -1,8 +1,8 @@
 // From process start to the first presented frame, headless at 1334x750: the
 // whole program as a player starts it (exec, GL context, bundle, game
-// initialisation, one frame, shutdown), against a bare GL context drawing one
-// frame; the same start-up inside this process split into its two halves;
-// and the decoding of every image of the bundle.
+// initialisation, one frame), against a bare GL context drawing one frame;
+// the same start-up inside this process split into its two halves; and the
+// decoding of every image of the bundle.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -27,29 +27,59 @@ std::string TempDir() {
     return mkdtemp(tmpl);
 }
 
-// Milliseconds from fork to the exit of the program; negative when it failed.
-double RunProgram(const char* program, const char* const* args) {
+struct ProgramTimes {
+    double firstFrameMs = -1.0;  // fork to the first presented frame
+    double exitMs = -1.0;        // fork to the exit of the program
+};
+
+// Runs a program to its end with the first-present reporter preloaded; both
+// times stay negative when it failed or presented nothing.
+ProgramTimes RunProgram(const char* program, const char* const* args) {
+    ProgramTimes times;
+    int report[2];
+    if (pipe(report) != 0) {
+        return times;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return times;
+    }
     if (child == 0) {
+        close(report[0]);
         freopen("/dev/null", "w", stderr);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VELKURANO_BUNDLE", VELKURANO_BUNDLE_DIR, 1);
+        setenv("LD_PRELOAD", VELKURANO_FIRST_PRESENT, 1);
+        setenv("VELKURANO_FIRST_PRESENT_FD", std::to_string(report[1]).c_str(), 1);
         execv(program, const_cast<char* const*>(args));
         _exit(127);
     }
+    close(report[1]);
     int status = 0;
     waitpid(child, &status, 0);
     const auto t1 = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1.0;
+    int64_t presentedNs = 0;
+    const bool presented = read(report[0], &presentedNs, sizeof presentedNs) == sizeof presentedNs;
+    close(report[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !presented) {
+        return times;
     }
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    // steady_clock is CLOCK_MONOTONIC, the reporter's clock.
+    const std::chrono::steady_clock::time_point t2{std::chrono::nanoseconds(presentedNs)};
+    times.firstFrameMs = std::chrono::duration<double, std::milli>(t2 - t0).count();
+    times.exitMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    return times;
 }
 
-// Each iteration starts the game once (timed) and then a bare GL context that
-// draws one frame (glview, untimed but measured), so both see the same load;
-// the counters give both medians and their ratio.
+// Each iteration starts the game once (timed to its exit) and then a bare GL
+// context that draws one frame (glview, untimed but measured), so both see
+// the same load. The counters give the medians from exec to the first
+// presented frame, and their ratio; and the same to the programs' exit,
+// which adds shutdown (the game saves, closes its database and drains the
+// audio device).
 void BM_ProgramToFirstFrame(benchmark::State& state) {
     const std::string data = TempDir();
     const char* game[] = {"velkurano",  "--headless", "--frames", "1",
@@ -57,29 +87,36 @@ void BM_ProgramToFirstFrame(benchmark::State& state) {
     const char* bare[] = {"glview", "--headless", "--frames", "1", nullptr};
     std::vector<double> gameMs;
     std::vector<double> bareMs;
+    std::vector<double> gameExitMs;
+    std::vector<double> bareExitMs;
     for (auto _ : state) {
-        const double ms = RunProgram(VELKURANO_PROGRAM, game);
+        const ProgramTimes played = RunProgram(VELKURANO_PROGRAM, game);
         state.PauseTiming();
-        const double glviewMs = RunProgram(VELKURANO_GLVIEW, bare);
+        const ProgramTimes bareTimes = RunProgram(VELKURANO_GLVIEW, bare);
         state.ResumeTiming();
-        if (ms < 0 || glviewMs < 0) {
-            state.SkipWithError("a program failed");
+        if (played.firstFrameMs < 0 || bareTimes.firstFrameMs < 0) {
+            state.SkipWithError("a program failed or presented no frame");
             break;
         }
-        gameMs.push_back(ms);
-        bareMs.push_back(glviewMs);
+        gameMs.push_back(played.firstFrameMs);
+        bareMs.push_back(bareTimes.firstFrameMs);
+        gameExitMs.push_back(played.exitMs);
+        bareExitMs.push_back(bareTimes.exitMs);
     }
     const double gameMedian = Percentile(gameMs, 0.5);
     const double bareMedian = Percentile(bareMs, 0.5);
     state.counters["median_ms"] = gameMedian;
     state.counters["bare_context_median_ms"] = bareMedian;
     state.counters["ratio"] = bareMedian > 0 ? gameMedian / bareMedian : 0;
+    const double gameExit = Percentile(gameExitMs, 0.5);
+    const double bareExit = Percentile(bareExitMs, 0.5);
+    state.counters["to_exit_median_ms"] = gameExit;
+    state.counters["bare_to_exit_median_ms"] = bareExit;
+    state.counters["to_exit_ratio"] = bareExit > 0 ? gameExit / bareExit : 0;
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_ProgramToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
-// Every PNG and JPEG of the bundle decoded and premultiplied one after the
-// other on this thread, from bytes already in memory.
 void BM_DecodeBundleImages(benchmark::State& state) {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(VELKURANO_BUNDLE_DIR)) {
