@@ -16,6 +16,7 @@
 #include "platform/DataDirectory.h"
 #include "platform/Device.h"
 #include "platform/EAGLView.h"
+#include "platform/FontFiles.h"
 #include "platform/GameHost.h"
 #include "platform/HeadlessSurface.h"
 #include "platform/InputFingers.h"
@@ -303,8 +304,10 @@ bool Application::Start() {
         sys::SeedRandom(static_cast<uint64_t>(settings.seed >= 0 ? settings.seed : kHeadlessSeed));
         m_bSeeded = true;
     }
-    // Workers decode the textures' images while the context is made and the game starts.
+    // Workers decode the textures' images, and fontconfig reads its
+    // configuration, while the context is made and the game starts.
     PredecodeStartupImages();
+    StartLoadingFontconfig();
     if (defaults.bOpen) {
         SetStandardUserDefaults(&m_defaults);
     }

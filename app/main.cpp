@@ -5,8 +5,10 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
+#include "platform/Allocator.h"
 
 int main(int argc, char** argv) {
+    sys::ShareOneHeap();
     Settings settings;
     std::string error;
     LoadSettingsFile(SettingsFilePath(), &settings);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "engine/system/Log.h"
@@ -40,10 +41,14 @@ std::string Pattern(const char* family, bool bold) {
     return pattern;
 }
 
-// Loads fontconfig's configuration once; what it keeps is given back at exit.
+std::future<bool> g_loading;
+
+// Loads fontconfig's configuration once, or waits for the thread loading it;
+// what it keeps is given back at exit.
 bool FontconfigReady() {
     static const bool ready = [] {
-        if (!FcInit()) {
+        StartLoadingFontconfig();
+        if (!g_loading.get()) {
             return false;
         }
         atexit(FcFini);
@@ -96,6 +101,12 @@ std::string Fallback(bool bold) {
 }
 
 }  // namespace
+
+void StartLoadingFontconfig() {
+    if (!g_loading.valid()) {
+        g_loading = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+    }
+}
 
 const char* FindFontFile(const char* family, bool bold) {
     if (family == nullptr) {

@@ -5,3 +5,7 @@
 // Debian's Liberation fonts when fontconfig finds nothing. Null when no font
 // file exists. The text stays valid for the life of the process.
 const char* FindFontFile(const char* family, bool bold);
+
+// Loads fontconfig's configuration on a thread of its own, so that the first
+// text drawn finds it ready; FindFontFile waits for it when it is not.
+void StartLoadingFontconfig();
