@@ -246,7 +246,7 @@ TEST(ImageDecoder, PixelsAreTheOnesStbImageGave) {
     }
     ASSERT_GE(files.size(), 40u);
     unsigned seed = 7;
-    for (const auto [w, h] : {std::pair{13, 7}, {33, 17}, {8, 8}, {1, 1}, {257, 3}, {64, 40}}) {
+    for (const auto& [w, h] : {std::pair{13, 7}, {33, 17}, {8, 8}, {1, 1}, {257, 3}, {64, 40}}) {
         for (int channels : {1, 3}) {
             std::vector<unsigned char> px(size_t(w) * h * channels);
             for (size_t i = 0; i < px.size(); ++i) {
