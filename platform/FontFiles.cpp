@@ -42,6 +42,7 @@ std::string Pattern(const char* family, bool bold) {
 }
 
 std::future<bool> g_loading;
+bool g_loadingStarted = false;
 
 // Loads fontconfig's configuration once, or waits for the thread loading it;
 // what it keeps is given back at exit.
@@ -103,7 +104,10 @@ std::string Fallback(bool bold) {
 }  // namespace
 
 void StartLoadingFontconfig() {
-    if (!g_loading.valid()) {
+    // Once per process: a later start (another game in the same test process)
+    // finds the configuration loaded.
+    if (!g_loadingStarted) {
+        g_loadingStarted = true;
         g_loading = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
     }
 }
