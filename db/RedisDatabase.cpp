@@ -588,11 +588,59 @@ private:
         return nullptr;
     }
 
+    // The next answer on a node's command connection. Meanwhile the changes
+    // that reach the subscription connections are handed on, so that a
+    // delivery never waits for this client's own writes to be answered.
+    // Null when the connection failed or the answer is overdue.
+    Reply AwaitReply(Node* node) {
+        redisContext* context = node->cmd.get();
+        auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration<double>(settings_.timeoutSeconds);
+        for (;;) {
+            void* raw = nullptr;
+            if (redisGetReplyFromReader(context, &raw) != REDIS_OK) {
+                return nullptr;
+            }
+            if (raw) {
+                return Reply(static_cast<redisReply*>(raw));
+            }
+            waiting_.assign(1, {context->fd, POLLIN, 0});
+            waitingNodes_.assign(1, node);
+            for (auto& [name, other] : nodes_) {
+                if (other->sub && !other->sub->err) {
+                    waiting_.push_back({other->sub->fd, POLLIN, 0});
+                    waitingNodes_.push_back(other.get());
+                }
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            int ready =
+                left.count() > 0 ? poll(waiting_.data(), waiting_.size(), int(left.count())) : 0;
+            if (ready == 0) {
+                lastError_ = "no answer from " + node->address.Name();
+                return nullptr;
+            }
+            for (size_t i = 1; ready > 0 && i < waiting_.size(); ++i) {
+                // A subscription that fails is found again by the next
+                // round of events, which reconnects.
+                if (waiting_[i].revents) {
+                    PumpNode(waitingNodes_[i]);
+                }
+            }
+            if (ready > 0 && waiting_[0].revents && redisBufferRead(context) != REDIS_OK) {
+                return nullptr;
+            }
+        }
+    }
+
     // Sends the commands pipelined, each to its key's node, and gives their
     // answers in order; redirected ones are sent again one by one, in order.
     // An answer is null when its command failed to run or its answer was
-    // lost; then the result is false.
-    bool Pipeline(const std::vector<Keyed>& commands, std::vector<Reply>* replies) {
+    // lost; then the result is false. With `deliver`, changes that arrive
+    // meanwhile are handed on (never while a record's snapshot is awaited:
+    // until it is in, its changes are left waiting in the socket).
+    bool Pipeline(const std::vector<Keyed>& commands, std::vector<Reply>* replies,
+                  bool deliver = false) {
         replies->clear();
         replies->resize(commands.size());
         std::vector<Node*> sentTo(commands.size(), nullptr);
@@ -622,7 +670,7 @@ private:
                 ok = false;
                 continue;
             }
-            Reply reply = NextReply(node->cmd.get());
+            Reply reply = deliver ? AwaitReply(node) : NextReply(node->cmd.get());
             redis::Redirect redirect;
             if (!reply) {
                 failed.push_back(node);
@@ -1004,7 +1052,7 @@ private:
                 {RecordKeyOf(request.keys), SetCommand(request.keys, request.value)});
         }
         std::vector<Reply> replies;
-        bool ok = Pipeline(commands, &replies);
+        bool ok = Pipeline(commands, &replies, /*deliver=*/true);
         for (size_t i = 0; i < writes.size(); ++i) {
             Request& request = writes[i];
             const redisReply* reply = replies[i].get();
@@ -1279,6 +1327,9 @@ private:
     std::vector<std::string> moved_;    // channels the server dropped as their slot moved
     std::vector<std::string> refused_;  // subscriptions a node refused
     std::vector<Keyed> indexUpdates_;
+    // AwaitReply's poll set and whose sockets they are.
+    std::vector<pollfd> waiting_;
+    std::vector<Node*> waitingNodes_;
 };
 
 RedisDatabase::RedisDatabase(RedisSettings settings, MainQueue& queue)
