@@ -74,16 +74,20 @@ timeval Timeout(double seconds) {
     return tv;
 }
 
-// A command's arguments as the hiredis calls take them, binary-safe.
+// A command's arguments as the hiredis calls take them, binary-safe; one
+// kept per worker, so that a command costs no allocation of its own.
 struct CommandArgs {
     std::vector<const char*> argv;
     std::vector<size_t> lengths;
 
-    explicit CommandArgs(const std::vector<std::string>& args) {
+    CommandArgs& Of(const std::vector<std::string>& args) {
+        argv.clear();
+        lengths.clear();
         for (const std::string& arg : args) {
             argv.push_back(arg.data());
             lengths.push_back(arg.size());
         }
+        return *this;
     }
     int count() const { return int(argv.size()); }
 };
@@ -149,6 +153,8 @@ private:
         std::deque<std::string> awaiting;
         // Channels this client left itself whose answer is still due.
         std::multiset<std::string> leaving;
+        // The last wait found sub without news.
+        bool quiet = false;
     };
 
     struct Record {
@@ -207,28 +213,36 @@ private:
         return primary_ ? address + " (primary " + primary_->address.Name() + ")" : address;
     }
 
-    // Waits for a wake-up, a subscription socket, or the time-out.
+    // Waits for a wake-up, a subscription socket, or the time-out. The
+    // sockets found quiet are not asked again by the next round of events.
     void WaitForWork(double seconds) {
-        std::vector<pollfd> fds = {{wake_, POLLIN, 0}};
+        waiting_.assign(1, {wake_, POLLIN, 0});
+        waitingNodes_.assign(1, nullptr);
         for (auto& [name, node] : nodes_) {
             if (node->sub) {
-                fds.push_back({node->sub->fd, POLLIN, 0});
+                waiting_.push_back({node->sub->fd, POLLIN, 0});
+                waitingNodes_.push_back(node.get());
             }
         }
-        poll(fds.data(), fds.size(), int(seconds * 1000));
-        uint64_t count;
-        while (read(wake_, &count, sizeof count) > 0) {
+        int ready = poll(waiting_.data(), waiting_.size(), int(seconds * 1000));
+        for (size_t i = 1; ready >= 0 && i < waiting_.size(); ++i) {
+            waitingNodes_[i]->quiet = waiting_[i].revents == 0;
+        }
+        if (ready > 0 && waiting_[0].revents) {
+            uint64_t count;  // the counter reads whole
+            ssize_t got = read(wake_, &count, sizeof count);
+            (void)got;
         }
     }
 
     Reply Command(redisContext* context, const std::vector<std::string>& args) {
-        CommandArgs a(args);
+        CommandArgs& a = args_.Of(args);
         return Reply(static_cast<redisReply*>(
             redisCommandArgv(context, a.count(), a.argv.data(), a.lengths.data())));
     }
 
     void Append(redisContext* context, const std::vector<std::string>& args) {
-        CommandArgs a(args);
+        CommandArgs& a = args_.Of(args);
         redisAppendCommandArgv(context, a.count(), a.argv.data(), a.lengths.data());
     }
 
@@ -787,7 +801,8 @@ private:
                 continue;
             }
             pollfd fd = {node->sub->fd, POLLIN, 0};
-            if (poll(&fd, 1, 0) <= 0) {
+            if (node->quiet || poll(&fd, 1, 0) <= 0) {
+                node->quiet = false;
                 return true;
             }
             if (redisBufferRead(node->sub.get()) != REDIS_OK) {
@@ -1327,6 +1342,7 @@ private:
     std::vector<std::string> moved_;    // channels the server dropped as their slot moved
     std::vector<std::string> refused_;  // subscriptions a node refused
     std::vector<Keyed> indexUpdates_;
+    CommandArgs args_;
     // AwaitReply's poll set and whose sockets they are.
     std::vector<pollfd> waiting_;
     std::vector<Node*> waitingNodes_;
