@@ -1062,6 +1062,7 @@ private:
             return FlushIndexUpdates();
         }
         std::vector<Keyed> commands;
+        commands.reserve(writes.size());
         for (const Request& request : writes) {
             commands.push_back(
                 {RecordKeyOf(request.keys), SetCommand(request.keys, request.value)});
@@ -1109,6 +1110,7 @@ private:
             batch.swap(requests_);
         }
         std::vector<Request> writes;
+        writes.reserve(batch.size());
         std::deque<Request> retry;
         bool ok = true;
         while (ok && !batch.empty()) {
