@@ -298,11 +298,13 @@ TEST(RedisClusterTest, ChangesReachObserversWhileTheClientsOwnWriteAwaitsItsAnsw
         peer.SetValue(room, DbValue::Node({{"Live", DbValue::String("20261212093000")}}),
                       [&](const MaybeError& error) { made += !error; });
     }
+    ASSERT_TRUE(PumpUntil(queue, [&] { return made == 2; }));
     std::vector<std::string> received;
+    bool observing = false;
     client.ObserveChildAdded(fast + "/ToJoiner",
                              [&](const DbSnapshot& message) { received.push_back(message.key); });
-    ASSERT_TRUE(PumpUntil(queue, [&] { return made == 2; }));
-    PumpFor(queue, 0.1);
+    client.ObserveValue(fast + "/Live", [&](const DbSnapshot&) { observing = true; });
+    ASSERT_TRUE(PumpUntil(queue, [&] { return observing; }));
 
     cluster.node(owner(slow)).Run({"CLIENT", "PAUSE", "1500", "WRITE"});
     bool answered = false;
