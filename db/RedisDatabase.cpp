@@ -74,16 +74,20 @@ timeval Timeout(double seconds) {
     return tv;
 }
 
-// A command's arguments as the hiredis calls take them, binary-safe.
+// A command's arguments as the hiredis calls take them, binary-safe; one
+// kept per worker, so that a command costs no allocation of its own.
 struct CommandArgs {
     std::vector<const char*> argv;
     std::vector<size_t> lengths;
 
-    explicit CommandArgs(const std::vector<std::string>& args) {
+    CommandArgs& Of(const std::vector<std::string>& args) {
+        argv.clear();
+        lengths.clear();
         for (const std::string& arg : args) {
             argv.push_back(arg.data());
             lengths.push_back(arg.size());
         }
+        return *this;
     }
     int count() const { return int(argv.size()); }
 };
@@ -149,6 +153,8 @@ private:
         std::deque<std::string> awaiting;
         // Channels this client left itself whose answer is still due.
         std::multiset<std::string> leaving;
+        // The last wait found sub without news.
+        bool quiet = false;
     };
 
     struct Record {
@@ -207,28 +213,36 @@ private:
         return primary_ ? address + " (primary " + primary_->address.Name() + ")" : address;
     }
 
-    // Waits for a wake-up, a subscription socket, or the time-out.
+    // Waits for a wake-up, a subscription socket, or the time-out. The
+    // sockets found quiet are not asked again by the next round of events.
     void WaitForWork(double seconds) {
-        std::vector<pollfd> fds = {{wake_, POLLIN, 0}};
+        waiting_.assign(1, {wake_, POLLIN, 0});
+        waitingNodes_.assign(1, nullptr);
         for (auto& [name, node] : nodes_) {
             if (node->sub) {
-                fds.push_back({node->sub->fd, POLLIN, 0});
+                waiting_.push_back({node->sub->fd, POLLIN, 0});
+                waitingNodes_.push_back(node.get());
             }
         }
-        poll(fds.data(), fds.size(), int(seconds * 1000));
-        uint64_t count;
-        while (read(wake_, &count, sizeof count) > 0) {
+        int ready = poll(waiting_.data(), waiting_.size(), int(seconds * 1000));
+        for (size_t i = 1; ready >= 0 && i < waiting_.size(); ++i) {
+            waitingNodes_[i]->quiet = waiting_[i].revents == 0;
+        }
+        if (ready > 0 && waiting_[0].revents) {
+            uint64_t count;  // the counter reads whole
+            ssize_t got = read(wake_, &count, sizeof count);
+            (void)got;
         }
     }
 
     Reply Command(redisContext* context, const std::vector<std::string>& args) {
-        CommandArgs a(args);
+        CommandArgs& a = args_.Of(args);
         return Reply(static_cast<redisReply*>(
             redisCommandArgv(context, a.count(), a.argv.data(), a.lengths.data())));
     }
 
     void Append(redisContext* context, const std::vector<std::string>& args) {
-        CommandArgs a(args);
+        CommandArgs& a = args_.Of(args);
         redisAppendCommandArgv(context, a.count(), a.argv.data(), a.lengths.data());
     }
 
@@ -588,11 +602,59 @@ private:
         return nullptr;
     }
 
+    // The next answer on a node's command connection. Meanwhile the changes
+    // that reach the subscription connections are handed on, so that a
+    // delivery never waits for this client's own writes to be answered.
+    // Null when the connection failed or the answer is overdue.
+    Reply AwaitReply(Node* node) {
+        redisContext* context = node->cmd.get();
+        auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration<double>(settings_.timeoutSeconds);
+        for (;;) {
+            void* raw = nullptr;
+            if (redisGetReplyFromReader(context, &raw) != REDIS_OK) {
+                return nullptr;
+            }
+            if (raw) {
+                return Reply(static_cast<redisReply*>(raw));
+            }
+            waiting_.assign(1, {context->fd, POLLIN, 0});
+            waitingNodes_.assign(1, node);
+            for (auto& [name, other] : nodes_) {
+                if (other->sub && !other->sub->err) {
+                    waiting_.push_back({other->sub->fd, POLLIN, 0});
+                    waitingNodes_.push_back(other.get());
+                }
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            int ready =
+                left.count() > 0 ? poll(waiting_.data(), waiting_.size(), int(left.count())) : 0;
+            if (ready == 0) {
+                lastError_ = "no answer from " + node->address.Name();
+                return nullptr;
+            }
+            for (size_t i = 1; ready > 0 && i < waiting_.size(); ++i) {
+                // A subscription that fails is found again by the next
+                // round of events, which reconnects.
+                if (waiting_[i].revents) {
+                    PumpNode(waitingNodes_[i]);
+                }
+            }
+            if (ready > 0 && waiting_[0].revents && redisBufferRead(context) != REDIS_OK) {
+                return nullptr;
+            }
+        }
+    }
+
     // Sends the commands pipelined, each to its key's node, and gives their
     // answers in order; redirected ones are sent again one by one, in order.
     // An answer is null when its command failed to run or its answer was
-    // lost; then the result is false.
-    bool Pipeline(const std::vector<Keyed>& commands, std::vector<Reply>* replies) {
+    // lost; then the result is false. With `deliver`, changes that arrive
+    // meanwhile are handed on (never while a record's snapshot is awaited:
+    // until it is in, its changes are left waiting in the socket).
+    bool Pipeline(const std::vector<Keyed>& commands, std::vector<Reply>* replies,
+                  bool deliver = false) {
         replies->clear();
         replies->resize(commands.size());
         std::vector<Node*> sentTo(commands.size(), nullptr);
@@ -622,7 +684,7 @@ private:
                 ok = false;
                 continue;
             }
-            Reply reply = NextReply(node->cmd.get());
+            Reply reply = deliver ? AwaitReply(node) : NextReply(node->cmd.get());
             redis::Redirect redirect;
             if (!reply) {
                 failed.push_back(node);
@@ -739,7 +801,8 @@ private:
                 continue;
             }
             pollfd fd = {node->sub->fd, POLLIN, 0};
-            if (poll(&fd, 1, 0) <= 0) {
+            if (node->quiet || poll(&fd, 1, 0) <= 0) {
+                node->quiet = false;
                 return true;
             }
             if (redisBufferRead(node->sub.get()) != REDIS_OK) {
@@ -999,12 +1062,13 @@ private:
             return FlushIndexUpdates();
         }
         std::vector<Keyed> commands;
+        commands.reserve(writes.size());
         for (const Request& request : writes) {
             commands.push_back(
                 {RecordKeyOf(request.keys), SetCommand(request.keys, request.value)});
         }
         std::vector<Reply> replies;
-        bool ok = Pipeline(commands, &replies);
+        bool ok = Pipeline(commands, &replies, /*deliver=*/true);
         for (size_t i = 0; i < writes.size(); ++i) {
             Request& request = writes[i];
             const redisReply* reply = replies[i].get();
@@ -1046,6 +1110,7 @@ private:
             batch.swap(requests_);
         }
         std::vector<Request> writes;
+        writes.reserve(batch.size());
         std::deque<Request> retry;
         bool ok = true;
         while (ok && !batch.empty()) {
@@ -1279,6 +1344,10 @@ private:
     std::vector<std::string> moved_;    // channels the server dropped as their slot moved
     std::vector<std::string> refused_;  // subscriptions a node refused
     std::vector<Keyed> indexUpdates_;
+    CommandArgs args_;
+    // AwaitReply's poll set and whose sockets they are.
+    std::vector<pollfd> waiting_;
+    std::vector<Node*> waitingNodes_;
 };
 
 RedisDatabase::RedisDatabase(RedisSettings settings, MainQueue& queue)

@@ -278,6 +278,46 @@ TEST(RedisClusterTest, AMatchLosesAndRepeatsNothingWhileItsRoomMovesToAnotherPri
     EXPECT_EQ(match.joiner->liveEvents, 1);
 }
 
+// A client whose write waits for its answer (here a primary that holds back
+// writes) still hands on the changes other primaries send it meanwhile.
+TEST(RedisClusterTest, ChangesReachObserversWhileTheClientsOwnWriteAwaitsItsAnswer) {
+    RedisCluster cluster(2);
+    ASSERT_TRUE(cluster.ok());
+    MainQueue queue;
+    db::MemoryDatabase keys(std::make_shared<db::MemoryServer>(), queue);
+    std::string slow = "Gaming/" + keys.GenerateKey();
+    std::string fast = "Gaming/" + keys.GenerateKey();
+    auto owner = [&](const std::string& room) { return cluster.OwnerOf("vk:{" + room + "}"); };
+    while (owner(fast) == owner(slow)) {
+        fast = "Gaming/" + keys.GenerateKey();
+    }
+    db::RedisDatabase client(cluster.Settings(), queue);
+    db::RedisDatabase peer(cluster.Settings(), queue);
+    int made = 0;
+    for (const std::string& room : {slow, fast}) {
+        peer.SetValue(room, DbValue::Node({{"Live", DbValue::String("20261212093000")}}),
+                      [&](const MaybeError& error) { made += !error; });
+    }
+    ASSERT_TRUE(PumpUntil(queue, [&] { return made == 2; }));
+    std::vector<std::string> received;
+    bool observing = false;
+    client.ObserveChildAdded(fast + "/ToJoiner",
+                             [&](const DbSnapshot& message) { received.push_back(message.key); });
+    client.ObserveValue(fast + "/Live", [&](const DbSnapshot&) { observing = true; });
+    ASSERT_TRUE(PumpUntil(queue, [&] { return observing; }));
+
+    cluster.node(owner(slow)).Run({"CLIENT", "PAUSE", "1500", "WRITE"});
+    bool answered = false;
+    client.SetValue(slow + "/ToCreator/0", DbValue::String("held back"),
+                    [&](const MaybeError& error) { answered = !error; });
+    PumpFor(queue, 0.1);
+    peer.SetValue(fast + "/ToJoiner/0", DbValue::String("on time"), nullptr);
+    ASSERT_TRUE(PumpUntil(queue, [&] { return !received.empty() || answered; }));
+    EXPECT_EQ(received, std::vector<std::string>{"0"});
+    EXPECT_FALSE(answered) << "the change waited for the held-back write";
+    EXPECT_TRUE(PumpUntil(queue, [&] { return answered; }));
+}
+
 TEST(RedisSentinelTest, ClientsFollowThePrimaryThroughADemotionAndAFailoverAndLoseNoMessage) {
     RedisSentinelGroup group;
     ASSERT_TRUE(group.ok());
