@@ -196,7 +196,7 @@ TEST_P(DatabaseContract, ChildrenComeIntegerLikeKeysFirstNumericallyThenAsString
     EXPECT_EQ(added, expected);
 
     // Records of a tree come in the same order.
-    for (const std::string& key : {"b", "10", "9", "-3"}) {
+    for (const char* key : {"b", "10", "9", "-3"}) {
         Put(*a_, "u/" + std::string(key) + "/x", DbValue::Integer(1));
     }
     EXPECT_EQ(Keys(Read(*b_, "u").value), (std::vector<std::string>{"-3", "9", "10", "b"}));
@@ -552,6 +552,6 @@ TEST_P(DatabaseContract, ProfileCopiesAreNeverListed) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract,
                          ::testing::Values("memory", "redis", "cluster"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& backend) { return backend.param; });
 
 }  // namespace

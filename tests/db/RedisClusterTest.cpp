@@ -41,16 +41,16 @@ TEST(RedisSlots, RedirectionsAndAddressesFromServersAreChecked) {
     } cases[] = {{"MOVED 3999 127.0.0.1:6381", true, false, 3999, "127.0.0.1", 6381},
                  {"ASK 16383 10.0.0.2:7000", true, true, 16383, "10.0.0.2", 7000},
                  {"MOVED 1 [::1]:7000", true, false, 1, "::1", 7000},
-                 {"MOVED 16384 127.0.0.1:6381", false},
-                 {"MOVED -1 127.0.0.1:6381", false},
-                 {"MOVED 1 127.0.0.1:0", false},
-                 {"MOVED 1 127.0.0.1:65536", false},
-                 {"MOVED 1 :6381", false},
-                 {"MOVED 1 host name:6381", false},
-                 {"MOVED 1 127.0.0.1", false},
-                 {"MOVED 12", false},
-                 {"ERR something else", false},
-                 {"", false}};
+                 {"MOVED 16384 127.0.0.1:6381", false, false, 0, "", 0},
+                 {"MOVED -1 127.0.0.1:6381", false, false, 0, "", 0},
+                 {"MOVED 1 127.0.0.1:0", false, false, 0, "", 0},
+                 {"MOVED 1 127.0.0.1:65536", false, false, 0, "", 0},
+                 {"MOVED 1 :6381", false, false, 0, "", 0},
+                 {"MOVED 1 host name:6381", false, false, 0, "", 0},
+                 {"MOVED 1 127.0.0.1", false, false, 0, "", 0},
+                 {"MOVED 12", false, false, 0, "", 0},
+                 {"ERR something else", false, false, 0, "", 0},
+                 {"", false, false, 0, "", 0}};
     for (const Case& c : cases) {
         db::redis::Redirect redirect;
         ASSERT_EQ(db::redis::ParseRedirect(c.error, &redirect), c.ok) << c.error;
