@@ -42,7 +42,12 @@ void FindDefaultBundle() {
     if (slash) {
         *slash = 0;
     }
-    snprintf(g_bundleDir, sizeof g_bundleDir, "%s/bundle", exe);
+    if (snprintf(g_bundleDir, sizeof g_bundleDir, "%s/bundle", exe) >=
+        static_cast<int>(sizeof g_bundleDir)) {
+        // A cut path would name some other directory.
+        Log("The program's directory %s is too long for a bundle path", exe);
+        snprintf(g_bundleDir, sizeof g_bundleDir, "bundle");
+    }
 }
 
 }  // namespace

@@ -190,9 +190,9 @@ TEST_P(OverlayShots, RewardedVideoCountdown) {
         const Rgba backdrop = PixelAt(3, h / 2, h);
         int first = -1, last = -1;
         for (int x = 0; x < w; ++x) {
-            const Rgba p = PixelAt(x, h / 2, h);
-            if (std::abs(p.r - backdrop.r) + std::abs(p.g - backdrop.g) +
-                    std::abs(p.b - backdrop.b) >
+            const Rgba pixel = PixelAt(x, h / 2, h);
+            if (std::abs(pixel.r - backdrop.r) + std::abs(pixel.g - backdrop.g) +
+                    std::abs(pixel.b - backdrop.b) >
                 24) {
                 first = first < 0 ? x : first;
                 last = x;
@@ -236,9 +236,9 @@ TEST_P(OverlayShots, BannerAlongTheTopEdgeAtTheAdSizeOfTheIdiom) {
 INSTANTIATE_TEST_SUITE_P(Sizes, OverlayShots,
                          ::testing::Values(ScreenSize{1334, 750}, ScreenSize{1024, 768},
                                            ScreenSize{2436, 1125}),
-                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
+                         [](const ::testing::TestParamInfo<ScreenSize>& size) {
+                             return std::to_string(size.param.width) + "x" +
+                                    std::to_string(size.param.height);
                          });
 
 }  // namespace
