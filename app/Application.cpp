@@ -270,7 +270,7 @@ Application::~Application() {
 
 bool Application::Start() {
     const Settings& settings = m_settings;
-    const std::string dataDir = settings.dataDir.empty() ? DefaultDataDir() : settings.dataDir;
+    const std::string dataDir = DataDirOf(settings);
     std::string dirError;
     DefaultsOpening defaults;
     if (!MakeDataDirectory(dataDir, &dirError)) {

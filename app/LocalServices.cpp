@@ -18,7 +18,7 @@ PlatformServices MakeLocalServices(velkuranoViewController& controller, const Se
     MainQueue& queue = controller.runLoop->Queue();
     services.overlay = std::make_shared<Overlay>(queue);
     Overlay& overlay = *services.overlay;
-    const std::string dataDir = settings.dataDir.empty() ? DefaultDataDir() : settings.dataDir;
+    const std::string dataDir = DataDirOf(settings);
 
     AdKnobs knobs;
     knobs.fill = settings.adFill;

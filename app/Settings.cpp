@@ -199,6 +199,10 @@ std::string DefaultDataDir() {
     return XdgDir("XDG_DATA_HOME", ".local/share") + "/velkurano";
 }
 
+std::string DataDirOf(const Settings& settings) {
+    return settings.dataDir.empty() ? DefaultDataDir() : settings.dataDir;
+}
+
 bool ParseWindowSize(const std::string& text, int* width, int* height) {
     int w = 0;
     int h = 0;

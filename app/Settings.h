@@ -46,6 +46,8 @@ std::string DefaultConfigDir();
 std::string SettingsFilePath();
 // $XDG_DATA_HOME/velkurano (or ~/.local/share/velkurano).
 std::string DefaultDataDir();
+// The data directory a run uses: --data-dir, or the default.
+std::string DataDirOf(const Settings& settings);
 
 // "key = value" lines; '#' starts a comment. A line that cannot be used is
 // logged with its number and skipped; a missing file is no error. Only a

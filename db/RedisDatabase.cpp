@@ -1029,7 +1029,8 @@ private:
     // value is the record's when known (the index of offers wants its room).
     void UpdateIndex(const std::vector<std::string>& keys, int64_t existed, int64_t exists,
                      const DbValue& value = DbValue()) {
-        if (existed == exists) {
+        // Profiles are never listed: the server refuses them an index.
+        if (existed == exists || keys[0] == "Profiles") {
             return;
         }
         std::string index = redis::IndexKey(settings_.keyPrefix, keys[0]);

@@ -165,22 +165,18 @@ TEST(Program, AScriptedRunKeepsTheProfileAcrossStarts) {
     EXPECT_EQ(99, loaded.iCarDamage[3]);
 }
 
-namespace {
-int g_quitSignal = 0;
-}  // namespace
-
 // Every way a session is ended from outside quits as the player would,
 // saving the last change; a closed terminal (SIGHUP) too.
 TEST(Program, TerminatesCleanlyOnQuitSignals) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         TempDataDir data;
-        g_quitSignal = signal;
         const auto start = std::chrono::steady_clock::now();
-        const ProgramRun run = StartProgram(
-            {"--headless", "--frames", "100000000", "--data-dir", data.path}, {}, [](pid_t pid) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                kill(pid, g_quitSignal);
-            });
+        const ProgramRun run =
+            StartProgram({"--headless", "--frames", "100000000", "--data-dir", data.path}, {},
+                         [signal](pid_t pid) {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                             kill(pid, signal);
+                         });
         EXPECT_EQ(0, run.status) << strsignal(signal) << "\n" << run.log;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
@@ -203,11 +199,6 @@ std::map<std::string, std::string> DataFiles(const std::string& dir) {
     return files;
 }
 
-std::string g_sharedDataDir;
-ProgramRun g_secondRun;
-std::map<std::string, std::string> g_filesBefore;
-std::map<std::string, std::string> g_filesAfter;
-
 }  // namespace
 
 // A second copy on the same profile would save its own copy of the profile
@@ -220,24 +211,25 @@ TEST(Program, ASecondCopyOnOneDataDirectoryChangesNothing) {
         store.setInteger(640, "iCoin");
         store.setBool(true, "bHasCar3");
     }
-    g_sharedDataDir = data.path;
+    std::map<std::string, std::string> filesBefore;
+    std::map<std::string, std::string> filesAfter;
+    ProgramRun second;
     const ProgramRun first = StartProgram(
-        {"--headless", "--frames", "100000000", "--data-dir", data.path}, {}, [](pid_t pid) {
+        {"--headless", "--frames", "100000000", "--data-dir", data.path}, {}, [&](pid_t pid) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            g_filesBefore = DataFiles(g_sharedDataDir);
-            g_secondRun =
-                StartProgram({"--headless", "--frames", "5", "--data-dir", g_sharedDataDir,
-                              "--screenshot", g_sharedDataDir + "/second.png"});
-            g_filesAfter = DataFiles(g_sharedDataDir);
+            filesBefore = DataFiles(data.path);
+            second = StartProgram({"--headless", "--frames", "5", "--data-dir", data.path,
+                                   "--screenshot", data.path + "/second.png"});
+            filesAfter = DataFiles(data.path);
             kill(pid, SIGTERM);
         });
     EXPECT_EQ(0, first.status) << first.log;
-    EXPECT_NE(0, g_secondRun.status);
+    EXPECT_NE(0, second.status);
     EXPECT_NE(std::string::npos,
-              g_secondRun.log.find("is in use by another running game; quit that one first"))
-        << g_secondRun.log;
-    EXPECT_TRUE(g_filesBefore == g_filesAfter);
-    EXPECT_TRUE(g_filesBefore.count("lock"));
+              second.log.find("is in use by another running game; quit that one first"))
+        << second.log;
+    EXPECT_TRUE(filesBefore == filesAfter);
+    EXPECT_TRUE(filesBefore.count("lock"));
     const PlayerProfile loaded = LoadStore(data.Store());
     EXPECT_EQ(640, loaded.iCoin);
     EXPECT_TRUE(loaded.bHasCar[3]);

@@ -4,6 +4,8 @@
 #include <hiredis/hiredis.h>
 
 #include "ClusterTestSupport.h"
+#include "db/DatabasePath.h"
+#include "db/RedisRecordCodec.h"
 #include "db/RedisSlots.h"
 
 using db::DbSnapshot;
@@ -206,7 +208,7 @@ struct Match {
     explicit Match(const db::RedisSettings& settings) {
         db::MemoryDatabase keys(std::make_shared<db::MemoryServer>(), queue);
         room = "Gaming/" + keys.GenerateKey();
-        key = "vk:{" + room + "}";
+        key = db::redis::RecordKey("vk", "Gaming", db::LastKey(room));
         creator = std::make_unique<Side>(settings, queue, room, "ToCreator", "ToJoiner");
         joiner = std::make_unique<Side>(settings, queue, room, "ToJoiner", "ToCreator");
     }
@@ -287,7 +289,9 @@ TEST(RedisClusterTest, ChangesReachObserversWhileTheClientsOwnWriteAwaitsItsAnsw
     db::MemoryDatabase keys(std::make_shared<db::MemoryServer>(), queue);
     std::string slow = "Gaming/" + keys.GenerateKey();
     std::string fast = "Gaming/" + keys.GenerateKey();
-    auto owner = [&](const std::string& room) { return cluster.OwnerOf("vk:{" + room + "}"); };
+    auto owner = [&](const std::string& room) {
+        return cluster.OwnerOf(db::redis::RecordKey("vk", "Gaming", db::LastKey(room)));
+    };
     while (owner(fast) == owner(slow)) {
         fast = "Gaming/" + keys.GenerateKey();
     }

@@ -7,6 +7,7 @@
 #include "../support/LogCapture.h"
 #include "DbTestSupport.h"
 #include "db/CloudKeyValueStore.h"
+#include "db/DatabasePath.h"
 #include "db/RedisRecordCodec.h"
 #include "db/RedisScripts.h"
 #include "services/RedisReportStore.h"
@@ -91,10 +92,6 @@ TEST_F(RedisDatabaseTest, ObserverSurvivesAServerKilledAndRestartedWithoutDuplic
     for (size_t i = 1; i < states.size(); ++i) {
         EXPECT_NE(states[i], states[i - 1]);
     }
-}
-
-std::string LastKeyOf(const std::string& path) {
-    return path.substr(path.rfind('/') + 1);
 }
 
 DbValue Offer(int status, const std::string& room) {
@@ -248,7 +245,7 @@ TEST_F(RedisDatabaseTest, AWriteThatFailsChangesNothing) {
         observer.ObserveChildAdded(room + "/ToJoiner",
                                    [&](const DbSnapshot& message) { seen.push_back(message.key); });
         ASSERT_TRUE(PumpUntil(queue_, [&] { return seen.size() == 1; })) << version;
-        std::string key = db::redis::RecordKey("vk", "Gaming", LastKeyOf(room));
+        std::string key = db::redis::RecordKey("vk", "Gaming", db::LastKey(room));
         server.Run({"HSET", key, "#v", version});
 
         MaybeError added = Write(client, room + "/ToJoiner/1", DbValue::String("new"));
@@ -356,13 +353,13 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
     std::string offer = "Waiting/" + creator.GenerateKey();
     ASSERT_FALSE(
         Write(creator, room, DbValue::Node({{"Live", DbValue::String("20261212093000")}})));
-    ASSERT_FALSE(Write(creator, offer, Offer(0, LastKeyOf(room))));
+    ASSERT_FALSE(Write(creator, offer, Offer(0, db::LastKey(room))));
     std::vector<std::string> toCreator;
     creator.ObserveChildAdded(room + "/ToCreator", [&](const DbSnapshot& message) {
         toCreator.push_back(message.value.AsString());
         creator.RemoveValue(room + "/ToCreator/" + message.key);
     });
-    EXPECT_FALSE(Read(joiner, "Waiting").At(LastKeyOf(offer)).IsNull());
+    EXPECT_FALSE(Read(joiner, "Waiting").At(db::LastKey(offer)).IsNull());
     bool claimed = false;
     joiner.RunTransaction(
         offer + "/status",

@@ -170,9 +170,7 @@ TEST_F(GameFrameTest, OnMissionSelectTheRightArrowKeepsItsWholeSpotDuringASearch
     g.Frame();
     const int mission = game->map.g_iMissionType;
     // The left half of the right arrow, where the hourglass sits on the menus.
-    const SpriteButton& spot = B(game->g_spCancelSearchIdx);
-    g_SpriteButtons.TouchBegan(spot.fX, spot.fY);
-    g_SpriteButtons.TouchEnded(spot.fX, spot.fY);
+    Tap(game->g_spCancelSearchIdx);
     g.Frame();
     EXPECT_NE(game->map.g_iMissionType, mission) << "the arrow took the tap";
     EXPECT_TRUE(game->g_bAutoMatching) << "the search goes on";
