@@ -5,15 +5,33 @@
 #include <new>
 
 namespace {
-std::atomic<long> g_allocations{0};
+// One counter per thread slot, each on a cache line of its own: the database
+// benchmarks run dozens of client threads, and one shared counter would have
+// every allocation of theirs wait for that line.
+struct alignas(64) Slot {
+    std::atomic<long> count{0};
+};
+constexpr int kSlots = 64;
+Slot g_allocations[kSlots];
+std::atomic<int> g_nextSlot{0};
+
+Slot& ThisThreadsSlot() {
+    thread_local Slot& slot =
+        g_allocations[g_nextSlot.fetch_add(1, std::memory_order_relaxed) % kSlots];
+    return slot;
+}
 }  // namespace
 
 long AllocationCount() {
-    return g_allocations.load(std::memory_order_relaxed);
+    long total = 0;
+    for (const Slot& slot : g_allocations) {
+        total += slot.count.load(std::memory_order_relaxed);
+    }
+    return total;
 }
 
 void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    ThisThreadsSlot().count.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) {
         return p;
     }

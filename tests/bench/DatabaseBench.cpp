@@ -117,6 +117,10 @@ struct InboxLoad {
     std::vector<int> nextKey;
     int64_t delivered = 0;
 
+    // When set, each delivery sends its room's next message: the load keeps
+    // as many messages in flight as were started, without a barrier.
+    bool relay = false;
+
     InboxLoad(Backend backend, int roomCount, int clientCount, bool handled)
         : clients(backend, clientCount), nextKey(roomCount, 0) {
         rooms = clients.MakeRooms(roomCount);
@@ -126,7 +130,7 @@ struct InboxLoad {
             std::string inbox = rooms[r] + "/ToJoiner";
             joiner.ObserveValue(rooms[r] + "/Live", [&](const db::DbSnapshot&) { ++ready; });
             joiner.ObserveChildAdded(
-                inbox, [this, inbox, handled, &joiner = joiner](const db::DbSnapshot& m) {
+                inbox, [this, r, inbox, handled, &joiner = joiner](const db::DbSnapshot& m) {
                     size_t seq = std::strtoull(m.value.AsString().c_str() + 2, nullptr, 10);
                     if (seq < sent.size()) {
                         latencies.push_back(
@@ -136,6 +140,9 @@ struct InboxLoad {
                     ++delivered;
                     if (handled) {
                         joiner.RemoveValue(inbox + "/" + m.key);
+                    }
+                    if (relay) {
+                        Send(r);
                     }
                 });
         }
@@ -153,6 +160,7 @@ struct InboxLoad {
     }
 
     void Report(benchmark::State& state, const std::vector<double>& cpuBefore, Backend backend) {
+        relay = false;
         clients.Pump([&] { return delivered >= int64_t(sent.size()); });
         state.SetItemsProcessed(delivered);
         state.counters["p50_ms"] = Percentile(latencies, 0.50);
@@ -175,20 +183,24 @@ struct InboxLoad {
     }
 };
 
-// As fast as it goes: one message per room per round, the next round sent
-// while the last is delivered.
+// As fast as it goes: four messages in flight in every room, each delivery
+// sending its room's next one, so no room waits for the slowest and the
+// servers always have work queued. One iteration is one message per room
+// delivered.
 void RunInbox(benchmark::State& state, bool handled) {
     Backend backend = Backend(state.range(0));
     int roomCount = int(state.range(1));
     InboxLoad load(backend, roomCount, int(state.range(2)), handled);
     std::vector<double> cpuBefore = ServerCpuSeconds(backend);
-    int64_t round = 0;
-    for (auto _ : state) {
+    load.relay = true;
+    for (int inFlight = 0; inFlight < 4; ++inFlight) {
         for (int r = 0; r < roomCount; ++r) {
             load.Send(r);
         }
-        ++round;
-        int64_t target = (round - 1) * roomCount;
+    }
+    int64_t target = 0;
+    for (auto _ : state) {
+        target += roomCount;
         load.clients.Pump([&] { return load.delivered >= target; });
     }
     load.Report(state, cpuBefore, backend);
