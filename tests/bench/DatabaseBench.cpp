@@ -16,6 +16,8 @@
 #include "../db/DbTestSupport.h"
 #include "db/MemoryDatabase.h"
 #include "db/RedisDatabase.h"
+#include "db/RedisRecordCodec.h"
+#include "tests/bench/AllocationCount.h"
 #include "tests/bench/BenchServer.h"
 
 namespace {
@@ -121,12 +123,29 @@ struct InboxLoad {
     // as many messages in flight as were started, without a barrier.
     bool relay = false;
 
-    InboxLoad(Backend backend, int roomCount, int clientCount, bool handled)
+    // Each room's creator and joiner, as indexes into the clients.
+    std::vector<int> creators;
+    std::vector<int> joiners;
+
+    InboxLoad(Backend backend, int roomCount, int clientCount, bool handled, bool byShard = false)
         : clients(backend, clientCount), nextKey(roomCount, 0) {
         rooms = clients.MakeRooms(roomCount);
+        int shards = IsCluster(backend) && byShard ? backend - 1 : 1;
+        std::vector<int> seen(shards, 0);
+        for (int r = 0; r < roomCount; ++r) {
+            int shard = 0;
+            if (shards > 1) {
+                std::string id = rooms[r].substr(rooms[r].find('/') + 1);
+                shard = BenchRedisCluster(shards).OwnerOf(db::redis::RecordKey("vk", "Gaming", id));
+            }
+            int group = (clientCount - shard + shards - 1) / shards;
+            int k = seen[shard]++;
+            creators.push_back(shard + shards * (k % group));
+            joiners.push_back(shard + shards * ((k + 1) % group));
+        }
         int ready = 0;
         for (int r = 0; r < roomCount; ++r) {
-            db::Database& joiner = *clients.all[(r + 1) % clientCount];
+            db::Database& joiner = *clients.all[joiners[r]];
             std::string inbox = rooms[r] + "/ToJoiner";
             joiner.ObserveValue(rooms[r] + "/Live", [&](const db::DbSnapshot&) { ++ready; });
             joiner.ObserveChildAdded(
@@ -151,7 +170,7 @@ struct InboxLoad {
 
     // The creator of room r sends its next position message.
     void Send(int r) {
-        db::Database& creator = *clients.all[r % clients.all.size()];
+        db::Database& creator = *clients.all[creators[r]];
         std::string text = "U " + std::to_string(sent.size()) +
                            " 12.300000 480.000000 1021.500000 -33.250000 4.125000 0.750000";
         sent.push_back(Clock::now());
@@ -187,11 +206,13 @@ struct InboxLoad {
 // sending its room's next one, so no room waits for the slowest and the
 // servers always have work queued. One iteration is one message per room
 // delivered.
-void RunInbox(benchmark::State& state, bool handled) {
+void RunInbox(benchmark::State& state, bool handled, bool byShard = false) {
     Backend backend = Backend(state.range(0));
     int roomCount = int(state.range(1));
-    InboxLoad load(backend, roomCount, int(state.range(2)), handled);
+    InboxLoad load(backend, roomCount, int(state.range(2)), handled, byShard);
     std::vector<double> cpuBefore = ServerCpuSeconds(backend);
+    long allocBefore = AllocationCount();
+    int64_t deliveredBefore = load.delivered;
     load.relay = true;
     for (int inFlight = 0; inFlight < 4; ++inFlight) {
         for (int r = 0; r < roomCount; ++r) {
@@ -203,6 +224,10 @@ void RunInbox(benchmark::State& state, bool handled) {
         target += roomCount;
         load.clients.Pump([&] { return load.delivered >= target; });
     }
+    // The clients' own allocations (operator new; the protocol library's
+    // are not counted) per message, its deletion included.
+    state.counters["allocations_per_message"] =
+        double(AllocationCount() - allocBefore) / double(load.delivered - deliveredBefore);
     load.Report(state, cpuBefore, backend);
 }
 
@@ -256,14 +281,20 @@ BENCHMARK(BM_InboxMessageHandled)->Apply(InboxArgs);
 
 // One Redis against clusters of one and three primaries, in one run: what
 // spreading the rooms over more cores buys.
+// A player is in one room at a time, so a game client talks to the one
+// primary that holds its room; with by_shard, each benchmark client (standing
+// for the players of its rooms) has all its rooms on one primary, as a crowd
+// of such players would load the servers. Without it, every client has rooms
+// on every primary: each connection carries a third of a client's messages.
 void BM_InboxMessageScaling(benchmark::State& state) {
-    RunInbox(state, true);
+    RunInbox(state, true, state.range(3) != 0);
 }
 BENCHMARK(BM_InboxMessageScaling)
-    ->ArgNames({"backend", "rooms", "clients"})
-    ->Args({kRedis, 1024, 64})
-    ->Args({kCluster1, 1024, 64})
-    ->Args({kCluster3, 1024, 64})
+    ->ArgNames({"backend", "rooms", "clients", "by_shard"})
+    ->Args({kRedis, 1024, 64, 0})
+    ->Args({kCluster1, 1024, 64, 0})
+    ->Args({kCluster3, 1024, 64, 0})
+    ->Args({kCluster3, 1024, 64, 1})
     ->UseRealTime()
     ->MinTime(3.0);
 
