@@ -14,6 +14,7 @@
 
 #include "db/DatabaseObservers.h"
 #include "db/RedisRecordCodec.h"
+#include "db/RedisReplies.h"
 #include "db/RedisScripts.h"
 #include "engine/system/Log.h"
 
@@ -25,7 +26,7 @@ constexpr int kTransactionAttempts = 25;
 constexpr int kRedirects = 5;
 
 struct ReplyDeleter {
-    void operator()(redisReply* reply) const { freeReplyObject(reply); }
+    void operator()(redisReply* reply) const { redis::FreeCompactReply(reply); }
 };
 using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
 
@@ -274,6 +275,7 @@ private:
             lastError_ = context ? context->errstr : "out of memory";
             return nullptr;
         }
+        redis::UseCompactReplies(context.get());
         redisSetTimeout(context.get(), timeout);
         if (authenticate && !settings_.password.empty()) {
             Reply reply = Command(context.get(), {"AUTH", settings_.password});

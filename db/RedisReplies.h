@@ -1,0 +1,18 @@
+#pragma once
+
+struct redisContext;
+
+// The client's replies, built by the protocol reader with one allocation
+// per value: a string's bytes and an array's element slots sit right after
+// the value itself. The library's own builder takes two per value, zeroed
+// ones, which skip the allocator's per-thread cache; a client handles a few
+// dozen values per message.
+namespace db::redis {
+
+// Makes the context's reader build replies this way; call before reading.
+void UseCompactReplies(redisContext* context);
+
+// Frees a reply read from such a context (never one built otherwise).
+void FreeCompactReply(void* reply);
+
+}  // namespace db::redis
