@@ -1,5 +1,6 @@
 #include "db/DatabasePath.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace db {
@@ -28,6 +29,7 @@ bool SplitPath(std::string_view path, std::vector<std::string>* keys) {
     if (path.size() > kMaxPathBytes) {
         return false;
     }
+    keys->reserve(std::count(path.begin(), path.end(), '/') + 1);
     while (!path.empty()) {
         size_t slash = path.find('/');
         std::string_view key = path.substr(0, slash);

@@ -1014,17 +1014,24 @@ private:
         return !connected || Sync({key});
     }
 
-    std::vector<std::string> SetCommand(const std::vector<std::string>& keys,
-                                        const DbValue& value) {
+    // The write as one command, keyed by its record.
+    Keyed SetCommand(const std::vector<std::string>& keys, const DbValue& value) {
         std::string sub = JoinPath(keys, kRecordDepth);
-        std::vector<std::string> args = {"FCALL", "vk_set", "1", RecordKeyOf(keys), JoinPath(keys)};
         std::vector<redis::Leaf> leaves;
         redis::FlattenValue(value, sub, &leaves);
+        Keyed command{RecordKeyOf(keys), {}};
+        std::vector<std::string>& args = command.args;
+        args.reserve(5 + 2 * leaves.size());
+        for (const char* fixed : {"FCALL", "vk_set", "1"}) {
+            args.emplace_back(fixed);
+        }
+        args.push_back(command.key);
+        args.push_back(JoinPath(keys));
         for (redis::Leaf& leaf : leaves) {
             args.push_back(std::move(leaf.first));
             args.push_back(std::move(leaf.second));
         }
-        return args;
+        return command;
     }
 
     // Keeps the tree's index in step with a record that appeared or went;
@@ -1067,8 +1074,7 @@ private:
         std::vector<Keyed> commands;
         commands.reserve(writes.size());
         for (const Request& request : writes) {
-            commands.push_back(
-                {RecordKeyOf(request.keys), SetCommand(request.keys, request.value)});
+            commands.push_back(SetCommand(request.keys, request.value));
         }
         std::vector<Reply> replies;
         bool ok = Pipeline(commands, &replies, /*deliver=*/true);
@@ -1107,14 +1113,15 @@ private:
         if (slotsStale_ && !RefreshSlots()) {
             return false;
         }
-        std::deque<Request> batch;
+        // The queues are the worker's own and reused, so that a batch costs
+        // no allocation of its own.
+        std::deque<Request>& batch = batch_;
+        std::vector<Request>& writes = writes_;
+        std::deque<Request>& retry = retry_;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             batch.swap(requests_);
         }
-        std::vector<Request> writes;
-        writes.reserve(batch.size());
-        std::deque<Request> retry;
         bool ok = true;
         while (ok && !batch.empty()) {
             Request request = std::move(batch.front());
@@ -1160,6 +1167,9 @@ private:
                 requests_.push_front(std::move(*it));
             }
         }
+        batch.clear();
+        writes.clear();
+        retry.clear();
         return ok;
     }
 
@@ -1347,6 +1357,10 @@ private:
     std::vector<std::string> moved_;    // channels the server dropped as their slot moved
     std::vector<std::string> refused_;  // subscriptions a node refused
     std::vector<Keyed> indexUpdates_;
+    // HandleRequests' queues, kept empty between calls.
+    std::deque<Request> batch_;
+    std::vector<Request> writes_;
+    std::deque<Request> retry_;
     CommandArgs args_;
     // AwaitReply's poll set and whose sockets they are.
     std::vector<pollfd> waiting_;
