@@ -275,7 +275,7 @@ private:
             lastError_ = context ? context->errstr : "out of memory";
             return nullptr;
         }
-        redis::UseCompactReplies(context.get());
+        redis::UseCompactReplies(context->reader);
         redisSetTimeout(context.get(), timeout);
         if (authenticate && !settings_.password.empty()) {
             Reply reply = Command(context.get(), {"AUTH", settings_.password});

@@ -63,8 +63,8 @@ redisReplyObjectFunctions kCompact = {NewString, NewArray, NewInteger, NewNil, F
 
 }  // namespace
 
-void UseCompactReplies(redisContext* context) {
-    context->reader->fn = &kCompact;
+void UseCompactReplies(redisReader* reader) {
+    reader->fn = &kCompact;
 }
 
 void FreeCompactReply(void* reply) {

@@ -1,6 +1,6 @@
 #pragma once
 
-struct redisContext;
+struct redisReader;
 
 // The client's replies, built by the protocol reader with one allocation
 // per value: a string's bytes and an array's element slots sit right after
@@ -9,8 +9,8 @@ struct redisContext;
 // dozen values per message.
 namespace db::redis {
 
-// Makes the context's reader build replies this way; call before reading.
-void UseCompactReplies(redisContext* context);
+// Makes a reader build replies this way; call before it reads.
+void UseCompactReplies(redisReader* reader);
 
 // Frees a reply read from such a context (never one built otherwise).
 void FreeCompactReply(void* reply);
