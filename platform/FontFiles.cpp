@@ -43,17 +43,30 @@ std::string Pattern(const char* family, bool bold) {
 
 std::future<bool> g_loading;
 bool g_loadingStarted = false;
+bool g_loaded = false;  // the loading thread's answer, once taken
 
-// Loads fontconfig's configuration once, or waits for the thread loading it;
-// what it keeps is given back at exit.
+// The loading thread's answer, waited for if it is still loading.
+bool TakeLoaded() {
+    if (g_loading.valid()) {
+        g_loaded = g_loading.get();
+    }
+    return g_loaded;
+}
+
+// At exit the loading ends and what fontconfig keeps is given back, also
+// when the game quit before it asked for a font: left loaded, fontconfig
+// loses part of what it holds.
+void FinishFontconfig() {
+    if (TakeLoaded()) {
+        FcFini();
+    }
+}
+
+// Loads fontconfig's configuration once, or waits for the thread loading it.
 bool FontconfigReady() {
     static const bool ready = [] {
         StartLoadingFontconfig();
-        if (!g_loading.get()) {
-            return false;
-        }
-        atexit(FcFini);
-        return true;
+        return TakeLoaded();
     }();
     return ready;
 }
@@ -109,6 +122,7 @@ void StartLoadingFontconfig() {
     if (!g_loadingStarted) {
         g_loadingStarted = true;
         g_loading = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+        atexit(FinishFontconfig);
     }
 }
 

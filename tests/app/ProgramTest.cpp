@@ -112,6 +112,9 @@ TEST(Program, WithoutAContextItSaysSoAndFails) {
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, run.log.find("Failed to create ES context")) << run.log;
     EXPECT_EQ(std::string::npos, run.log.find("services:")) << run.log;
+    // What the start had begun (fontconfig loading on its thread) is put
+    // away too: the sanitizer pass reports anything left.
+    EXPECT_EQ(std::string::npos, run.log.find("LeakSanitizer")) << run.log;
 }
 
 // No display: SDL would fall back to a driver that shows nothing, and the
