@@ -1113,8 +1113,6 @@ private:
         if (slotsStale_ && !RefreshSlots()) {
             return false;
         }
-        // The queues are the worker's own and reused, so that a batch costs
-        // no allocation of its own.
         std::deque<Request>& batch = batch_;
         std::vector<Request>& writes = writes_;
         std::deque<Request>& retry = retry_;
@@ -1357,7 +1355,8 @@ private:
     std::vector<std::string> moved_;    // channels the server dropped as their slot moved
     std::vector<std::string> refused_;  // subscriptions a node refused
     std::vector<Keyed> indexUpdates_;
-    // HandleRequests' queues, kept empty between calls.
+    // HandleRequests' queues, reused so that a batch costs no allocation of
+    // its own; empty between calls.
     std::deque<Request> batch_;
     std::vector<Request> writes_;
     std::deque<Request> retry_;
