@@ -101,22 +101,22 @@ TEST(RedisRepliesTest, ReadTheSameAsTheLibrarysOwnInWholeOrByteByByte) {
 }
 
 TEST(RedisRepliesTest, AReplyCutShortOrBrokenIsFreedWithTheReader) {
-    // Cut short: the reader still holds the half-built array when it goes.
-    {
+    const struct {
+        const char* name;
+        std::string bytes;
+        int answer;
+    } cases[] = {
+        // The reader still holds the half-built array when it goes.
+        {"cut short", "*3\r\n$3\r\nabc\r\n*2\r\n:1\r\n", REDIS_OK},
+        // The reader refuses it and frees what it built.
+        {"broken inside an array", "*2\r\n$3\r\nabc\r\n!oops\r\n", REDIS_ERR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Reader reader = CompactReader();
-        const std::string half = "*3\r\n$3\r\nabc\r\n*2\r\n:1\r\n";
-        ASSERT_EQ(redisReaderFeed(reader.get(), half.data(), half.size()), REDIS_OK);
+        ASSERT_EQ(redisReaderFeed(reader.get(), c.bytes.data(), c.bytes.size()), REDIS_OK);
         void* reply = nullptr;
-        ASSERT_EQ(redisReaderGetReply(reader.get(), &reply), REDIS_OK);
-        EXPECT_EQ(reply, nullptr);
-    }
-    // Broken inside an array: the reader refuses it and frees what it built.
-    {
-        Reader reader = CompactReader();
-        const std::string broken = "*2\r\n$3\r\nabc\r\n!oops\r\n";
-        ASSERT_EQ(redisReaderFeed(reader.get(), broken.data(), broken.size()), REDIS_OK);
-        void* reply = nullptr;
-        EXPECT_EQ(redisReaderGetReply(reader.get(), &reply), REDIS_ERR);
+        EXPECT_EQ(redisReaderGetReply(reader.get(), &reply), c.answer);
         EXPECT_EQ(reply, nullptr);
     }
 }
