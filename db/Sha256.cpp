@@ -63,7 +63,7 @@ std::array<uint8_t, 32> Sha256(std::string_view data) {
     }
     // The tail, the 0x80 marker and the bit length, in one or two blocks.
     uint8_t tail[128] = {};
-    size_t rest = data.size() - full;
+    size_t rest = data.size() % 64;
     for (size_t i = 0; i < rest; ++i) {
         tail[i] = uint8_t(data[full + i]);
     }
