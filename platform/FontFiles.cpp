@@ -45,8 +45,9 @@ std::future<bool> g_loading;
 bool g_loadingStarted = false;
 bool g_loaded = false;  // the loading thread's answer, once taken
 
-// The loading thread's answer, waited for if it is still loading.
-bool TakeLoaded() {
+// Loads fontconfig's configuration once, or waits for the thread loading it.
+bool FontconfigReady() {
+    StartLoadingFontconfig();
     if (g_loading.valid()) {
         g_loaded = g_loading.get();
     }
@@ -57,18 +58,9 @@ bool TakeLoaded() {
 // when the game quit before it asked for a font: left loaded, fontconfig
 // loses part of what it holds.
 void FinishFontconfig() {
-    if (TakeLoaded()) {
+    if (FontconfigReady()) {
         FcFini();
     }
-}
-
-// Loads fontconfig's configuration once, or waits for the thread loading it.
-bool FontconfigReady() {
-    static const bool ready = [] {
-        StartLoadingFontconfig();
-        return TakeLoaded();
-    }();
-    return ready;
 }
 
 // The file fontconfig's best match for the pattern names, as fc-match finds

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../db/DbTestSupport.h"
+#include "db/DatabasePath.h"
 #include "db/MemoryDatabase.h"
 #include "db/RedisDatabase.h"
 #include "db/RedisRecordCodec.h"
@@ -135,8 +136,9 @@ struct InboxLoad {
         for (int r = 0; r < roomCount; ++r) {
             int shard = 0;
             if (shards > 1) {
-                std::string id = rooms[r].substr(rooms[r].find('/') + 1);
-                shard = BenchRedisCluster(shards).OwnerOf(db::redis::RecordKey("vk", "Gaming", id));
+                RedisCluster& cluster = BenchRedisCluster(shards);
+                shard = cluster.OwnerOf(db::redis::RecordKey(cluster.Settings(false).keyPrefix,
+                                                             "Gaming", db::LastKey(rooms[r])));
             }
             int group = (clientCount - shard + shards - 1) / shards;
             int k = seen[shard]++;
