@@ -347,7 +347,10 @@ TEST_P(OnlineMatchTest, SilenceAtARatingOfThreeThousandIsSometimesALoss) {
         velkuranoViewController& c = g.controller();
         g.peer->Send(Move(0.5f, 0.0f, 0.0f));
         ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 1.0));
-        sys::AdvanceVirtualClock((c.lastPingReceivedTime + 12001) / 1000.0 - sys::MonotonicTime());
+        // Half a millisecond past the limit: aimed at its edge, the clock's
+        // sum can round down to 12000 ms, which is not yet silence.
+        sys::AdvanceVirtualClock((c.lastPingReceivedTime + 12001) / 1000.0 - sys::MonotonicTime() +
+                                 0.0005);
         // The roll is the first draw once the silence is seen.
         sys::SeedRandom(SeedWhoseFirstRollIs(unlucky));
         c.checkAd();
