@@ -57,17 +57,29 @@ local function integer(v)
   return nil
 end
 
-local function fmt(n) return string.format('%.0f', n) end
+-- Versions are integers below 2^53, which an integer format prints exactly
+-- and at a third of the cost of a float format.
+local function fmt(n) return string.format('%d', n) end
+
+-- The decimal texts of short lengths: a number joined into a string is
+-- printed as a float, which costs the hot path more than a lookup. Kept
+-- small, since every collection of the function state walks it.
+local DECIMAL = {}
+for n = 1, 255 do DECIMAL[n] = n .. '' end
 
 local function now_ms()
   local now = redis.call('TIME')
   return tonumber(now[1]) * 1000 + math.floor(tonumber(now[2]) / 1000)
 end
 
--- Versions the fast paths count up by one; anything else (a raw write may
--- have put anything there) goes the general way, which writes a new one.
+-- A version the fast paths count up by one, as a number; nil for anything
+-- else (a raw write may have put anything there), which goes the general
+-- way and gets a new one.
 local function plain_version(v)
-  return v ~= nil and #v <= 16 and v:match('^[1-9]%d*$') ~= nil and tonumber(v) < 2 ^ 53
+  if type(v) ~= 'string' or #v > 16 or not v:match('^[1-9]%d*$') then return nil end
+  local n = tonumber(v)
+  if n < 2 ^ 53 then return n end
+  return nil
 end
 
 local function load(key)
@@ -75,7 +87,7 @@ local function load(key)
   local t, version = {}, 0
   for i = 1, #all, 2 do
     if all[i] == '#v' then
-      version = plain_version(all[i + 1]) and tonumber(all[i + 1]) or 0
+      version = plain_version(all[i + 1]) or 0
     else
       t[all[i]] = all[i + 1]
     end
@@ -285,10 +297,13 @@ local function inbox_message(keys, args)
   if value then
     if field ~= box or value:byte(1) ~= 115 or #value - 1 > MAX_MESSAGE then return nil end
     local current = redis.call('HMGET', key, '#v', box, 'Live')
-    if not current[3] or current[2] == value or not plain_version(current[1]) then return nil end
-    v = fmt(tonumber(current[1]) + 1)
+    if not current[3] or current[2] == value then return nil end
+    local count = plain_version(current[1])
+    if not count then return nil end
+    v = fmt(count + 1)
     redis.call('HSET', key, box, value, '#v', v)
-    redis.call('SPUBLISH', key, v .. ' ' .. #box .. ':' .. box .. #box .. ':' .. box .. #value .. ':' .. value)
+    local length = DECIMAL[#box]
+    redis.call('SPUBLISH', key, v .. ' ' .. length .. ':' .. box .. length .. ':' .. box .. (DECIMAL[#value] or #value) .. ':' .. value)
   else
     if redis.call('HDEL', key, box) == 0 then return nil end
     local counted = redis.pcall('HINCRBY', key, '#v', 1)
@@ -299,7 +314,7 @@ local function inbox_message(keys, args)
     else
       v = fmt(counted)
     end
-    redis.call('SPUBLISH', key, v .. ' ' .. #box .. ':' .. box)
+    redis.call('SPUBLISH', key, v .. ' ' .. DECIMAL[#box] .. ':' .. box)
   end
   return {v, 1, 1}
 end

@@ -227,6 +227,38 @@ TEST_F(RedisDatabaseTest, APasswordProtectedServerNeedsThePasswordWhichIsNeverLo
     }
 }
 
+// A published change spells out the length of each part it carries:
+// messages of every size, under numbers of every width, reach an observer
+// whole, and so do their deletions.
+TEST_F(RedisDatabaseTest, InboxMessagesOfEverySizeAndNumberReachTheObserverWhole) {
+    RedisServer server;
+    db::RedisDatabase client(server.Settings(), queue_);
+    db::RedisDatabase observer(server.Settings(), queue_);
+    std::string room = "Gaming/" + client.GenerateKey();
+    ASSERT_FALSE(Write(client, room, DbValue::Node({{"Live", DbValue::String("20261212093000")}})));
+    DbValue inbox;
+    int changes = 0;
+    observer.ObserveValue(room + "/ToJoiner", [&](const DbSnapshot& s) {
+        inbox = s.value;
+        ++changes;
+    });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return changes == 1; }));
+    const struct {
+        std::string number;
+        size_t length;
+    } messages[] = {{"0", 1},     {"7", 253},     {"42", 254},
+                    {"999", 255}, {"65536", 256}, {"2147483647", 2048}};
+    for (const auto& m : messages) {
+        std::string text(m.length, char('a' + m.length % 26));
+        std::string path = room + "/ToJoiner/" + m.number;
+        ASSERT_FALSE(Write(client, path, DbValue::String(text)));
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return inbox.At(m.number).IsString(); })) << path;
+        EXPECT_EQ(inbox.At(m.number).AsString(), text);
+        ASSERT_FALSE(Write(client, path, DbValue()));
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return inbox.At(m.number).IsNull(); })) << path;
+    }
+}
+
 // A raw write (any player holds the credentials) may leave anything in a
 // record's version; a write then either fails and changes nothing, or is
 // stored and reaches the observers.
