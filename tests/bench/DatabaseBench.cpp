@@ -282,11 +282,12 @@ BENCHMARK(BM_InboxMessage)->Apply(InboxArgs);
 BENCHMARK(BM_InboxMessageHandled)->Apply(InboxArgs);
 
 // One Redis against clusters of one and three primaries, in one run: what
-// spreading the rooms over more cores buys. A player is in one room at a time, so a game client
-// talks to the one primary that holds its room; with by_shard, each benchmark client (standing for
-// the players of its rooms) has all its rooms on one primary, as a crowd of such players would load
-// the servers. Without it, every client has rooms on every primary: each connection carries a third
-// of a client's messages.
+// spreading the rooms over more cores buys. A player is in one room at a
+// time, so a game client talks to the one primary that holds its room; with
+// by_shard, each benchmark client (standing for the players of its rooms)
+// has all its rooms on one primary, as a crowd of such players would load
+// the servers. Without it, every client has rooms on every primary: each
+// connection carries a third of a client's messages.
 void BM_InboxMessageScaling(benchmark::State& state) {
     RunInbox(state, true, state.range(3) != 0);
 }
