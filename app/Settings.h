@@ -19,6 +19,7 @@ struct Settings {
     std::string serverAddress;
     // Never logged or shown.
     std::string serverPassword;
+    // Empty: "Player" and the end of the player id.
     std::string alias;
     // The game network's stable id for this player; empty: generated once
     // and kept in the data directory.

@@ -268,7 +268,7 @@ TEST(Settings, XdgDirectoriesAndHelp) {
          {"--size WxH", "--headless", "--data-dir", "--seed N", "Ctrl+Q", "accelerate",
           "settings.conf", "LC_ALL, LC_MESSAGES or LANG", "side is the width",
           "each side 320 to 8192", "seed of the random rounds, 0 to 100000000",
-          "on the pause screen, leave the round", "Tab move between its buttons",
+          "on the pause screen, leave it", "Tab move between its buttons",
           "Return presses", "mouse wheel", "Backspace", "redis://[::1]:6379",
           "(default \"Player\" and"}) {
         EXPECT_NE(std::string::npos, help.find(part)) << part;
