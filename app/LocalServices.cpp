@@ -30,8 +30,8 @@ PlatformServices MakeLocalServices(velkuranoViewController& controller, const Se
     services.ads = std::make_unique<HouseAds>(controller, overlay, *controller.runLoop, knobs);
 
     GameNetworkIdentity identity;
-    identity.alias = settings.alias.empty() ? LoginName() : settings.alias;
     identity.playerId = settings.playerId.empty() ? StablePlayerId(dataDir) : settings.playerId;
+    identity.alias = settings.alias.empty() ? DefaultAlias(identity.playerId) : settings.alias;
     identity.asks = settings.signInAsks;
     const std::string password = ServerPassword(settings.serverPassword);
     const std::optional<ServerAddress> server = ParseServerAddress(settings.serverAddress);

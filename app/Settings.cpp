@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 
+#include "db/OnlineServices.h"
 #include "engine/system/Log.h"
 #include "platform/KeyBindings.h"
 #include "services/GameNetworkReports.h"
@@ -19,6 +21,8 @@ namespace {
 
 constexpr int kMinWindowSide = 320;
 constexpr int kMaxWindowSide = 8192;
+// --frames and --seed.
+constexpr long kMaxCount = 100000000;
 // Far above any real settings file.
 constexpr int kMaxSettingsBytes = 64 * 1024;
 
@@ -59,7 +63,7 @@ bool ParseSeconds(const std::string& text, double* value) {
 bool ParseCount(const std::string& text, int* value) {
     char* end = nullptr;
     const long n = strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || n < 0 || n > 100000000) {
+    if (text.empty() || *end != '\0' || n < 0 || n > kMaxCount) {
         return false;
     }
     *value = static_cast<int>(n);
@@ -70,7 +74,8 @@ bool ParseCount(const std::string& text, int* value) {
 bool Apply(const std::string& key, const std::string& value, Settings* s, std::string* error) {
     if (key == "size") {
         if (!ParseWindowSize(value, &s->width, &s->height)) {
-            *error = "size wants WIDTHxHEIGHT, each 320..8192, not \"" + value + "\"";
+            *error = "size wants WIDTHxHEIGHT, each side " + std::to_string(kMinWindowSide) +
+                     " to " + std::to_string(kMaxWindowSide) + ", not \"" + value + "\"";
             return false;
         }
     } else if (key == "server") {
@@ -203,12 +208,25 @@ std::string DataDirOf(const Settings& settings) {
     return settings.dataDir.empty() ? DefaultDataDir() : settings.dataDir;
 }
 
+namespace {
+
+// Digits only, within the side limits: a number too large for an int is
+// refused, never wrapped into the range.
+bool ParseWindowSide(std::string_view text, int* side) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, *side);
+    return !text.empty() && text.front() != '-' && error == std::errc() && stop == end &&
+           *side >= kMinWindowSide && *side <= kMaxWindowSide;
+}
+
+}  // namespace
+
 bool ParseWindowSize(const std::string& text, int* width, int* height) {
+    const size_t x = text.find('x');
     int w = 0;
     int h = 0;
-    char extra = 0;
-    if (sscanf(text.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < kMinWindowSide ||
-        h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide) {
+    if (x == std::string::npos || !ParseWindowSide(std::string_view(text).substr(0, x), &w) ||
+        !ParseWindowSide(std::string_view(text).substr(x + 1), &h)) {
         return false;
     }
     // The game is played in landscape: a portrait size is the same screen
@@ -273,21 +291,41 @@ bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::strin
             if (!value(&v))
                 return false;
             if (!ParseCount(v, &s->frames)) {
-                *error = "--frames wants a count, not \"" + v + "\"";
+                *error = "--frames wants a count from 0 to " + std::to_string(kMaxCount) +
+                         ", not \"" + v + "\"";
                 return false;
             }
         } else if (arg == "--seed") {
             if (!value(&v))
                 return false;
             if (!ParseCount(v, &s->seed)) {
-                *error = "--seed wants a whole number, not \"" + v + "\"";
+                *error = "--seed wants a whole number from 0 to " + std::to_string(kMaxCount) +
+                         ", not \"" + v + "\"";
                 return false;
             }
-        } else if (arg == "--size" || arg == "--data-dir" || arg == "--server" ||
-                   arg == "--alias" || arg == "--locale" || arg == "--sign-in" ||
-                   arg == "--ad-fill" || arg == "--ad-fail") {
-            if (!value(&v) || !Apply(arg.substr(2), v, s, error))
+        } else if (arg == "--server") {
+            if (!value(&v))
                 return false;
+            // Empty plays offline. Not echoed: a mistyped address may carry
+            // the password. (A bad address in the file is logged and the game
+            // plays offline.)
+            if (!v.empty() && !ParseServerAddress(v)) {
+                *error =
+                    "--server wants redis://HOST:PORT, redis-cluster://HOST:PORT[,HOST:PORT...] "
+                    "or redis-sentinel://HOST:PORT[,HOST:PORT...]/NAME (an IPv6 host in "
+                    "brackets: [::1])";
+                return false;
+            }
+            s->serverAddress = v;
+        } else if (arg == "--size" || arg == "--data-dir" || arg == "--alias" ||
+                   arg == "--locale" || arg == "--sign-in" || arg == "--ad-fill" ||
+                   arg == "--ad-fail") {
+            if (!value(&v))
+                return false;
+            if (!Apply(arg.substr(2), v, s, error)) {
+                *error = "--" + *error;
+                return false;
+            }
         } else {
             *error = "unknown option " + arg;
             return false;
@@ -300,20 +338,25 @@ std::string UsageText(const char* program) {
     std::string text =
         std::string("Usage: ") + program + " [options]\n\n" +
         "Options:\n"
-        "  --size WxH         window size in pixels (default 1334x750; e.g. 960x640,\n"
-        "                     1024x768, 2436x1125); the longer side is the width\n"
+        "  --size WxH         window size in pixels, each side 320 to 8192 (default\n"
+        "                     1334x750; e.g. 960x640, 1024x768, 2436x1125); the longer\n"
+        "                     side is the width\n"
         "  --headless         no window and no sound device: draw off screen\n"
         "  --script FILE      play the input script FILE (see the README)\n"
         "  --screenshot FILE  write the last frame as a PNG\n"
-        "  --frames N         quit after N frames\n"
-        "  --seed N           seed of the random rounds (a headless run takes a fixed\n"
-        "                     one, so that a script always plays the same rounds)\n"
+        "  --frames N         quit after N frames (0 to 100000000)\n"
+        "  --seed N           seed of the random rounds, 0 to 100000000 (a headless run\n"
+        "                     takes a fixed one, so that a script always plays the same\n"
+        "                     rounds)\n"
         "  --data-dir DIR     where the player profile is kept\n"
         "                     (default $XDG_DATA_HOME/velkurano)\n"
         "  --server ADDRESS   online server: redis://host:port, a cluster as\n"
         "                     redis-cluster://host:port[,host:port...], or the primary\n"
-        "                     sentinels watch, redis-sentinel://host:port[,...]/name\n"
-        "  --alias NAME       the name shown to online opponents\n"
+        "                     sentinels watch, redis-sentinel://host:port[,...]/name;\n"
+        "                     an IPv6 host in brackets, redis://[::1]:6379\n"
+        "  --alias NAME       the name shown to online opponents (default \"Player\" and\n"
+        "                     the last four characters of the player id, never the\n"
+        "                     login name)\n"
         "  --locale NAME      language and country, e.g. en_GB (default from\n"
         "                     LC_ALL, LC_MESSAGES or LANG)\n"
         "  --sign-in MODE     auto (default) or ask: show the sign-in panel\n"
@@ -328,4 +371,10 @@ std::string UsageText(const char* program) {
         "  server-password the password comes from VELKURANO_REDIS_PASSWORD.\n\n" +
         "Keys:\n" + KeyTableText();
     return text;
+}
+
+std::string UsageErrorText(const char* program, const std::string& error) {
+    const char* slash = strrchr(program, '/');
+    return std::string(slash != nullptr ? slash + 1 : program) + ": " + error + "\nTry '" +
+           program + " --help' for the options and keys.\n";
 }

@@ -19,6 +19,7 @@ struct Settings {
     std::string serverAddress;
     // Never logged or shown.
     std::string serverPassword;
+    // Empty: "Player" and the end of the player id.
     std::string alias;
     // The game network's stable id for this player; empty: generated once
     // and kept in the data directory.
@@ -59,8 +60,10 @@ int LoadSettingsFile(const std::string& path, Settings* settings);
 bool ParseCommandLine(int argc, const char* const* argv, Settings* settings, std::string* error);
 
 // "1334x750" into its two numbers, the longer one as the width ("750x1334"
-// gives the same); sides outside 320..8192 are refused.
+// gives the same); sides outside 320..8192, signs and spaces are refused.
 bool ParseWindowSize(const std::string& text, int* width, int* height);
 
 // --help: options, files and the key table.
 std::string UsageText(const char* program);
+// A bad command line: the one error and where the options are listed.
+std::string UsageErrorText(const char* program, const std::string& error);

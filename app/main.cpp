@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     std::string error;
     LoadSettingsFile(SettingsFilePath(), &settings);
     if (!ParseCommandLine(argc, argv, &settings, &error)) {
-        fprintf(stderr, "%s\n%s", error.c_str(), UsageText(argv[0]).c_str());
+        fputs(UsageErrorText(argv[0], error).c_str(), stderr);
         return 2;
     }
     if (settings.help) {

@@ -9,25 +9,55 @@
 
 namespace {
 
-// "host[:port]"; false for anything else.
+// "host[:port]", an IPv6 host in brackets ("[::1]:6379"); false for anything
+// else, an IPv6 host without brackets among it (its last group would be
+// taken for the port).
 bool ParseHost(std::string_view text, int defaultPort, db::redis::NodeAddress* address) {
     address->port = defaultPort;
-    size_t colon = text.rfind(':');
     std::string_view host = text;
-    if (colon != std::string_view::npos && text.find(']') == std::string_view::npos) {
+    std::string_view port;
+    bool hasPort = false;
+    if (!text.empty() && text.front() == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string_view::npos) {
+            return false;
+        }
+        host = text.substr(1, close - 1);
+        const std::string_view rest = text.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':') {
+                return false;
+            }
+            port = rest.substr(1);
+            hasPort = true;
+        }
+        if (host.find(':') == std::string_view::npos) {
+            return false;
+        }
+    } else if (const size_t colon = text.find(':'); colon != std::string_view::npos) {
         host = text.substr(0, colon);
-        std::string_view port = text.substr(colon + 1);
+        port = text.substr(colon + 1);
+        hasPort = true;
+    }
+    if (hasPort) {
         auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), address->port);
         if (error != std::errc() || end != port.data() + port.size() || address->port < 1 ||
             address->port > 65535) {
             return false;
         }
     }
-    if (host.empty() || host.find_first_of("@/?#, ") != std::string_view::npos) {
+    if (host.empty() || host.find_first_of("@/?#, []") != std::string_view::npos) {
         return false;
     }
     address->host = std::string(host);
     return true;
+}
+
+// A node as an address is written: an IPv6 host in brackets.
+std::string Written(const db::redis::NodeAddress& node) {
+    return node.host.find(':') != std::string::npos
+               ? "[" + node.host + "]:" + std::to_string(node.port)
+               : node.Name();
 }
 
 bool ValidPrimaryName(std::string_view name) {
@@ -135,9 +165,9 @@ OnlineServices StartOnlineServices(const OnlineSettings& settings, MainQueue& qu
     }
     db::RedisSettings redis = RedisSettingsFor(*address, ServerPassword(settings.password));
     // The address as parsed: a password typed into it never gets this far.
-    std::string where = address->nodes.front().Name();
+    std::string where = Written(address->nodes.front());
     for (size_t i = 1; i < address->nodes.size(); ++i) {
-        where += "," + address->nodes[i].Name();
+        where += "," + Written(address->nodes[i]);
     }
     const char* scheme = address->topology == db::RedisSettings::Topology::Cluster ? "redis-cluster"
                          : address->topology == db::RedisSettings::Topology::Sentinel

@@ -39,7 +39,8 @@ std::string ServerPassword(const std::string& configured);
 
 // "redis://host[:port]", "redis-cluster://host[:port][,...]" or
 // "redis-sentinel://host[:port][,...]/name" (ports default to 6379, for
-// sentinels 26379); nullopt for anything else.
+// sentinels 26379; an IPv6 host in brackets, "[::1]:6379"); nullopt for
+// anything else.
 std::optional<ServerAddress> ParseServerAddress(std::string_view text);
 // The database client's settings for that address.
 db::RedisSettings RedisSettingsFor(const ServerAddress& address, std::string password);

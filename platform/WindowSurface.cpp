@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -31,6 +32,30 @@ bool Requested(const char* driver) {
     return names.find(std::string(",") + driver + ",") != std::string::npos;
 }
 
+// Why there is no window to be had: no display named at all, or the one named
+// could not be opened. `detail` is SDL's reason, when it gave one.
+void LogNoDisplay(const std::string& detail) {
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = getenv(variable);
+        if (value != nullptr && value[0] != '\0') {
+            named += (named.empty() ? "" : " or ") + std::string(variable) + "=" + value;
+        }
+    }
+    const std::string reason = detail.empty() ? std::string() : " (" + detail + ")";
+    if (named.empty()) {
+        sys::Log(
+            "No display for a window: neither DISPLAY nor WAYLAND_DISPLAY is set%s; "
+            "--headless plays without one",
+            reason.c_str());
+    } else {
+        sys::Log(
+            "No display for a window: the display %s could not be opened%s; is its server "
+            "running? --headless plays without one",
+            named.c_str(), reason.c_str());
+    }
+}
+
 }  // namespace
 
 WindowSurface::~WindowSurface() {
@@ -44,7 +69,12 @@ bool WindowSurface::Create(const char* title, int width, int height) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        sys::Log("No display for a window: %s", SDL_GetError());
+        // A driver asked for by name failed on its own terms.
+        if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) {
+            sys::Log("No display for a window: %s", SDL_GetError());
+        } else {
+            LogNoDisplay(SDL_GetError());
+        }
         return false;
     }
     m_bVideoStarted = true;
@@ -52,10 +82,9 @@ bool WindowSurface::Create(const char* title, int width, int height) {
     // only a caller that asks for such a driver by name gets one.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || (ShowsNothing(driver) && !Requested(driver))) {
-        sys::Log(
-            "No display for a window: SDL found only its %s video driver (set DISPLAY, or "
-            "run with --headless)",
-            driver != nullptr ? driver : "no");
+        LogNoDisplay(driver != nullptr
+                         ? std::string("SDL found only its ") + driver + " video driver"
+                         : std::string());
         Destroy();
         return false;
     }

@@ -95,6 +95,10 @@ void FileReportStore::ReportAchievement(const std::string& playerId, const std::
     Write();
 }
 
+void FileReportStore::CheckAccess(std::function<void(ReportAccess)> done) {
+    m_queue.Post([done = std::move(done)] { done(ReportAccess::Local); });
+}
+
 void FileReportStore::Load(const std::string& playerId, std::function<void(PlayerReports)> done) {
     auto found = m_players.find(playerId);
     PlayerReports reports = found != m_players.end() ? found->second : PlayerReports{};

@@ -13,6 +13,7 @@ class FileReportStore final : public ReportStore {
 public:
     FileReportStore(std::string path, MainQueue& queue);
 
+    void CheckAccess(std::function<void(ReportAccess)> done) override;
     void ReportScore(const std::string& playerId, const std::string& leaderboard,
                      int64_t value) override;
     void ReportAchievement(const std::string& playerId, const std::string& achievement,

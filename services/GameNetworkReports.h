@@ -19,11 +19,22 @@ struct PlayerReports {
 // bytes. Anything else is refused where it enters.
 bool UsableReportId(const std::string& id);
 
+// Whether a store can take the player's reports, as sign-in finds it.
+enum class ReportAccess {
+    Local,            // kept on this machine
+    Server,           // the server answered and took the password
+    PasswordRefused,  // the server refused the password given
+    PasswordMissing,  // the server wants a password and none is set
+    Unreachable,      // no answer from the server
+};
+
 // Where reports are kept. Reads answer through the callback later, on the
 // main thread.
 class ReportStore {
 public:
     virtual ~ReportStore() = default;
+    // Answers through the callback later, on the main thread.
+    virtual void CheckAccess(std::function<void(ReportAccess)> done) = 0;
     virtual void ReportScore(const std::string& playerId, const std::string& leaderboard,
                              int64_t value) = 0;
     virtual void ReportAchievement(const std::string& playerId, const std::string& achievement,

@@ -29,21 +29,13 @@ GameNetworkLocal::~GameNetworkLocal() {
     }
 }
 
-void GameNetworkLocal::Later(std::function<void()> fn) {
-    m_queue.Post([alive = std::weak_ptr<bool>(m_alive), fn = std::move(fn)] {
-        if (std::shared_ptr<bool> live = alive.lock(); live && *live) {
-            fn();
-        }
-    });
-}
-
 void GameNetworkLocal::startUserInitiatedSignIn() {
     if (m_bSignedIn || m_bSigningIn) {
         return;
     }
     m_bSigningIn = true;
     if (!m_identity.asks) {
-        Later([this] { CompleteSignIn(true); });
+        SignIn();
         return;
     }
     OverlayPanel panel;
@@ -54,8 +46,14 @@ void GameNetworkLocal::startUserInitiatedSignIn() {
     std::weak_ptr<bool> alive = m_alive;
     auto answer = [this, alive](bool granted) {
         return [this, alive, granted](const std::string&) {
-            if (std::shared_ptr<bool> live = alive.lock(); live && *live) {
-                CompleteSignIn(granted);
+            if (std::shared_ptr<bool> live = alive.lock(); !live || !*live) {
+                return;
+            }
+            if (granted) {
+                SignIn();
+            } else {
+                m_bSigningIn = false;
+                sys::Log("game network: not signed in");
             }
         };
     };
@@ -65,14 +63,39 @@ void GameNetworkLocal::startUserInitiatedSignIn() {
     m_overlay.Present(std::move(panel));
 }
 
-void GameNetworkLocal::CompleteSignIn(bool granted) {
+void GameNetworkLocal::SignIn() {
+    // Signed in only where the reports can be kept: a server that refuses the
+    // password or does not answer leaves the player signed out, and the next
+    // request that needs the network tries again.
+    m_store->CheckAccess([this, alive = std::weak_ptr<bool>(m_alive)](ReportAccess access) {
+        if (std::shared_ptr<bool> live = alive.lock(); live && *live) {
+            CompleteSignIn(access);
+        }
+    });
+}
+
+void GameNetworkLocal::CompleteSignIn(ReportAccess access) {
     m_bSigningIn = false;
-    if (!granted) {
-        sys::Log("game network: not signed in");
-        return;
+    switch (access) {
+        case ReportAccess::Local:
+            sys::Log("game network: signed in; scores and achievements are kept on this machine");
+            break;
+        case ReportAccess::Server:
+            sys::Log("game network: signed in; scores and achievements are kept on the server");
+            break;
+        case ReportAccess::PasswordRefused:
+            sys::Log("game network: not signed in: the server refused the password");
+            return;
+        case ReportAccess::PasswordMissing:
+            sys::Log(
+                "game network: not signed in: the server wants a password and none is set "
+                "(server-password or VELKURANO_REDIS_PASSWORD)");
+            return;
+        case ReportAccess::Unreachable:
+            sys::Log("game network: not signed in: the server cannot be reached");
+            return;
     }
     m_bSignedIn = true;
-    sys::Log("game network: signed in");
     ReportGrantedAchievements();
     if (m_observer) {
         m_observer();

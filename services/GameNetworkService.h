@@ -21,7 +21,9 @@ struct GameNetworkIdentity {
 // The game network on this machine: the player signs in as the alias of the
 // settings, reports go to the report store while signed in (the network
 // refuses them otherwise), and the two views are overlay lists. Sign-in
-// completes later, through the main queue; after each one every achievement
+// completes later, through the main queue, once the report store has said it
+// can keep the reports (a server that refuses the password or cannot be
+// reached leaves the player signed out); after each one every achievement
 // the profile holds is reported again, so none earned while signed out is
 // lost.
 class GameNetworkLocal final : public GameNetworkService, public GameNetworkReceiver {
@@ -48,14 +50,14 @@ public:
     ReportStore& Store() { return *m_store; }
 
 private:
-    void CompleteSignIn(bool granted);
+    // Asks the report store whether the player's reports can be kept.
+    void SignIn();
+    void CompleteSignIn(ReportAccess access);
     void ReportGrantedAchievements();
     void ShowList(bool leaderboards, PlayerReports reports);
     // What a player reads for a leaderboard id: the mission's name for a
     // mission's board; an id of no known board as it stands.
     std::string BoardTitle(const std::string& id) const;
-    // Runs fn later on the main queue, unless this service is gone by then.
-    void Later(std::function<void()> fn);
 
     GameNetworkIdentity m_identity;
     CGame& m_game;

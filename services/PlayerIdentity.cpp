@@ -1,8 +1,6 @@
 #include "services/PlayerIdentity.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -62,15 +60,9 @@ bool UsableCloudStoreId(const std::string& id) {
                "0123456789-_") == std::string::npos;
 }
 
-std::string LoginName() {
-    if (const passwd* entry = getpwuid(getuid());
-        entry != nullptr && entry->pw_name != nullptr && entry->pw_name[0] != '\0') {
-        return entry->pw_name;
-    }
-    if (const char* user = getenv("USER"); user != nullptr && user[0] != '\0') {
-        return user;
-    }
-    return "Player";
+std::string DefaultAlias(const std::string& playerId) {
+    constexpr size_t kShown = 4;
+    return "Player " + playerId.substr(playerId.size() > kShown ? playerId.size() - kShown : 0);
 }
 
 std::string StablePlayerId(const std::string& dataDir) {

@@ -4,8 +4,10 @@
 
 // Who the player is on the game network when the settings do not say.
 
-// The login name of the user running the game; "Player" when there is none.
-std::string LoginName();
+// The alias of a player who has not chosen one: "Player" and the last four
+// characters of the player id ("Player 3fa9"). Never the login name, which
+// opponents would see.
+std::string DefaultAlias(const std::string& playerId);
 
 // The id kept in the data directory's "player-id" file, made once (random,
 // "L:" and 16 hex digits) and kept from then on. A file that does not hold

@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -87,21 +88,51 @@ void RedisReportStore::Flush() {
 
 redisContext* RedisReportStore::Connect() {
     const timeval timeout = {2, 0};
+    // An IPv6 host in brackets, as it was given.
+    const std::string where =
+        (m_host.find(':') != std::string::npos ? "[" + m_host + "]" : m_host) + ":" +
+        std::to_string(m_port);
     redisContext* context = redisConnectWithTimeout(m_host.c_str(), m_port, timeout);
     if (context == nullptr || context->err != 0) {
-        sys::Log("game network: cannot reach the server for reports");
+        sys::Log("game network: cannot reach the server at %s for reports: %s", where.c_str(),
+                 context != nullptr ? context->errstr : "out of memory");
         if (context != nullptr) {
             redisFree(context);
         }
+        m_connectFailure = ReportAccess::Unreachable;
         return nullptr;
     }
     redisSetTimeout(context, timeout);
-    if (!m_password.empty() && Failed(Command(context, {"AUTH", m_password}))) {
-        sys::Log("game network: the server refused the password");
-        redisFree(context);
-        return nullptr;
+    if (!m_password.empty()) {
+        const Reply auth = Command(context, {"AUTH", m_password});
+        if (Failed(auth)) {
+            // No answer at all is a server gone, not a refusal.
+            m_connectFailure = auth ? ReportAccess::PasswordRefused : ReportAccess::Unreachable;
+            sys::Log("game network: %s", auth ? "the server refused the password"
+                                              : "the server did not answer the password");
+            redisFree(context);
+            return nullptr;
+        }
     }
     return context;
+}
+
+void RedisReportStore::CheckAccess(std::function<void(ReportAccess)> done) {
+    Run([this, done = std::move(done)](redisContext* context) mutable {
+        ReportAccess access = m_connectFailure;
+        if (context != nullptr) {
+            const Reply pong = Command(context, {"PING"});
+            if (!pong) {
+                access = ReportAccess::Unreachable;
+            } else if (pong->type == REDIS_REPLY_ERROR && pong->str != nullptr &&
+                       strncmp(pong->str, "NOAUTH", 6) == 0) {
+                access = ReportAccess::PasswordMissing;
+            } else {
+                access = ReportAccess::Server;
+            }
+        }
+        m_queue.Post([done = std::move(done), access] { done(access); });
+    });
 }
 
 void RedisReportStore::Worker() {

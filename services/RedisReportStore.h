@@ -25,6 +25,9 @@ public:
     RedisReportStore(const RedisReportStore&) = delete;
     RedisReportStore& operator=(const RedisReportStore&) = delete;
 
+    // Connects (or asks the open connection) and says what the server made
+    // of it.
+    void CheckAccess(std::function<void(ReportAccess)> done) override;
     void ReportScore(const std::string& playerId, const std::string& leaderboard,
                      int64_t value) override;
     void ReportAchievement(const std::string& playerId, const std::string& achievement,
@@ -39,12 +42,16 @@ private:
     using Job = std::function<void(redisContext* context)>;
     void Run(Job job);
     void Worker();
+    // Null when the server cannot be reached or refuses the password; the
+    // reason is left in m_connectFailure.
     redisContext* Connect();
 
     std::string m_host;
     int m_port;
     std::string m_password;
     MainQueue& m_queue;
+    // The worker's alone.
+    ReportAccess m_connectFailure = ReportAccess::Unreachable;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;

@@ -117,19 +117,40 @@ TEST(Program, WithoutAContextItSaysSoAndFails) {
     EXPECT_EQ(std::string::npos, run.log.find("LeakSanitizer")) << run.log;
 }
 
+// A display number with no X server behind it (no lock file of a running one).
+std::string AbsentDisplay() {
+    for (int n = 950;; ++n) {
+        if (!std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
+            !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+            return ":" + std::to_string(n);
+        }
+    }
+}
+
 // No display: SDL would fall back to a driver that shows nothing, and the
-// game would run unseen. It says why and stops instead, unless that driver
-// is asked for by name.
+// game would run unseen. It says why (nothing named, or the display named
+// cannot be opened) and stops instead, unless that driver is asked for by
+// name.
 TEST(Program, WithoutADisplayItSaysSoAndFails) {
+    const std::string absent = AbsentDisplay();
     const struct {
         const char* name;
         std::vector<std::string> env;
         int status;
+        std::string said;
     } cases[] = {
-        {"nothing asked for", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, 1},
+        {"nothing asked for",
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+         1,
+         "No display for a window: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"a display nobody serves",
+         {"DISPLAY=" + absent, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+         1,
+         "No display for a window: the display DISPLAY=" + absent + " could not be opened"},
         {"the offscreen driver asked for",
          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen", kNoLeakReport},
-         0},
+         0,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,9 +159,8 @@ TEST(Program, WithoutADisplayItSaysSoAndFails) {
         EXPECT_EQ(c.status, run.status) << run.log;
         const bool failed = run.log.find("Failed to create ES context") != std::string::npos;
         EXPECT_EQ(c.status != 0, failed) << run.log;
-        if (c.status != 0) {
-            EXPECT_NE(std::string::npos, run.log.find("No display for a window")) << run.log;
-        }
+        EXPECT_NE(std::string::npos, run.log.find(c.said)) << run.log;
+        EXPECT_EQ(std::string::npos, run.log.find("set DISPLAY")) << run.log;
     }
 }
 
@@ -251,9 +271,56 @@ TEST(Program, AScreenshotOnAFullDiskFailsTheRun) {
 TEST(Program, HelpListsTheOptionsAndKeys) {
     const ProgramRun run = StartProgram({"--help"});
     EXPECT_EQ(0, run.status);
-    const ProgramRun bad = StartProgram({"--size", "12x"});
-    EXPECT_EQ(2, bad.status);
-    EXPECT_NE(std::string::npos, bad.log.find("--size")) << bad.log;
+}
+
+// Every bad value on the command line is a usage error: status 2, the one
+// error line and a pointer to --help, nothing run. Each row would otherwise
+// start a headless run that ends well.
+TEST(Program, BadCommandLineValuesAreUsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"--size", "4294967616x400"}, "--size wants WIDTHxHEIGHT, each side 320 to 8192"},
+        {{"--size", "12x"}, "--size wants WIDTHxHEIGHT"},
+        {{"--server", "http://example.org:6379"}, "--server wants redis://HOST:PORT"},
+        {{"--server", "redis://:hunter2@example.org"}, "--server wants redis://HOST:PORT"},
+        {{"--seed", "4294967295"}, "--seed wants a whole number from 0 to 100000000"},
+        {{"--frames", "-1"}, "--frames wants a count from 0 to 100000000"},
+        {{"--sign-in", "maybe"}, "--sign-in wants auto or ask"},
+        {{"--fullscreen"}, "unknown option --fullscreen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        TempDataDir data;
+        std::vector<std::string> args = {"--headless", "--frames", "1", "--data-dir", data.path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = StartProgram(args);
+        EXPECT_EQ(2, run.status) << run.log;
+        EXPECT_EQ(0u, run.log.find(std::string("velkurano: ") + c.said)) << run.log;
+        const size_t pointer = run.log.find("\nTry '" + std::string(VELKURANO_PROGRAM) +
+                                            " --help' for the options and keys.\n");
+        EXPECT_NE(std::string::npos, pointer) << run.log;
+        EXPECT_EQ(run.log.size(), run.log.find('\n', pointer + 1) + 1) << "two lines:\n" << run.log;
+        EXPECT_EQ(std::string::npos, run.log.find("hunter2")) << run.log;
+        EXPECT_FALSE(std::filesystem::exists(data.Store())) << "nothing ran";
+    }
+}
+
+// A bad server in the settings file is no usage error: it is logged and the
+// game plays offline.
+TEST(Program, ABadServerInTheSettingsFilePlaysOffline) {
+    TempDataDir data;
+    std::filesystem::create_directories(data.path + "/config/velkurano");
+    std::ofstream(data.path + "/config/velkurano/settings.conf")
+        << "server = http://example.org:6379\n";
+    const ProgramRun run =
+        StartProgram({"--headless", "--frames", "1", "--data-dir", data.path + "/data"},
+                     {"XDG_CONFIG_HOME=" + data.path + "/config"});
+    EXPECT_EQ(0, run.status) << run.log;
+    EXPECT_NE(std::string::npos,
+              run.log.find("the server setting is not redis://host:port; playing offline"))
+        << run.log;
 }
 
 // The README's main command: the game in a window. A scripted tap changes an

@@ -77,10 +77,36 @@ TEST(Settings, SeedIsAWholeNumber) {
     EXPECT_EQ(-1, s.seed);
     ASSERT_TRUE(Parse({"--seed", "42"}, &s, &error)) << error;
     EXPECT_EQ(42, s.seed);
-    for (const char* bad : {"-3", "x", ""}) {
+    ASSERT_TRUE(Parse({"--seed", "100000000"}, &s, &error)) << error;
+    EXPECT_EQ(100000000, s.seed);
+    for (const char* bad : {"-3", "x", "", "100000001", "4294967295"}) {
         Settings t;
         EXPECT_FALSE(Parse({"--seed", bad}, &t, &error)) << bad;
+        EXPECT_NE(std::string::npos, error.find("from 0 to 100000000")) << error;
     }
+}
+
+// Each side is a plain number within the limits; one too large for an int
+// is refused, never wrapped into the range.
+TEST(Settings, SizesOutOfRangeOrMalformedAreRefused) {
+    for (const char* bad :
+         {"4294967616x400", "400x4294967616", "99999999999999999999x400", "1334", "12x", "x750",
+          "100x100", "8193x750", "1334x750x2", "-1334x750", "+1334x750", " 1334x750", "1334x 750",
+          "1334x750 ", "1334X750", "0x0", ""}) {
+        int width = 7;
+        int height = 7;
+        EXPECT_FALSE(ParseWindowSize(bad, &width, &height)) << bad;
+        EXPECT_EQ(7, width) << bad;
+        Settings s;
+        std::string error;
+        EXPECT_FALSE(Parse({"--size", bad}, &s, &error)) << bad;
+        EXPECT_EQ(0u, error.find("--size wants WIDTHxHEIGHT, each side 320 to 8192")) << error;
+    }
+    int width = 0;
+    int height = 0;
+    EXPECT_TRUE(ParseWindowSize("320x8192", &width, &height));
+    EXPECT_EQ(8192, width);
+    EXPECT_EQ(320, height);
 }
 
 TEST(Settings, BadOptionsAreRefusedWithAMessage) {
@@ -95,6 +121,52 @@ TEST(Settings, BadOptionsAreRefusedWithAMessage) {
         EXPECT_FALSE(Parse(args, &s, &error)) << *args.begin();
         EXPECT_FALSE(error.empty());
     }
+}
+
+// A server address on the command line that is no address is a usage error,
+// and the address is not repeated (it may hold the password); in the file it
+// is kept, for the online start to log and play offline. Empty plays offline.
+TEST(Settings, AServerFlagMustBeAnAddress) {
+    const struct {
+        const char* value;
+        bool usable;
+    } cases[] = {
+        {"redis://127.0.0.1:6390", true},
+        {"redis://[::1]:6379", true},
+        {"redis-cluster://[fd00::1]:7000,[fd00::2]:7000", true},
+        {"redis-sentinel://s1,s2:26380/velkurano", true},
+        {"", true},
+        {"http://example.org:6379", false},
+        {"redis://:hunter2@example.org:6379", false},
+        {"redis://::1:6379", false},
+        {"127.0.0.1:6379", false},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        s.serverAddress = "redis://from-file:1";
+        std::string error;
+        EXPECT_EQ(c.usable, Parse({"--server", c.value}, &s, &error)) << c.value << ": " << error;
+        if (c.usable) {
+            EXPECT_EQ(c.value, s.serverAddress);
+        } else {
+            EXPECT_EQ(0u, error.find("--server wants redis://HOST:PORT")) << error;
+            EXPECT_EQ(std::string::npos, error.find("hunter2")) << error;
+        }
+    }
+    const std::string path = WriteFile("server = http://example.org:6379\n");
+    Settings s;
+    EXPECT_EQ(0, LoadSettingsFile(path, &s));
+    EXPECT_EQ("http://example.org:6379", s.serverAddress);
+    remove(path.c_str());
+}
+
+// One line for the error and one saying where the options are, not the
+// whole usage.
+TEST(Settings, AUsageErrorIsOneLineAndAPointerToHelp) {
+    EXPECT_EQ(
+        "velkurano: unknown option --fullscreen\n"
+        "Try 'build/velkurano --help' for the options and keys.\n",
+        UsageErrorText("build/velkurano", "unknown option --fullscreen"));
 }
 
 TEST(Settings, FileThenFlags) {
@@ -190,9 +262,15 @@ TEST(Settings, XdgDirectoriesAndHelp) {
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", savedHome.c_str(), 1);
     const std::string help = UsageText("velkurano");
+    // The limits and keys the README gives, the panels' keys and Escape on
+    // the pause screen among them.
     for (const char* part :
          {"--size WxH", "--headless", "--data-dir", "--seed N", "Ctrl+Q", "accelerate",
-          "settings.conf", "LC_ALL, LC_MESSAGES or LANG", "the longer side is the width"}) {
+          "settings.conf", "LC_ALL, LC_MESSAGES or LANG", "side is the width",
+          "each side 320 to 8192", "seed of the random rounds, 0 to 100000000",
+          "on the pause screen, leave it", "Tab move between its buttons",
+          "Return presses", "mouse wheel", "Backspace", "redis://[::1]:6379",
+          "(default \"Player\" and"}) {
         EXPECT_NE(std::string::npos, help.find(part)) << part;
     }
 }

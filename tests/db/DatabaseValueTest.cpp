@@ -140,6 +140,25 @@ TEST(OnlineSettings, ServerAddressesAreRedisUrls) {
         {"redis-sentinel://s1:26380/a b", nullptr},
         {"redis-sentinel://s1:26380/a/b", nullptr},
         {"redis-sentinel:///velkurano", nullptr},
+        // IPv6 hosts go in brackets; without them the last group would be
+        // taken for the port.
+        {"redis://[::1]:6380", "::1:6380"},
+        {"redis://[::1]", "::1:6379"},
+        {"redis://[fd00::1:2]:7000/", "fd00::1:2:7000"},
+        {"redis-cluster://[fd00::1]:7000,10.0.0.2:7001,[fd00::3]",
+         "fd00::1:7000,10.0.0.2:7001,fd00::3:6379", Topology::Cluster},
+        {"redis-sentinel://[::1]:26380,s2/velkurano", "::1:26380,s2:26379", Topology::Sentinel,
+         "velkurano"},
+        {"redis://::1:6379", nullptr},
+        {"redis://::1", nullptr},
+        {"redis://fd00::1", nullptr},
+        {"redis://[::1", nullptr},
+        {"redis://[::1]6379", nullptr},
+        {"redis://[::1]:", nullptr},
+        {"redis://[::1]:70000", nullptr},
+        {"redis://[]:6379", nullptr},
+        {"redis://[host]:6379", nullptr},
+        {"redis://[::1]]:6379", nullptr},
     };
     for (const Case& c : cases) {
         std::optional<ServerAddress> address = ParseServerAddress(c.text);

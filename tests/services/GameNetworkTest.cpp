@@ -1,7 +1,7 @@
 // The local game network in the shell: sign-in through the main queue or the
-// sign-in panel, requests while signed out, the alias, the two views, and
-// reports kept in the data directory with the achievements re-reported after
-// each sign-in.
+// sign-in panel, what a server makes of it, requests while signed out, the
+// alias, the two views, and reports kept in the data directory with the
+// achievements re-reported after each sign-in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,8 @@
 #include "services/GameNetworkService.h"
 #include "services/Overlay.h"
 #include "services/PlayerIdentity.h"
+#include "services/RedisReportStore.h"
+#include "tests/db/DbTestSupport.h"
 #include "tests/support/AppSetup.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ShellSetup.h"
@@ -29,13 +31,18 @@ struct GameNetworkShell {
     std::shared_ptr<Overlay> overlay;
     GameNetworkLocal* network = nullptr;
 
-    explicit GameNetworkShell(bool asks, const std::string& alias = "Tester") {
+    using MakeStore = std::function<std::unique_ptr<ReportStore>(MainQueue&)>;
+
+    // Reports in the data directory unless `makeStore` gives a store.
+    explicit GameNetworkShell(bool asks, const std::string& alias = "Tester",
+                              const MakeStore& makeStore = nullptr) {
         MainQueue& queue = shell.loop.Queue();
         overlay = std::make_shared<Overlay>(queue);
         GameNetworkIdentity identity{alias, "L:00000000000000aa", asks};
         auto local = std::make_unique<GameNetworkLocal>(
             identity, shell.controller->mygame, *overlay, queue,
-            std::make_unique<FileReportStore>(ReportFile(dir), queue));
+            makeStore ? makeStore(queue)
+                      : std::make_unique<FileReportStore>(ReportFile(dir), queue));
         network = local.get();
         shell.controller->services.gameNetwork = std::move(local);
     }
@@ -61,6 +68,83 @@ TEST(GameNetwork, SignInCompletesLaterThroughTheMainQueue) {
     EXPECT_EQ("Tester", s.network->alias());
     EXPECT_EQ("L:00000000000000aa", s.network->playerID());
     EXPECT_FALSE(s.overlay->IsOpen());
+}
+
+GameNetworkShell::MakeStore MakeStoreOnServer(int port, const char* password) {
+    return [port, password](MainQueue& queue) -> std::unique_ptr<ReportStore> {
+        return std::make_unique<RedisReportStore>("127.0.0.1", port, password, queue);
+    };
+}
+
+// Until sign-in has said how it went.
+bool SignInAnswered(GameNetworkShell& s, const LogCapture& log) {
+    return PumpUntil(
+        s.shell.loop.Queue(),
+        [&] {
+            return log.Contains("game network: signed in") ||
+                   log.Contains("game network: not signed in");
+        },
+        30.0);
+}
+
+// With a server, the player is signed in only when the server takes the
+// reports, and the log says what happened; the password never shows.
+TEST(GameNetwork, SignInOnAServerSaysWhatTheServerMadeOfIt) {
+    RedisServer server({"--requirepass", "gn-pass-7"});
+    ASSERT_TRUE(server.running());
+    RedisServer gone;
+    gone.Stop();
+    const struct {
+        const char* name;
+        int port;
+        const char* password;
+        bool signedIn;
+        const char* said;
+    } cases[] = {
+        {"the right password", server.port(), "gn-pass-7", true,
+         "game network: signed in; scores and achievements are kept on the server"},
+        {"a wrong password", server.port(), "not-the-pass", false,
+         "game network: not signed in: the server refused the password"},
+        {"no password", server.port(), "", false,
+         "game network: not signed in: the server wants a password and none is set"},
+        {"no server", gone.port(), "gn-pass-7", false,
+         "game network: not signed in: the server cannot be reached"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        GameNetworkShell s(false, "Tester", MakeStoreOnServer(c.port, c.password));
+        ASSERT_TRUE(s.shell.Start());
+        ASSERT_TRUE(SignInAnswered(s, log));
+        EXPECT_EQ(c.signedIn, s.network->isSignedIn());
+        EXPECT_TRUE(log.Contains(c.said));
+        EXPECT_EQ(c.signedIn, log.Contains("game network: signed in"));
+        EXPECT_STREQ(c.signedIn ? "Tester" : "", s.game().map.player.cName);
+        for (const std::string& line : log.lines) {
+            EXPECT_EQ(std::string::npos, line.find("gn-pass")) << line;
+            EXPECT_EQ(std::string::npos, line.find("not-the-pass")) << line;
+        }
+    }
+}
+
+// A server that was down at the start: the next request that needs the
+// network signs in once it answers, and the request itself is dropped.
+TEST(GameNetwork, ARequestSignsInOnceTheServerAnswers) {
+    RedisServer server;
+    server.Stop();
+    LogCapture log;
+    GameNetworkShell s(false, "Tester", MakeStoreOnServer(server.port(), ""));
+    ASSERT_TRUE(s.shell.Start());
+    ASSERT_TRUE(SignInAnswered(s, log));
+    EXPECT_FALSE(s.network->isSignedIn());
+    ASSERT_TRUE(server.Start());
+    s.game().g_bShowLeaderboards = true;
+    s.shell.controller->checkAd();
+    EXPECT_TRUE(PumpUntil(
+        s.shell.loop.Queue(), [&] { return s.network->isSignedIn(); }, 30.0));
+    EXPECT_TRUE(
+        log.Contains("game network: signed in; scores and achievements are kept on the server"));
+    EXPECT_FALSE(s.overlay->IsOpen()) << "the leaderboards need a new tap";
 }
 
 TEST(GameNetwork, RequestsWhileSignedOutStartTheSignInAndAreDropped) {
