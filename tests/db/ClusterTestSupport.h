@@ -37,12 +37,13 @@ inline bool WaitFor(const std::function<bool()>& pred, double seconds) {
 // order, as `redis-cli --cluster create` would make it.
 class RedisCluster {
 public:
-    explicit RedisCluster(int primaries = 3) {
+    explicit RedisCluster(int primaries = 3, ServerSetUp setUp = ServerSetUp::Bare) {
         for (int i = 0; i < primaries; ++i) {
             // The bus port on its own free port: port + 10000, the default,
             // may be taken or too big.
             busPorts_.push_back(RedisServer::FreePort());
             nodes_.push_back(std::make_unique<RedisServer>(
+                setUp,
                 std::vector<std::string>{"--cluster-enabled", "yes", "--cluster-node-timeout",
                                          "2000", "--cluster-config-file", "nodes.conf",
                                          "--cluster-port", std::to_string(busPorts_.back())}));
@@ -128,8 +129,11 @@ public:
                 break;
             }
             for (const std::string& key : keys) {
-                std::string answer = source.Run(
-                    {"MIGRATE", "127.0.0.1", std::to_string(target.port()), key, "0", "5000"});
+                std::vector<std::string> migrate = {
+                    "MIGRATE", "127.0.0.1", std::to_string(target.port()), key, "0", "5000"};
+                std::vector<std::string> auth = target.AdminAuth();
+                migrate.insert(migrate.end(), auth.begin(), auth.end());
+                std::string answer = source.Run(migrate);
                 if (answer != "OK" && answer != "NOKEY") {
                     return false;
                 }
@@ -207,19 +211,25 @@ private:
 };
 
 // A primary, its replica, and one sentinel watching them under the name
-// "velkurano", quick to declare the primary down.
+// "velkurano", quick to declare the primary down. Set up as shipped, the
+// replica and the sentinel log in to the servers as the README says.
 class RedisSentinelGroup {
 public:
-    RedisSentinelGroup() {
-        servers_.push_back(std::make_unique<RedisServer>());
-        servers_.push_back(std::make_unique<RedisServer>(std::vector<std::string>{
-            "--replicaof", "127.0.0.1", std::to_string(servers_[0]->port())}));
-        sentinel_ = std::make_unique<RedisServer>(
-            std::vector<std::string>{"--sentinel"},
-            "sentinel monitor velkurano 127.0.0.1 " + std::to_string(servers_[0]->port()) +
-                " 1\n"
-                "sentinel down-after-milliseconds velkurano 500\n"
-                "sentinel failover-timeout velkurano 3000\n");
+    explicit RedisSentinelGroup(ServerSetUp setUp = ServerSetUp::Bare) {
+        servers_.push_back(std::make_unique<RedisServer>(setUp));
+        servers_.push_back(std::make_unique<RedisServer>(
+            setUp, std::vector<std::string>{"--replicaof", "127.0.0.1",
+                                            std::to_string(servers_[0]->port())}));
+        std::string config = "sentinel monitor velkurano 127.0.0.1 " +
+                             std::to_string(servers_[0]->port()) +
+                             " 1\n"
+                             "sentinel down-after-milliseconds velkurano 500\n"
+                             "sentinel failover-timeout velkurano 3000\n";
+        if (setUp == ServerSetUp::Shipped) {
+            config += "sentinel auth-user velkurano sentinel\nsentinel auth-pass velkurano " +
+                      TestPassword("sentinel") + "\n";
+        }
+        sentinel_ = std::make_unique<RedisServer>(std::vector<std::string>{"--sentinel"}, config);
         // Tests cannot wait the sentinel's usual seconds between looks.
         sentinel_->Run({"SENTINEL", "DEBUG", "info-period", "200", "publish-period", "200",
                         "ping-period", "200", "ask-period", "200"});

@@ -251,7 +251,7 @@ struct Match {
 };
 
 TEST(RedisClusterTest, AMatchLosesAndRepeatsNothingWhileItsRoomMovesToAnotherPrimary) {
-    RedisCluster cluster(3);
+    RedisCluster cluster(3, ServerSetUp::Shipped);
     ASSERT_TRUE(cluster.ok());
     Match match(cluster.Settings());
     ASSERT_TRUE(match.Open());
@@ -283,7 +283,7 @@ TEST(RedisClusterTest, AMatchLosesAndRepeatsNothingWhileItsRoomMovesToAnotherPri
 // A client whose write waits for its answer (here a primary that holds back
 // writes) still hands on the changes other primaries send it meanwhile.
 TEST(RedisClusterTest, ChangesReachObserversWhileTheClientsOwnWriteAwaitsItsAnswer) {
-    RedisCluster cluster(2);
+    RedisCluster cluster(2, ServerSetUp::Shipped);
     ASSERT_TRUE(cluster.ok());
     MainQueue queue;
     db::MemoryDatabase keys(std::make_shared<db::MemoryServer>(), queue);
@@ -323,7 +323,7 @@ TEST(RedisClusterTest, ChangesReachObserversWhileTheClientsOwnWriteAwaitsItsAnsw
 }
 
 TEST(RedisSentinelTest, ClientsFollowThePrimaryThroughADemotionAndAFailoverAndLoseNoMessage) {
-    RedisSentinelGroup group;
+    RedisSentinelGroup group(ServerSetUp::Shipped);
     ASSERT_TRUE(group.ok());
     Match match(group.Settings());
     ASSERT_TRUE(match.Open());
