@@ -569,8 +569,7 @@ TEST_P(DatabaseContract, TextsLongerThanAnyTheGameWritesAreRefusedInEveryTree) {
     for (const auto& [path, value] : refused) {
         bool done = false;
         b_->SetValue(path, value, [&, path = path](const MaybeError& error) {
-            ASSERT_TRUE(error) << path;
-            EXPECT_NE(error->message.find("refused"), std::string::npos) << error->message;
+            EXPECT_NE((error ? error->message : "").find("refused"), std::string::npos) << path;
             done = true;
         });
         ASSERT_TRUE(PumpUntil(queue_, [&] { return done; })) << path;

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "DbTestSupport.h"
@@ -215,6 +218,43 @@ TEST(ServerSetUp, TheReadmesCommandsAsWrittenMakeAServerTheGamePlaysOn) {
         queue, [&] { return read; }, 20.0));
     ASSERT_FALSE(states.empty());
     EXPECT_TRUE(states.back());
+}
+
+// The commands the README says the player may run are the ones the users
+// file allows it, no more and no fewer.
+TEST(ServerSetUp, TheReadmeNamesExactlyTheCommandsThePlayerMayRun) {
+    std::set<std::string> allowed;
+    std::istringstream users(ReadWholeFile(VELKURANO_SERVER_DIR "/redis-users.conf"));
+    for (std::string line; std::getline(users, line);) {
+        if (line.rfind("user default ", 0) != 0) {
+            continue;
+        }
+        std::istringstream rules(line);
+        for (std::string rule; rules >> rule;) {
+            rule.erase(std::remove(rule.begin(), rule.end(), '('), rule.end());
+            rule.erase(std::remove(rule.begin(), rule.end(), ')'), rule.end());
+            if (rule[0] == '+') {
+                std::string command = rule.substr(1);
+                std::replace(command.begin(), command.end(), '|', ' ');
+                std::transform(command.begin(), command.end(), command.begin(), ::toupper);
+                allowed.insert(command);
+            }
+        }
+    }
+    const std::string readme = ReadWholeFile(VELKURANO_README);
+    const size_t from = readme.find("The player (`default`) may run only what the game sends");
+    const size_t to = readme.find("Everything else is denied", from);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::set<std::string> named;
+    const std::regex command("`([A-Z_]+( [A-Z_]+)?)`");
+    const std::string paragraph = readme.substr(from, to - from);
+    for (std::sregex_iterator it(paragraph.begin(), paragraph.end(), command), end; it != end;
+         ++it) {
+        named.insert((*it)[1]);
+    }
+    EXPECT_FALSE(allowed.empty());
+    EXPECT_EQ(named, allowed);
 }
 
 }  // namespace
