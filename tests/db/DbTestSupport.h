@@ -57,18 +57,27 @@ inline std::string TestPassword(const std::string& user) {
     return user + "-test-pass";
 }
 
-// The shipped users file (server/redis-users.conf) made into an ACL file in
-// dir, as the README has it: its "user" lines, each with the user's test
-// password. Its path.
-inline std::string ShippedAclFile(const std::string& dir) {
-    std::istringstream in(ReadWholeFile(VELKURANO_SERVER_DIR "/redis-users.conf"));
-    const std::string path = dir + "/users.acl";
-    std::ofstream out(path);
+// The "user" lines of a users file shipped in server/, each with the user's
+// test password (a sentinel's player has none: it asks without one).
+inline std::string ShippedUsers(const std::string& file) {
+    std::istringstream in(ReadWholeFile(VELKURANO_SERVER_DIR "/" + file));
+    std::string users;
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("user ", 0) == 0) {
-            out << line << " >" << TestPassword(line.substr(5, line.find(' ', 5) - 5)) << "\n";
+            const std::string user = line.substr(5, line.find(' ', 5) - 5);
+            users +=
+                line + (line.find(" nopass") == std::string::npos ? " >" + TestPassword(user) + "\n"
+                                                                  : "\n");
         }
     }
+    return users;
+}
+
+// The shipped users file (server/redis-users.conf) made into an ACL file in
+// dir, as the README has it. Its path.
+inline std::string ShippedAclFile(const std::string& dir) {
+    const std::string path = dir + "/users.acl";
+    std::ofstream(path) << ShippedUsers("redis-users.conf");
     return path;
 }
 
