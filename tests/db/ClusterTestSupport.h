@@ -211,9 +211,9 @@ private:
 };
 
 // A primary, its replica, and sentinels watching them under the name
-// "velkurano", quick to declare the primary down: one sentinel; set up as
-// shipped, three that must agree (two of them), with the shipped users, and
-// the replica and the sentinels log in to the servers as the README says.
+// "velkurano", quick to declare the primary down. Bare, one sentinel; set up
+// as shipped, three, of which two must agree, with the shipped users, and
+// the replica and the sentinels log in as the README says.
 class RedisSentinelGroup {
 public:
     explicit RedisSentinelGroup(ServerSetUp setUp = ServerSetUp::Bare) {
