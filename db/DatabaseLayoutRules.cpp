@@ -111,6 +111,19 @@ std::string ProfileRefusal(const DbValue& after) {
 
 }  // namespace
 
+std::string TextRefusal(const DbValue& value) {
+    if (value.IsString()) {
+        return value.AsString().size() > kMaxMessage ? "refused: a text is at most 2048 bytes" : "";
+    }
+    for (const auto& [key, child] : value.children()) {
+        std::string why = TextRefusal(child);
+        if (!why.empty()) {
+            return why;
+        }
+    }
+    return "";
+}
+
 bool IsLayoutTree(const std::string& top) {
     return top == "Waiting" || top == "Gaming" || top == "Profiles";
 }

@@ -15,6 +15,10 @@ constexpr int64_t kGoneRecordMs = 24LL * 3600 * 1000;
 
 bool IsLayoutTree(const std::string& top);
 
+// No text the game writes is longer than an inbox message, so a longer one
+// is refused in any tree: why ("refused: ..."), or "" when value has none.
+std::string TextRefusal(const DbValue& value);
+
 // Why a write that turns the record top/record from `before` into `after`
 // is refused ("refused: ..."), or "" when it is allowed. `whole`: the write
 // addressed the record itself. `gone`: the record was removed within

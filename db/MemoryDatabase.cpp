@@ -95,10 +95,14 @@ int64_t UnixMs() {
 }  // namespace
 
 std::string MemoryServer::RefusalLocked(const std::string& path, const DbValue& value) {
-    std::vector<std::string> keys;
-    if (!layoutRules_ || !SplitPath(path, &keys) || keys.size() < kRecordDepth ||
-        !IsLayoutTree(keys[0])) {
+    if (!layoutRules_) {
         return "";
+    }
+    std::string tooLong = TextRefusal(value);
+    std::vector<std::string> keys;
+    if (!tooLong.empty() || !SplitPath(path, &keys) || keys.size() < kRecordDepth ||
+        !IsLayoutTree(keys[0])) {
+        return tooLong;
     }
     const std::string record = JoinPath(keys, 0, kRecordDepth);
     const DbValue& before = root_.At(record);

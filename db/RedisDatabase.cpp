@@ -290,7 +290,7 @@ private:
     // Makes sure the server runs our functions, loading them if it may.
     // Called once for every primary the client connects to.
     bool EnsureLibrary(redisContext* context) {
-        Reply reply = Command(context, {"FCALL", "vk_version", "0"});
+        Reply reply = Command(context, {"FCALL_RO", "vk_version", "0"});
         std::string_view have = Text(reply.get());
         if (!IsError(reply.get()) && have.substr(0, have.find(' ')) == redis::kLibraryVersion) {
             return true;
@@ -882,7 +882,7 @@ private:
         }
         std::vector<Keyed> reads;
         for (const std::string& key : keys) {
-            reads.push_back({key, {"FCALL", "vk_read", "1", key}});
+            reads.push_back({key, {"FCALL_RO", "vk_read", "1", key}});
         }
         std::vector<Reply> replies;
         if (!Pipeline(reads, &replies)) {
@@ -1178,7 +1178,7 @@ private:
             // A whole tree: its index names the records.
             std::string index = redis::IndexKey(settings_.keyPrefix, request.keys[0]);
             Reply reply = Call(
-                {index, {"FCALL", "vk_index_range", "1", index, std::to_string(request.limit)}});
+                {index, {"FCALL_RO", "vk_index_range", "1", index, std::to_string(request.limit)}});
             if (!reply) {
                 return false;
             }
@@ -1196,7 +1196,7 @@ private:
             std::vector<Keyed> reads;
             for (const std::string& name : names) {
                 std::string key = redis::RecordKey(settings_.keyPrefix, request.keys[0], name);
-                reads.push_back({key, {"FCALL", "vk_read", "1", key}});
+                reads.push_back({key, {"FCALL_RO", "vk_read", "1", key}});
             }
             std::vector<Reply> records;
             if (!Pipeline(reads, &records)) {
@@ -1218,7 +1218,9 @@ private:
             }
         } else {
             std::string record = RecordKeyOf(request.keys);
-            Reply reply = Call({record, {"FCALL", "vk_read", "1", record}});
+            // Reads go as FCALL_RO: FCALL needs the right to write its keys,
+            // and a player may only read some (the remote configuration).
+            Reply reply = Call({record, {"FCALL_RO", "vk_read", "1", record}});
             if (!reply) {
                 return false;
             }
@@ -1267,7 +1269,7 @@ private:
     bool HandleTransaction(Request& request) {
         std::string key = RecordKeyOf(request.keys);
         std::string sub = JoinPath(request.keys, kRecordDepth);
-        Reply reply = Call({key, {"FCALL", "vk_read", "1", key}});
+        Reply reply = Call({key, {"FCALL_RO", "vk_read", "1", key}});
         if (!reply) {
             if (!notRun_) {
                 Transacted(request, DatabaseError{"connection lost"}, false, DbValue());

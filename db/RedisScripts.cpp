@@ -13,6 +13,8 @@ local MAX_MESSAGE = 2048
 local MAX_LIVE = 64
 local MAX_PROFILE_KEYS = 512
 local MAX_PROFILE_TEXT = 1024
+-- No text the game writes is longer than an inbox message.
+local MAX_TEXT = MAX_MESSAGE
 local TOMBSTONE_MS = 60000
 -- A gone room or offer leaves its version behind for a day, so it cannot
 -- be made again while anyone may still be watching it.
@@ -44,7 +46,7 @@ end
 
 local function valid_leaf(v)
   local kind = v:sub(1, 1)
-  if kind == 's' then return true end
+  if kind == 's' then return #v - 1 <= MAX_TEXT end
   return kind == 'i' and #v <= 21 and v:match('^i%-?%d+$') ~= nil
 end
 
@@ -196,7 +198,11 @@ local function prepare(keys, args, first)
   local leaves = {}
   for i = first, #args, 2 do
     local f, v = args[i], args[i + 1]
-    if v == nil or not valid_path(f) or not under(f, sub) or not valid_leaf(v) or leaves[f] then
+    if v == nil or not valid_path(f) or not under(f, sub) or leaves[f] then
+      return nil, 'invalid value'
+    end
+    if not valid_leaf(v) then
+      if v:sub(1, 1) == 's' then return nil, 'a text is at most ' .. MAX_TEXT .. ' bytes' end
       return nil, 'invalid value'
     end
     leaves[f] = v

@@ -37,12 +37,13 @@ inline bool WaitFor(const std::function<bool()>& pred, double seconds) {
 // order, as `redis-cli --cluster create` would make it.
 class RedisCluster {
 public:
-    explicit RedisCluster(int primaries = 3) {
+    explicit RedisCluster(int primaries = 3, ServerSetUp setUp = ServerSetUp::Bare) {
         for (int i = 0; i < primaries; ++i) {
             // The bus port on its own free port: port + 10000, the default,
             // may be taken or too big.
             busPorts_.push_back(RedisServer::FreePort());
             nodes_.push_back(std::make_unique<RedisServer>(
+                setUp,
                 std::vector<std::string>{"--cluster-enabled", "yes", "--cluster-node-timeout",
                                          "2000", "--cluster-config-file", "nodes.conf",
                                          "--cluster-port", std::to_string(busPorts_.back())}));
@@ -128,8 +129,11 @@ public:
                 break;
             }
             for (const std::string& key : keys) {
-                std::string answer = source.Run(
-                    {"MIGRATE", "127.0.0.1", std::to_string(target.port()), key, "0", "5000"});
+                std::vector<std::string> migrate = {
+                    "MIGRATE", "127.0.0.1", std::to_string(target.port()), key, "0", "5000"};
+                std::vector<std::string> auth = target.AdminAuth();
+                migrate.insert(migrate.end(), auth.begin(), auth.end());
+                std::string answer = source.Run(migrate);
                 if (answer != "OK" && answer != "NOKEY") {
                     return false;
                 }
@@ -206,29 +210,54 @@ private:
     bool ok_ = false;
 };
 
-// A primary, its replica, and one sentinel watching them under the name
-// "velkurano", quick to declare the primary down.
+// A primary, its replica, and sentinels watching them under the name
+// "velkurano", quick to declare the primary down. Bare, one sentinel; set up
+// as shipped, three, of which two must agree, with the shipped users, and
+// the replica and the sentinels log in as the README says.
 class RedisSentinelGroup {
 public:
-    RedisSentinelGroup() {
-        servers_.push_back(std::make_unique<RedisServer>());
-        servers_.push_back(std::make_unique<RedisServer>(std::vector<std::string>{
-            "--replicaof", "127.0.0.1", std::to_string(servers_[0]->port())}));
-        sentinel_ = std::make_unique<RedisServer>(
-            std::vector<std::string>{"--sentinel"},
-            "sentinel monitor velkurano 127.0.0.1 " + std::to_string(servers_[0]->port()) +
-                " 1\n"
-                "sentinel down-after-milliseconds velkurano 500\n"
-                "sentinel failover-timeout velkurano 3000\n");
-        // Tests cannot wait the sentinel's usual seconds between looks.
-        sentinel_->Run({"SENTINEL", "DEBUG", "info-period", "200", "publish-period", "200",
-                        "ping-period", "200", "ask-period", "200"});
-        // Ready once the sentinel knows the replica and the replica is in step.
+    explicit RedisSentinelGroup(ServerSetUp setUp = ServerSetUp::Bare) {
+        servers_.push_back(std::make_unique<RedisServer>(setUp));
+        servers_.push_back(std::make_unique<RedisServer>(
+            setUp, std::vector<std::string>{"--replicaof", "127.0.0.1",
+                                            std::to_string(servers_[0]->port())}));
+        const bool shipped = setUp == ServerSetUp::Shipped;
+        std::string config = "sentinel monitor velkurano 127.0.0.1 " +
+                             std::to_string(servers_[0]->port()) + (shipped ? " 2" : " 1") +
+                             "\n"
+                             "sentinel down-after-milliseconds velkurano 500\n"
+                             "sentinel failover-timeout velkurano 3000\n";
+        if (shipped) {
+            config += "sentinel auth-user velkurano sentinel\nsentinel auth-pass velkurano " +
+                      TestPassword("sentinel") + "\n" + ShippedUsers("sentinel-users.conf") +
+                      "sentinel sentinel-user sentinel\nsentinel sentinel-pass " +
+                      TestPassword("sentinel") + "\n";
+        }
+        for (int i = 0; i < (shipped ? 3 : 1); ++i) {
+            sentinels_.push_back(
+                std::make_unique<RedisServer>(std::vector<std::string>{"--sentinel"}, config));
+            RedisServer& sentinel = *sentinels_.back();
+            if (shipped) {
+                sentinel.SetAdminPassword(TestPassword("operator"), "operator");
+            }
+            // Tests cannot wait the sentinel's usual seconds between looks.
+            sentinel.Run({"SENTINEL", "DEBUG", "info-period", "200", "publish-period", "200",
+                          "ping-period", "200", "ask-period", "200"});
+        }
+        sentinel_ = sentinels_.front().get();
+        // Ready once every sentinel knows the replica and the other
+        // sentinels, and the replica is in step.
         ok_ = WaitFor(
             [&] {
-                return sentinel_->Run({"SENTINEL", "REPLICAS", "velkurano"}).size() > 0 &&
-                       servers_[1]->Run({"INFO", "replication"}).find("master_link_status:up") !=
-                           std::string::npos;
+                for (auto& sentinel : sentinels_) {
+                    if (sentinel->Run({"SENTINEL", "REPLICAS", "velkurano"}).empty() ||
+                        Lines(sentinel->Run({"SENTINEL", "SENTINELS", "velkurano"})).size() <
+                            sentinels_.size() - 1) {
+                        return false;
+                    }
+                }
+                return servers_[1]->Run({"INFO", "replication"}).find("master_link_status:up") !=
+                       std::string::npos;
             },
             20.0);
     }
@@ -277,7 +306,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<RedisServer>> servers_;
-    std::unique_ptr<RedisServer> sentinel_;
+    std::vector<std::unique_ptr<RedisServer>> sentinels_;
+    RedisServer* sentinel_ = nullptr;
     int deadPort_ = RedisServer::FreePort();
     bool ok_ = false;
 };

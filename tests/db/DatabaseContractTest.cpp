@@ -1,5 +1,6 @@
 // One contract for every backend: each test runs against the in-process
-// database, a real redis-server, and a three-primary Redis Cluster.
+// database, a real redis-server, and a three-primary Redis Cluster, the two
+// servers with the limits shipped for them.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -66,7 +67,7 @@ class ClusterBackend : public Backend {
 public:
     ClusterBackend() {
         if (!g_cluster) {
-            g_cluster = new RedisCluster(3);
+            g_cluster = new RedisCluster(3, ServerSetUp::Limited);
         }
         EXPECT_TRUE(g_cluster->ok());
         g_cluster->FlushAll();
@@ -82,7 +83,7 @@ class DatabaseContract : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() {
         if (!g_redis) {
-            g_redis = new RedisServer();
+            g_redis = new RedisServer(ServerSetUp::Limited);
         }
     }
     static void TearDownTestSuite() {
@@ -548,6 +549,34 @@ TEST_P(DatabaseContract, ProfileCopiesAreNeverListed) {
         done = true;
     });
     ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+}
+
+// No text the game writes is longer than an inbox message, so a longer one
+// is refused wherever it is meant to go, and changes nothing.
+TEST_P(DatabaseContract, TextsLongerThanAnyTheGameWritesAreRefusedInEveryTree) {
+    const std::string longest(2048, 'x');
+    const std::string tooLong(2049, 'x');
+    Put(*a_, "t/r", DbValue::Node({{"x", DbValue::String(longest)}}));
+    const std::string room = "Gaming/" + a_->GenerateKey();
+    Put(*a_, room, Room());
+    const std::pair<std::string, DbValue> refused[] = {
+        {"t/r/y", DbValue::String(tooLong)},
+        {"t/r", DbValue::Node({{"x", DbValue::String("short")},
+                               {"deep", DbValue::Node({{"y", DbValue::String(tooLong)}})}})},
+        {"u/new", DbValue::String(tooLong)},
+        {room + "/ToJoiner/0", DbValue::String(tooLong)},
+    };
+    for (const auto& [path, value] : refused) {
+        bool done = false;
+        b_->SetValue(path, value, [&, path = path](const MaybeError& error) {
+            EXPECT_NE((error ? error->message : "").find("refused"), std::string::npos) << path;
+            done = true;
+        });
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return done; })) << path;
+    }
+    EXPECT_EQ(Read(*b_, "t/r").value, DbValue::Node({{"x", DbValue::String(longest)}}));
+    EXPECT_FALSE(Read(*b_, "u").Exists());
+    EXPECT_EQ(Read(*b_, room).value, Room());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract,

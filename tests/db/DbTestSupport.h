@@ -11,14 +11,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "db/MemoryDatabase.h"
 #include "db/RedisDatabase.h"
+#include "db/RedisScripts.h"
 #include "platform/MainQueue.h"
 
 // Drains the main queue until pred holds or the time is up; true if it held.
@@ -42,6 +45,65 @@ inline void PumpFor(MainQueue& queue, double seconds) {
         queue, [] { return false; }, seconds);
 }
 
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The password the tests give a user of the shipped users file.
+inline std::string TestPassword(const std::string& user) {
+    return user + "-test-pass";
+}
+
+// The "user" lines of a users file shipped in server/, each with the user's
+// test password (a sentinel's player has none: it asks without one).
+inline std::string ShippedUsers(const std::string& file) {
+    std::istringstream in(ReadWholeFile(VELKURANO_SERVER_DIR "/" + file));
+    std::string users;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("user ", 0) == 0) {
+            const std::string user = line.substr(5, line.find(' ', 5) - 5);
+            users +=
+                line + (line.find(" nopass") == std::string::npos ? " >" + TestPassword(user) + "\n"
+                                                                  : "\n");
+        }
+    }
+    return users;
+}
+
+// The shipped users file (server/redis-users.conf) made into an ACL file in
+// dir, as the README has it. Its path.
+inline std::string ShippedAclFile(const std::string& dir) {
+    const std::string path = dir + "/users.acl";
+    std::ofstream(path) << ShippedUsers("redis-users.conf");
+    return path;
+}
+
+// How a test server is set up.
+enum class ServerSetUp {
+    Bare,     // anyone may do anything, with Redis's own limits
+    Limited,  // the shipped limits (server/redis-limits.conf)
+    // As the README sets a server up: the shipped users and limits, and the
+    // function library loaded by the operator. Clients log in as the player;
+    // while such a server runs, VELKURANO_REDIS_PASSWORD holds the player's
+    // password, where the game and the programs a test starts take it from.
+    Shipped,
+};
+
+// Counts the shipped servers running, and keeps the player's password in the
+// environment while there are any.
+inline void CountShippedServer(int change) {
+    static int running = 0;
+    running += change;
+    if (running > 0) {
+        setenv("VELKURANO_REDIS_PASSWORD", TestPassword("default").c_str(), 1);
+    } else {
+        unsetenv("VELKURANO_REDIS_PASSWORD");
+    }
+}
+
 // A redis-server of the test's own on a free loopback port, with no
 // persistence, in a temporary directory.
 class RedisServer {
@@ -49,19 +111,34 @@ public:
     // A config file, when given, comes first (a sentinel needs one it may
     // rewrite).
     explicit RedisServer(std::vector<std::string> extraArgs = {}, const std::string& config = {})
-        : extra_(std::move(extraArgs)) {
+        : RedisServer(ServerSetUp::Bare, std::move(extraArgs), config) {}
+
+    explicit RedisServer(ServerSetUp setUp, std::vector<std::string> extraArgs = {},
+                         std::string config = {})
+        : extra_(std::move(extraArgs)), setUp_(setUp) {
         char dir[] = "/tmp/velkurano-redis-XXXXXX";
         dir_ = mkdtemp(dir);
         port_ = FreePort();
+        if (setUp != ServerSetUp::Bare) {
+            config += ReadWholeFile(VELKURANO_SERVER_DIR "/redis-limits.conf");
+        }
+        if (setUp == ServerSetUp::Shipped) {
+            // Any server of a Sentinel group may become a replica.
+            config += "aclfile " + ShippedAclFile(dir_) + "\nmasteruser replica\nmasterauth " +
+                      TestPassword("replica") + "\n";
+            SetAdminPassword(TestPassword("operator"), "operator");
+            CountShippedServer(+1);
+        }
         if (!config.empty()) {
             config_ = dir_ + "/redis.conf";
-            FILE* file = fopen(config_.c_str(), "w");
-            fputs(config.c_str(), file);
-            fclose(file);
+            std::ofstream(config_) << config;
         }
         Start();
     }
     ~RedisServer() {
+        if (setUp_ == ServerSetUp::Shipped) {
+            CountShippedServer(-1);
+        }
         Stop();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -98,6 +175,12 @@ public:
         }
         for (int i = 0; i < 500; ++i) {
             if (Ping()) {
+                // The operator's library, kept across a restart as a
+                // server with persistence keeps it; a replica gets it from
+                // its primary.
+                if (setUp_ == ServerSetUp::Shipped) {
+                    Run({"FUNCTION", "LOAD", "REPLACE", db::redis::LibrarySource(false)});
+                }
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -160,6 +243,17 @@ public:
         return out;
     }
 
+    // How MIGRATE logs in here as the administrator.
+    std::vector<std::string> AdminAuth() const {
+        if (password_.empty()) {
+            return {};
+        }
+        if (user_.empty()) {
+            return {"AUTH", password_};
+        }
+        return {"AUTH2", user_, password_};
+    }
+
     void SetAdminPassword(std::string password, std::string user = "") {
         password_ = std::move(password);
         user_ = std::move(user);
@@ -172,6 +266,9 @@ public:
         settings.reconnectMinSeconds = 0.02;
         settings.reconnectMaxSeconds = 0.2;
         settings.timeoutSeconds = 2.0;
+        if (setUp_ == ServerSetUp::Shipped) {
+            settings.password = TestPassword("default");
+        }
         return settings;
     }
 
@@ -198,6 +295,7 @@ private:
     }
 
     std::vector<std::string> extra_;
+    ServerSetUp setUp_;
     std::string dir_;
     std::string config_;
     std::string password_;

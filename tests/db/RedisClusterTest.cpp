@@ -251,7 +251,7 @@ struct Match {
 };
 
 TEST(RedisClusterTest, AMatchLosesAndRepeatsNothingWhileItsRoomMovesToAnotherPrimary) {
-    RedisCluster cluster(3);
+    RedisCluster cluster(3, ServerSetUp::Shipped);
     ASSERT_TRUE(cluster.ok());
     Match match(cluster.Settings());
     ASSERT_TRUE(match.Open());
@@ -283,7 +283,7 @@ TEST(RedisClusterTest, AMatchLosesAndRepeatsNothingWhileItsRoomMovesToAnotherPri
 // A client whose write waits for its answer (here a primary that holds back
 // writes) still hands on the changes other primaries send it meanwhile.
 TEST(RedisClusterTest, ChangesReachObserversWhileTheClientsOwnWriteAwaitsItsAnswer) {
-    RedisCluster cluster(2);
+    RedisCluster cluster(2, ServerSetUp::Shipped);
     ASSERT_TRUE(cluster.ok());
     MainQueue queue;
     db::MemoryDatabase keys(std::make_shared<db::MemoryServer>(), queue);
@@ -323,7 +323,7 @@ TEST(RedisClusterTest, ChangesReachObserversWhileTheClientsOwnWriteAwaitsItsAnsw
 }
 
 TEST(RedisSentinelTest, ClientsFollowThePrimaryThroughADemotionAndAFailoverAndLoseNoMessage) {
-    RedisSentinelGroup group;
+    RedisSentinelGroup group(ServerSetUp::Shipped);
     ASSERT_TRUE(group.ok());
     Match match(group.Settings());
     ASSERT_TRUE(match.Open());
@@ -372,6 +372,37 @@ TEST(RedisSentinelTest, ClientsFollowThePrimaryThroughADemotionAndAFailoverAndLo
     EXPECT_GE(match.joiner->drops, 2);
     EXPECT_TRUE(match.creator->up && match.joiner->up);
     EXPECT_EQ(other->Run({"HLEN", match.key}), match.Fields());
+}
+
+// Players ask the sentinels for the primary without a password, so that is
+// all anyone who reaches a sentinel may do there.
+TEST(RedisSentinelTest, APlayerMayOnlyAskASentinelForThePrimary) {
+    RedisSentinelGroup group(ServerSetUp::Shipped);
+    ASSERT_TRUE(group.ok());
+    RedisServer& sentinel = group.sentinel();
+    EXPECT_EQ(Lines(sentinel.RunAs("", "", {"SENTINEL", "GET-MASTER-ADDR-BY-NAME", "velkurano"})),
+              (std::vector<std::string>{"127.0.0.1", std::to_string(group.Primary()->port())}));
+    const std::vector<std::vector<std::string>> denied = {
+        {"SENTINEL", "REMOVE", "velkurano"},
+        {"SENTINEL", "SET", "velkurano", "quorum", "9"},
+        {"SENTINEL", "FAILOVER", "velkurano"},
+        {"SENTINEL", "RESET", "*"},
+        {"SENTINEL", "MONITOR", "other", "127.0.0.1", "1", "1"},
+        {"SENTINEL", "CONFIG", "SET", "resolve-hostnames", "yes"},
+        {"SENTINEL", "MASTERS"},
+        {"SENTINEL", "IS-MASTER-DOWN-BY-ADDR", "127.0.0.1", "1", "0", "*"},
+        {"PUBLISH", "__sentinel__:hello", "x"},
+        {"SHUTDOWN"},
+        {"ACL", "LIST"},
+        {"CLIENT", "LIST"},
+        {"INFO"},
+    };
+    for (const std::vector<std::string>& command : denied) {
+        std::string reply = sentinel.RunAs("", "", command);
+        EXPECT_EQ(reply.rfind("NOPERM", 0), 0u)
+            << command[0] << " " << command[1 % command.size()] << ": " << reply;
+    }
+    EXPECT_EQ(Lines(sentinel.Run({"SENTINEL", "SENTINELS", "velkurano"})).size(), 2u);
 }
 
 }  // namespace

@@ -292,42 +292,18 @@ TEST_F(RedisDatabaseTest, AWriteThatFailsChangesNothing) {
     }
 }
 
-// The users file shipped for servers (server/redis-users.conf), copied into
-// dir with each user given the password "<user>-test-pass".
-std::string UsersFileWithPasswords(const std::string& dir) {
-    std::ifstream in(VELKURANO_SERVER_USERS);
-    std::ofstream out(dir + "/users.conf");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("user ", 0) == 0) {
-            line += " >" + line.substr(5, line.find(' ', 5) - 5) + "-test-pass";
-        }
-        out << line << "\n";
-    }
-    return dir + "/users.conf";
-}
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/velkurano-users-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 // Every player logs in with the same password, so what the player's user
 // may run is what anyone may run: nothing a game does not need.
 TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
-    TempDir dir;
-    RedisServer server({"--include", UsersFileWithPasswords(dir.path)});
+    RedisServer server(ServerSetUp::Shipped);
     ASSERT_TRUE(server.running());
-    server.SetAdminPassword("operator-test-pass", "operator");
-    // Only the operator loads the functions.
-    ASSERT_EQ(server.Run({"FUNCTION", "LOAD", db::redis::LibrarySource(false)}), "velkurano");
+    const std::string player = TestPassword("default");
+    // The operator loaded the functions.
+    ASSERT_EQ(server.Run({"FCALL_RO", "vk_version", "0"}),
+              std::string(db::redis::kLibraryVersion) + " strict");
+    const std::string board = "vk:gn:board:{velkurano.multirating}";
+    server.Run({"ZADD", board, "10500", "G:0000000001"});
+    server.Run({"HSET", "vk:{RemoteConfig/app}", "iAppVersion", "i69"});
 
     const std::vector<std::vector<std::string>> denied = {
         {"FUNCTION", "LOAD", "REPLACE",
@@ -366,19 +342,56 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
         {"EXPIRE", "vk:x", "1"},
         {"PSUBSCRIBE", "*"},
         {"HSET", "other:key", "a", "b"},
+        {"PING"},
+        // Online play switched off for everybody ("a new version is out").
+        {"HSET", "vk:{RemoteConfig/app}", "iAppVersion", "i999"},
+        {"HDEL", "vk:{RemoteConfig/app}", "iAppVersion"},
+        {"FCALL", "vk_set", "1", "vk:{RemoteConfig/app}", "RemoteConfig/app/iAppVersion",
+         "iAppVersion", "i999"},
+        {"SPUBLISH", "vk:{RemoteConfig/app}", "x"},
+        // Scores are only ever raised, and never removed.
+        {"ZREM", board, "G:0000000001"},
+        {"ZREMRANGEBYRANK", board, "0", "-1"},
+        {"ZINCRBY", board, "-10000", "G:0000000001"},
+        // Keys the game never writes, and commands on keys they are not for.
+        {"HSET", "vk:junk:1", "a", "b"},
+        {"ZADD", "vk:junk:1", "0", "a"},
+        {"ZADD", "vk:{Gaming/abc}", "0", "a"},
+        {"HSET", "vk:{Waiting}:index", "a", "b"},
+        {"ZADD", "vk:gn:boards:{G:0000000001}", "0", "a"},
+        {"SADD", board, "a"},
+        {"ZRANGEBYLEX", "vk:{Profiles}:index", "-", "+"},
+        {"SSUBSCRIBE", "vk:junk:1"},
     };
     for (const std::vector<std::string>& command : denied) {
-        std::string reply = server.RunAs("", "default-test-pass", command);
+        std::string reply = server.RunAs("", player, command);
         EXPECT_EQ(reply.rfind("NOPERM", 0), 0u)
             << command[0] << " " << command[1 % command.size()] << ": " << reply;
     }
-    EXPECT_EQ(server.RunAs("", "default-test-pass", {"FCALL", "vk_version", "0"}),
+    EXPECT_EQ(server.RunAs("", player, {"FCALL_RO", "vk_version", "0"}),
               std::string(db::redis::kLibraryVersion) + " strict");
+    EXPECT_EQ(server.Run({"HGET", "vk:{RemoteConfig/app}", "iAppVersion"}), "i69");
+    EXPECT_EQ(server.Run({"ZSCORE", board, "G:0000000001"}), "10500");
+
+    // Values larger than any the game sends are refused before they are
+    // read whole, whatever key they are meant for.
+    const std::string huge(2 << 20, 'x');
+    const std::vector<std::vector<std::string>> oversized = {
+        {"HSET", "vk:{Gaming/0123456789abcdefghij}", "Live", huge},
+        {"ZADD", "vk:{Waiting}:index", "0", huge},
+        {"FCALL", "vk_set", "1", "vk:{Gaming/0123456789abcdefghij}", "Gaming/0123456789abcdefghij",
+         "Live", "s" + huge},
+    };
+    for (const std::vector<std::string>& command : oversized) {
+        std::string reply = server.RunAs("", player, command);
+        EXPECT_EQ(server.Run({"EXISTS", command[command[0] == "FCALL" ? 3 : 1]}), "0")
+            << command[0] << ": " << reply;
+    }
 
     // The game plays: a room, its offer, the claim, messages both ways, the
     // leave; a cloud copy; scores and achievements.
     db::RedisSettings settings = server.Settings(/*openLayout=*/false);
-    settings.password = "default-test-pass";
+    settings.password = player;
     db::RedisDatabase creator(settings, queue_);
     db::RedisDatabase joiner(settings, queue_);
     std::string room = "Gaming/" + creator.GenerateKey();
@@ -414,13 +427,22 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
     ASSERT_TRUE(PumpUntil(queue_, [&] { return Read(creator, room).IsNull(); }));
     EXPECT_TRUE(Read(creator, "Waiting").IsNull());
 
+    // The remote configuration reads.
+    EXPECT_EQ(Read(joiner, "RemoteConfig/app/iAppVersion"), DbValue::Integer(69));
+
+    // The largest write the game makes: a whole profile copy, full.
     DatabaseCloudStore mine(creator, queue_, "0123456789abcdef0123");
     DatabaseCloudStore other(joiner, queue_, "0123456789abcdef0123");
+    for (int i = 0; i < 511; ++i) {
+        mine.SetObject("key" + std::to_string(i), DbValue::String(std::string(1024, 'a' + i % 26)));
+    }
     mine.SetObject("iCoin", DbValue::Integer(77));
     EXPECT_TRUE(PumpUntil(queue_, [&] { return other.ObjectForKey("iCoin").AsInteger() == 77; }));
+    EXPECT_EQ(other.ObjectForKey("key510").AsString(), std::string(1024, 'a' + 510 % 26));
 
-    RedisReportStore reports("127.0.0.1", server.port(), "default-test-pass", queue_);
+    RedisReportStore reports("127.0.0.1", server.port(), player, queue_);
     reports.ReportScore("L:01", "board", 120);
+    reports.ReportScore("L:02", "board", 150);
     reports.ReportAchievement("L:01", "ach", 100.0);
     reports.Flush();
     PlayerReports loaded;
@@ -431,6 +453,7 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
     });
     ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
     EXPECT_EQ(loaded.scores["board"], 120);
+    EXPECT_EQ(loaded.ranks["board"], 2);
     EXPECT_EQ(loaded.achievements["ach"], 100.0);
 
     // A client that finds other functions cannot put its own in their place.
@@ -444,7 +467,7 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
                       [&](const DbSnapshot& state) { states.push_back(state.value.AsBool()); });
     ASSERT_TRUE(PumpUntil(queue_, [&] { return !states.empty(); }));
     EXPECT_FALSE(states.back());
-    EXPECT_EQ(server.Run({"FCALL", "vk_version", "0"}), "old");
+    EXPECT_EQ(server.Run({"FCALL_RO", "vk_version", "0"}), "old");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ bool StepUntil(Application& app, Done done, int frames = 600) {
 }  // namespace
 
 TEST(CloudProfile, AnotherMachineWithTheSameCloudIdStartsWithThePlayedProfile) {
-    RedisServer server;
+    RedisServer server(ServerSetUp::Shipped);
     ASSERT_TRUE(server.running());
     const std::string id = "0123456789abcdef0123456789abcdef";
     TempDataDir first;

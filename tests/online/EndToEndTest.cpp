@@ -196,13 +196,13 @@ void MeetRaceAndSettle(const std::string& server, const db::RedisSettings& setti
 }  // namespace
 
 TEST(EndToEnd, TwoProcessesMeetRaceTheSameRoundAndSettleOppositeResults) {
-    RedisServer server;
+    RedisServer server(ServerSetUp::Shipped);
     ASSERT_TRUE(server.running());
     MeetRaceAndSettle(Url(server), server.Settings(false));
 }
 
 TEST(EndToEnd, TwoProcessesMeetAndRaceAcrossAThreePrimaryCluster) {
-    RedisCluster cluster(3);
+    RedisCluster cluster(3, ServerSetUp::Shipped);
     ASSERT_TRUE(cluster.ok());
     MeetRaceAndSettle(cluster.Address(), cluster.Settings(false));
 }
@@ -210,7 +210,7 @@ TEST(EndToEnd, TwoProcessesMeetAndRaceAcrossAThreePrimaryCluster) {
 // The primary dies mid-race; the sentinel promotes its replica. The match
 // goes on there, or ends without a result; never do both players win.
 TEST(EndToEnd, AMatchOutlivesItsPrimaryUnderSentinelWithoutADoubleWin) {
-    RedisSentinelGroup group;
+    RedisSentinelGroup group(ServerSetUp::Shipped);
     ASSERT_TRUE(group.ok());
     std::string address =
         "redis-sentinel://127.0.0.1:" + std::to_string(group.sentinel().port()) + "/velkurano";
@@ -241,7 +241,7 @@ TEST(EndToEnd, AMatchOutlivesItsPrimaryUnderSentinelWithoutADoubleWin) {
 }
 
 TEST(EndToEnd, KillingOnePlayerMidRaceEndsTheMatchForTheOtherAfterTheSilence) {
-    RedisServer server;
+    RedisServer server(ServerSetUp::Shipped);
     ASSERT_TRUE(server.running());
     Player first(Url(server), "First", {"--seconds", "40"});
     Player second(Url(server), "Second", {"--seconds", "40"});
@@ -255,7 +255,7 @@ TEST(EndToEnd, KillingOnePlayerMidRaceEndsTheMatchForTheOtherAfterTheSilence) {
 // The server dies mid-race and comes back empty: both games reconnect to a
 // room that is gone, and neither can tell who left, so neither counts a win.
 TEST(EndToEnd, ARestartedServerMidRaceGivesNeitherPlayerAWin) {
-    RedisServer server;
+    RedisServer server(ServerSetUp::Shipped);
     ASSERT_TRUE(server.running());
     Player first(Url(server), "First", {"--seconds", "40"});
     Player second(Url(server), "Second", {"--seconds", "40"});
@@ -349,7 +349,7 @@ bool WaitForOffer(RedisServer& server, double seconds) {
 // second finds the first's offer, both race, and when the second quits
 // mid-race the first wins and the second has lost.
 TEST(EndToEnd, TwoGameProgramsMeetThroughTheOnlineButton) {
-    RedisServer server;
+    RedisServer server(ServerSetUp::Shipped);
     ASSERT_TRUE(server.running());
     ProgramPlayer first(server.port(), "First", 1000000);
     ASSERT_TRUE(WaitForOffer(server, 60.0)) << first.Log();

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     }
 
     MainQueue queue;
-    db::RedisSettings settings = RedisSettingsFor(*address, "");
+    // The password as the game takes it: from VELKURANO_REDIS_PASSWORD.
+    db::RedisSettings settings = RedisSettingsFor(*address, ServerPassword(""));
     settings.reconnectMinSeconds = 0.02;
     settings.reconnectMaxSeconds = 0.2;
     db::RedisDatabase database(settings, queue);

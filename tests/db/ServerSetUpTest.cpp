@@ -1,0 +1,260 @@
+// The README's server set-up, run as written on a fresh server, and a game
+// that plays on it afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "DbTestSupport.h"
+#include "db/DatabasePath.h"
+#include "db/RedisScripts.h"
+
+using db::DbSnapshot;
+using db::DbValue;
+using db::MaybeError;
+
+namespace {
+
+// The README's indented command block that starts with the given line.
+std::string ReadmeBlock(const std::string& firstLine) {
+    std::istringstream in(ReadWholeFile(VELKURANO_README));
+    std::string block;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!inside && line == "    " + firstLine) {
+            inside = true;
+        }
+        if (inside) {
+            if (line.rfind("    ", 0) != 0) {
+                break;
+            }
+            block += line.substr(4) + "\n";
+        }
+    }
+    return block;
+}
+
+std::string FindInPath(const std::string& program) {
+    std::istringstream path(getenv("PATH") ? getenv("PATH") : "/usr/bin");
+    for (std::string dir; std::getline(path, dir, ':');) {
+        if (access((dir + "/" + program).c_str(), X_OK) == 0) {
+            return dir + "/" + program;
+        }
+    }
+    return program;
+}
+
+void WriteScript(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+    chmod(path.c_str(), 0755);
+}
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char pattern[] = "/tmp/velkurano-setup-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+bool WaitForFile(const std::string& path, pid_t alive, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (access(path.c_str(), F_OK) != 0) {
+        if (std::chrono::steady_clock::now() > deadline || waitpid(alive, nullptr, WNOHANG) != 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Runs the README's block in a checkout of its own: "server" is this
+// repository's, "build" this build, and conf a directory of the test's in
+// place of /etc/redis. The server the block restarts is the test's own (a
+// stand-in systemctl asks the test to start it) on a free port (a redis-cli
+// on the PATH reaches it there). Its output, or "" when it failed.
+class ReadmeSetUp {
+public:
+    std::string Run(const std::string& block) {
+        const std::string repo = dir_.path + "/repo";
+        const std::string bin = dir_.path + "/bin";
+        const std::string conf = dir_.path + "/etc";
+        for (const std::string& d : {repo, bin, conf}) {
+            std::filesystem::create_directory(d);
+        }
+        std::filesystem::create_directory_symlink(VELKURANO_SERVER_DIR, repo + "/server");
+        std::filesystem::create_directory_symlink(VELKURANO_BUILD_DIR, repo + "/build");
+        // Debian's own settings that the appended limits must win over.
+        std::ofstream(conf + "/redis.conf") << "client-output-buffer-limit normal 0 0 0\n"
+                                               "client-output-buffer-limit pubsub 32mb 8mb 60\n";
+        WriteScript(bin + "/systemctl",
+                    "#!/bin/sh\n"
+                    "[ \"$*\" = 'restart redis-server' ] || exit 1\n"
+                    ": >'" +
+                        dir_.path +
+                        "/asked'\n"
+                        "while [ ! -e '" +
+                        dir_.path + "/started' ]; do sleep 0.02; done\n");
+        WriteScript(bin + "/redis-cli", "#!/bin/sh\nexec '" + FindInPath("redis-cli") +
+                                            "' -p \"$(cat '" + dir_.path + "/port')\" \"$@\"\n");
+        const std::string script = dir_.path + "/set-up.sh";
+        std::string text = block;
+        const std::string line = "conf=/etc/redis\n";
+        if (text.rfind(line, 0) != 0) {
+            ADD_FAILURE() << "the README's block does not start with " << line;
+            return "";
+        }
+        text.replace(0, line.size(), "conf=" + conf + "\n");
+        std::ofstream(script) << text;
+
+        const std::string out = dir_.path + "/out";
+        const std::string path = bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+        pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (chdir(repo.c_str()) != 0 || !freopen(out.c_str(), "w", stdout) ||
+                !freopen(out.c_str(), "a", stderr)) {
+                _exit(126);
+            }
+            setenv("PATH", path.c_str(), 1);
+            execl("/bin/bash", "bash", "-e", script.c_str(), nullptr);
+            _exit(127);
+        }
+        // Started once the block asks for it, on the configuration it made.
+        if (WaitForFile(dir_.path + "/asked", pid, 60.0)) {
+            server = std::make_unique<RedisServer>(std::vector<std::string>{},
+                                                   ReadWholeFile(conf + "/redis.conf"));
+            std::ofstream(dir_.path + "/port") << server->port();
+            std::ofstream(dir_.path + "/started");
+        } else {
+            ADD_FAILURE() << "the block never restarted the server";
+        }
+        int status = -1;
+        waitpid(pid, &status, 0);
+        const std::string output = ReadWholeFile(out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text << output;
+        return output;
+    }
+
+    std::unique_ptr<RedisServer> server;
+
+private:
+    TempDir dir_;
+};
+
+// The word after `label` in text.
+std::string After(const std::string& text, const std::string& label) {
+    size_t at = text.find(label);
+    if (at == std::string::npos) {
+        return "";
+    }
+    std::istringstream in(text.substr(at + label.size()));
+    std::string word;
+    in >> word;
+    return word;
+}
+
+TEST(ServerSetUp, TheReadmesCommandsAsWrittenMakeAServerTheGamePlaysOn) {
+    ReadmeSetUp setUp;
+    const std::string output = setUp.Run(ReadmeBlock("conf=/etc/redis"));
+    ASSERT_TRUE(setUp.server && setUp.server->running()) << output;
+    RedisServer& server = *setUp.server;
+    const std::string player = After(output, "players' password:");
+    const std::string operatorPassword = After(output, "operator's password:");
+    ASSERT_EQ(player.size(), 32u) << output;
+    ASSERT_EQ(operatorPassword.size(), 32u) << output;
+    server.SetAdminPassword(operatorPassword, "operator");
+
+    // The limits hold over the server's own settings.
+    EXPECT_EQ(server.Run({"CONFIG", "GET", "proto-max-bulk-len"}), "proto-max-bulk-len\n1048576\n");
+    EXPECT_EQ(server.Run({"CONFIG", "GET", "maxmemory-policy"}), "maxmemory-policy\nnoeviction\n");
+    EXPECT_NE(server.Run({"CONFIG", "GET", "maxmemory"}), "maxmemory\n0\n");
+    EXPECT_NE(server.Run({"CONFIG", "GET", "client-output-buffer-limit"}).find("normal 16777216"),
+              std::string::npos);
+    // The library is the game's, loaded by the operator; the player runs it
+    // and nothing beyond it.
+    EXPECT_EQ(server.RunAs("", player, {"FCALL_RO", "vk_version", "0"}),
+              std::string(db::redis::kLibraryVersion) + " strict");
+    EXPECT_EQ(server.RunAs("", player, {"FUNCTION", "LIST"}).rfind("NOPERM", 0), 0u);
+    EXPECT_EQ(server.RunAs("", "", {"FCALL_RO", "vk_version", "0"}).rfind("NOAUTH", 0), 0u);
+
+    // A game plays on it with the players' password.
+    MainQueue queue;
+    db::RedisSettings settings = server.Settings(/*openLayout=*/false);
+    settings.password = player;
+    db::RedisDatabase game(settings, queue);
+    std::vector<bool> states;
+    game.ObserveValue(".info/connected",
+                      [&](const DbSnapshot& state) { states.push_back(state.value.AsBool()); });
+    const std::string room = "Gaming/" + game.GenerateKey();
+    bool written = false;
+    game.SetValue(room, DbValue::Node({{"Live", DbValue::String("20261212093000")}}),
+                  [&](const MaybeError& error) {
+                      EXPECT_FALSE(error) << error->message;
+                      written = true;
+                  });
+    ASSERT_TRUE(PumpUntil(
+        queue, [&] { return written; }, 20.0));
+    bool read = false;
+    game.ReadOnce("Gaming", [&](const MaybeError& error, const DbSnapshot& snapshot) {
+        EXPECT_FALSE(error);
+        EXPECT_TRUE(snapshot.value.At(db::LastKey(room)).IsNode()) << snapshot.value.Describe();
+        read = true;
+    });
+    ASSERT_TRUE(PumpUntil(
+        queue, [&] { return read; }, 20.0));
+    ASSERT_FALSE(states.empty());
+    EXPECT_TRUE(states.back());
+}
+
+// The commands the README says the player may run are the ones the users
+// file allows it, no more and no fewer.
+TEST(ServerSetUp, TheReadmeNamesExactlyTheCommandsThePlayerMayRun) {
+    std::set<std::string> allowed;
+    std::istringstream users(ReadWholeFile(VELKURANO_SERVER_DIR "/redis-users.conf"));
+    for (std::string line; std::getline(users, line);) {
+        if (line.rfind("user default ", 0) != 0) {
+            continue;
+        }
+        std::istringstream rules(line);
+        for (std::string rule; rules >> rule;) {
+            rule.erase(std::remove(rule.begin(), rule.end(), '('), rule.end());
+            rule.erase(std::remove(rule.begin(), rule.end(), ')'), rule.end());
+            if (rule[0] == '+') {
+                std::string command = rule.substr(1);
+                std::replace(command.begin(), command.end(), '|', ' ');
+                std::transform(command.begin(), command.end(), command.begin(), ::toupper);
+                allowed.insert(command);
+            }
+        }
+    }
+    const std::string readme = ReadWholeFile(VELKURANO_README);
+    const size_t from = readme.find("The player (`default`) may run only what the game sends");
+    const size_t to = readme.find("Everything else is denied", from);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::set<std::string> named;
+    const std::regex command("`([A-Z_]+( [A-Z_]+)?)`");
+    const std::string paragraph = readme.substr(from, to - from);
+    for (std::sregex_iterator it(paragraph.begin(), paragraph.end(), command), end; it != end;
+         ++it) {
+        named.insert((*it)[1]);
+    }
+    EXPECT_FALSE(allowed.empty());
+    EXPECT_EQ(named, allowed);
+}
+
+}  // namespace
