@@ -281,15 +281,26 @@ bool Application::Start() {
             "This session's progress will not be saved. Its folder cannot be made: " + dataDir;
     } else {
         // A second copy on the same profile would save over the first's
-        // progress: it touches nothing and leaves.
-        if (m_lock.Acquire(dataDir) == DataDirectoryLock::Result::InUse) {
+        // progress: it touches nothing and leaves, as does a copy that cannot
+        // tell whether another one runs.
+        const DataDirectoryLock::Result lock = m_lock.Acquire(dataDir);
+        if (lock == DataDirectoryLock::Result::InUse) {
             sys::Log(
                 "velkurano: the profile in %s is in use by another running game; "
                 "quit that one first",
                 dataDir.c_str());
             return false;
         }
-        defaults = OpenDefaultsFile(dataDir, &m_defaults);
+        if (lock == DataDirectoryLock::Result::Failed) {
+            sys::Log("velkurano: the profile in %s cannot be locked against a second game (%s)",
+                     dataDir.c_str(), m_lock.Error().c_str());
+            return false;
+        }
+        // Unlocked, the profile is only read.
+        defaults = OpenDefaultsFile(dataDir, &m_defaults,
+                                    lock == DataDirectoryLock::Result::Held
+                                        ? SqliteKeyValueStore::Access::ReadWrite
+                                        : SqliteKeyValueStore::Access::ReadOnly);
     }
     if (!settings.scriptPath.empty() && !m_script.Load(settings.scriptPath.c_str())) {
         return false;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -236,6 +237,37 @@ TEST(Program, ASecondCopyOnOneDataDirectoryChangesNothing) {
     const PlayerProfile loaded = LoadStore(data.Store());
     EXPECT_EQ(640, loaded.iCoin);
     EXPECT_TRUE(loaded.bHasCar[3]);
+}
+
+// A lock file that cannot be locked (a symlink left in its place) would let
+// a second copy play on the profile: the game says why, exits and touches
+// nothing, as for a lock another game holds.
+TEST(Program, AProfileThatCannotBeLockedIsNotPlayed) {
+    TempDataDir data;
+    {
+        SqliteKeyValueStore store;
+        ASSERT_TRUE(store.Open(data.Store()));
+        store.setInteger(640, "iCoin");
+    }
+    ASSERT_EQ(0, symlink("/dev/full", (data.path + "/lock").c_str()));
+    const std::string profileBefore = FileBytes(data.Store());
+    auto names = [&data] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(data.path)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> namesBefore = names();
+    const ProgramRun run = StartProgram({"--headless", "--frames", "5", "--data-dir", data.path});
+    EXPECT_EQ(1, run.status) << run.log;
+    EXPECT_NE(std::string::npos,
+              run.log.find("cannot be locked against a second game (" + data.path +
+                           "/lock: Too many levels of symbolic links)"))
+        << run.log;
+    EXPECT_EQ(namesBefore, names());
+    EXPECT_TRUE(profileBefore == FileBytes(data.Store()));
 }
 
 // A screenshot that cannot be written fails the run that was made for it.
