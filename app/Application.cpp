@@ -90,6 +90,13 @@ public:
         m_tilt.SetKeys(m_bTiltLeft, m_bTiltRight);
     }
 
+    // Typed text reaches a panel's field; the game has no text input.
+    void Text(const std::string& utf8) {
+        if (OverlayTakes()) {
+            m_overlay->TextInput(utf8);
+        }
+    }
+
     // True when the event was ours.
     bool Event(const SDL_Event& e) {
         if (OverlayTakes() && OverlayEvent(e)) {
@@ -370,6 +377,7 @@ bool Application::Start() {
         },
         m_input.get());
     DesktopInput* input = m_input.get();
+    m_host.SetTextHook([input](const std::string& utf8) { input->Text(utf8); });
     m_host.SetEventHook([input](const SDL_Event& e) { return input->Event(e); });
     m_host.SetTouchHook([input](ScriptEvent::Kind phase, const TouchSet& touches) {
         return input->Touches(phase, touches);
