@@ -87,7 +87,7 @@ TEST(InputScriptTest, ABadLineIsEchoedWithItsControlCharactersEscaped) {
     } cases[] = {
         {"1 jump \x1b]0;owned\x07\x1b[2J", "1 jump \\x1b]0;owned\\x07\\x1b[2J"},
         {"1 jump \r\t\x7f", "1 jump \\x0d\\x09\\x7f"},
-        {"1 jump \xc2\x9b" "31m", "1 jump \\xc2\\x9b31m"},
+        {"1 jump \xc2\x9b[31m", "1 jump \\xc2\\x9b[31m"},
         {"1 jump \x9b\xff", "1 jump \\x9b\\xff"},
         {"1 jump \\x1b", "1 jump \\x5cx1b"},
         {"1 jump caf\xc3\xa9 \xe2\x82\xac", "1 jump caf\xc3\xa9 \xe2\x82\xac"},
