@@ -12,12 +12,15 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/graphics/ImageDecoder.h"
 #include "engine/world/PlayerProfile.h"
+#include "platform/InputScript.h"
 #include "storage/SqliteKeyValueStore.h"
 #include "tests/support/AppSetup.h"
 #include "tests/support/ProfileStoreSetup.h"
@@ -33,7 +36,8 @@ struct ProgramRun {
 // Starts the program with `args` and extra environment ("NAME=value" sets,
 // a bare "NAME" unsets); `whileRunning` runs with its pid once it is up.
 ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> env = {},
-                        const std::function<void(pid_t)>& whileRunning = nullptr) {
+                        const std::function<void(pid_t)>& whileRunning = nullptr,
+                        const std::string& workDir = {}) {
     // Numbered: a test may start a second program while the first runs.
     static int started = 0;
     const std::string logPath = "/tmp/velkurano-program-" + std::to_string(getpid()) + "-" +
@@ -44,6 +48,9 @@ ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> 
         freopen("/dev/null", "w", stdout);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VELKURANO_BUNDLE", VELKURANO_BUNDLE_DIR, 1);
+        if (!workDir.empty() && chdir(workDir.c_str()) != 0) {
+            _exit(126);
+        }
         for (const std::string& e : env) {
             if (e.find('=') == std::string::npos) {
                 unsetenv(e.c_str());
@@ -268,6 +275,84 @@ TEST(Program, AProfileThatCannotBeLockedIsNotPlayed) {
         << run.log;
     EXPECT_EQ(namesBefore, names());
     EXPECT_TRUE(profileBefore == FileBytes(data.Store()));
+}
+
+namespace {
+
+// The README's indented block that follows `after`, one string a line.
+std::vector<std::string> ReadmeBlock(const std::string& after) {
+    std::ifstream in(std::string(VELKURANO_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> block;
+    std::string line;
+    bool found = false;
+    while (std::getline(in, line)) {
+        if (!found) {
+            found = line.find(after) != std::string::npos;
+        } else if (line.compare(0, 4, "    ") == 0) {
+            block.push_back(line.substr(4));
+        } else if (!block.empty()) {
+            break;
+        }
+    }
+    return block;
+}
+
+}  // namespace
+
+// The README's input script example is a script as it stands, with an event
+// of every kind, and its example command runs as written from the
+// repository: the script it names exists and takes its screenshots.
+TEST(Program, TheReadmesScriptExamplesRunAsWritten) {
+    const std::vector<std::string> format = ReadmeBlock("### Input scripts");
+    ASSERT_FALSE(format.empty());
+    std::string text;
+    for (const std::string& line : format) {
+        text += line + "\n";
+    }
+    InputScript script;
+    EXPECT_EQ(0, script.Parse(text, "README.md"));
+    std::set<ScriptEvent::Kind> kinds;
+    for (const ScriptEvent& e : script.Events()) {
+        kinds.insert(e.kind);
+    }
+    EXPECT_EQ(8u, kinds.size());
+
+    const std::vector<std::string> command = ReadmeBlock("For example, the main menu and");
+    ASSERT_EQ(1u, command.size());
+    std::istringstream words(command[0]);
+    std::vector<std::string> args{std::istream_iterator<std::string>(words),
+                                  std::istream_iterator<std::string>()};
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ("build/velkurano", args[0]);
+    args.erase(args.begin());
+    // A copy of the repository's layout whose current directory takes the
+    // screenshots, with a home of its own.
+    TempDataDir run;
+    std::filesystem::create_directories(run.path + "/build");
+    std::filesystem::create_symlink(VELKURANO_PROGRAM, run.path + "/build/velkurano");
+    std::filesystem::create_symlink(std::string(VELKURANO_SOURCE_DIR) + "/examples",
+                                    run.path + "/examples");
+    const std::string home = "XDG_DATA_HOME=" + run.path + "/data";
+    const std::string config = "XDG_CONFIG_HOME=" + run.path + "/config";
+    const ProgramRun result = StartProgram(args, {home, config}, nullptr, run.path);
+    EXPECT_EQ(0, result.status) << result.log;
+    EXPECT_EQ(std::string::npos, result.log.find("not an input event")) << result.log;
+    const auto script_at = std::find(args.begin(), args.end(), "--script");
+    ASSERT_NE(args.end(), script_at);
+    InputScript example;
+    ASSERT_TRUE(example.Load((run.path + "/" + *(script_at + 1)).c_str()));
+    int shots = 0;
+    for (const ScriptEvent& e : example.Events()) {
+        if (e.kind == ScriptEvent::Kind::Shot) {
+            ++shots;
+            DecodedImage image;
+            ASSERT_TRUE(DecodeImageFile((run.path + "/" + e.text).c_str(), &image)) << e.text;
+            EXPECT_EQ(1024, image.width) << e.text;
+            EXPECT_EQ(768, image.height) << e.text;
+            FreeDecodedImage(&image);
+        }
+    }
+    EXPECT_EQ(2, shots);
 }
 
 // A screenshot that cannot be written fails the run that was made for it.
