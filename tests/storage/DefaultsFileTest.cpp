@@ -344,6 +344,29 @@ TEST(DefaultsFile, ADamagedProfileThePlayerCannotWriteIsLeftAsItIs) {
     }
 }
 
+// The whole program on a read-only file system that holds a killed game's
+// profile (its last save in the log) and no lock: the game plays that save,
+// says nothing will be saved, and writes nothing.
+TEST(DefaultsFile, TheGamePlaysTheLastSaveOfAReadOnlyProfile) {
+    TmpfsMount disk("size=1m");
+    if (!disk.mounted) {
+        GTEST_SKIP() << "needs a tmpfs mount (root); the other-user cases above run anywhere";
+    }
+    WriteKilledGamesLog(disk.path + "/defaults.sqlite3");
+    ASSERT_TRUE(disk.RemountReadOnly());
+    const std::map<std::string, std::string> before = DirectoryFiles(disk.path);
+    AppRun run;
+    ASSERT_TRUE(run.Start(disk.path));
+    EXPECT_EQ(kSavedCoins, g_Profile.iCoin);
+    const OverlayPanel* panel = run.app->Controller().services.overlay->Current();
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ("Profile read-only", panel->title);
+    run.Game().g_bNeedBackUp = true;
+    run.Frames(30);
+    EXPECT_EQ(0, run.Finish());
+    EXPECT_TRUE(before == DirectoryFiles(disk.path));
+}
+
 // The whole program on a damaged profile: the player is told where the old
 // file is kept, and the new profile is saved at once.
 TEST(DefaultsFile, TheGameTellsThePlayerAndSavesTheNewProfile) {
