@@ -34,10 +34,12 @@ struct ProgramRun {
 };
 
 // Starts the program with `args` and extra environment ("NAME=value" sets,
-// a bare "NAME" unsets); `whileRunning` runs with its pid once it is up.
-ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> env = {},
-                        const std::function<void(pid_t)>& whileRunning = nullptr,
-                        const std::string& workDir = {}) {
+// a bare "NAME" unsets); `whileRunning` runs with its pid and the path of its
+// log once it is started.
+ProgramRun StartProgram(
+    std::vector<std::string> args, std::vector<std::string> env = {},
+    const std::function<void(pid_t, const std::string&)>& whileRunning = nullptr,
+    const std::string& workDir = {}) {
     // Numbered: a test may start a second program while the first runs.
     static int started = 0;
     const std::string logPath = "/tmp/velkurano-program-" + std::to_string(getpid()) + "-" +
@@ -67,7 +69,7 @@ ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> 
         _exit(127);
     }
     if (whileRunning) {
-        whileRunning(child);
+        whileRunning(child, logPath);
     }
     ProgramRun run;
     int status = 0;
@@ -78,6 +80,25 @@ ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> 
     remove(logPath.c_str());
     return run;
 }
+
+// Waits until the running program's log holds `text`, the sign it gives of
+// having come so far; false after a deadline generous for a loaded machine.
+bool WaitForLog(const std::string& logPath, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(logPath);
+        const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (log.find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The log line of a started game, after its signal handlers, its lock and
+// the files it writes as it starts.
+constexpr const char* kStarted = "game network: signed in";
 
 PlayerProfile LoadStore(const std::string& path) {
     ScopedProfileStores guard;
@@ -184,8 +205,8 @@ TEST(Program, TerminatesCleanlyOnQuitSignals) {
         const auto start = std::chrono::steady_clock::now();
         const ProgramRun run =
             StartProgram({"--headless", "--frames", "100000000", "--data-dir", data.path}, {},
-                         [signal](pid_t pid) {
-                             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                         [signal](pid_t pid, const std::string& log) {
+                             EXPECT_TRUE(WaitForLog(log, kStarted));
                              kill(pid, signal);
                          });
         EXPECT_EQ(0, run.status) << strsignal(signal) << "\n" << run.log;
@@ -226,8 +247,9 @@ TEST(Program, ASecondCopyOnOneDataDirectoryChangesNothing) {
     std::map<std::string, std::string> filesAfter;
     ProgramRun second;
     const ProgramRun first = StartProgram(
-        {"--headless", "--frames", "100000000", "--data-dir", data.path}, {}, [&](pid_t pid) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        {"--headless", "--frames", "100000000", "--data-dir", data.path}, {},
+        [&](pid_t pid, const std::string& log) {
+            EXPECT_TRUE(WaitForLog(log, kStarted));
             filesBefore = DataFiles(data.path);
             second = StartProgram({"--headless", "--frames", "5", "--data-dir", data.path,
                                    "--screenshot", data.path + "/second.png"});
@@ -385,7 +407,7 @@ TEST(Program, AWindowRunTapsShootsAndKeepsTheChangeWhenItQuits) {
     std::ofstream(script) << kTapOptionsThenMusic << "5.0 shot " << shot << "\n";
     const ProgramRun run =
         StartProgram({"--script", script, "--data-dir", data.path, "--size", "960x640"},
-                     {kNoLeakReport}, [&](pid_t pid) {
+                     {kNoLeakReport}, [&](pid_t pid, const std::string&) {
                          // A window runs on the real clock: quit once the shot is there.
                          for (int i = 0; i < 600 && !std::filesystem::exists(shot); ++i) {
                              std::this_thread::sleep_for(std::chrono::milliseconds(100));

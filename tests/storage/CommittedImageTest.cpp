@@ -2,32 +2,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "storage/SqliteKeyValueStore.h"
+#include "tests/support/AppSetup.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/velkurano-image-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 // A profile with iCoin 0 in the file and the saves 1, 2 and 3 in the log
 // alone, as a game killed after its third save leaves it: one frame each.
@@ -77,7 +58,7 @@ TEST(CommittedImage, AReadOnlyOpenPlaysTheLastWholeCommitOfTheLog) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        TempDataDir dir;
         const std::string path = dir.path + "/defaults.sqlite3";
         WriteThreeSavesInTheLog(path);
         std::string log = ReadAll(path + "-wal");

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -16,21 +14,13 @@
 #include "storage/DefaultsFile.h"
 #include "storage/SqliteKeyValueStore.h"
 #include "tests/support/AppSetup.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/ProfileStoreSetup.h"
 #include "tests/support/TmpfsMount.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A store of ours with a coin balance and a long text, so that it spans
 // several pages.
