@@ -41,7 +41,8 @@ void AddChecksum(bool bigEndian, const unsigned char* data, size_t size, uint32_
 
 // Reads a whole regular file; errno is kept on failure (EFBIG when too large).
 bool ReadFile(const std::string& path, std::string* out) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on a FIFO put in the file's place.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }
