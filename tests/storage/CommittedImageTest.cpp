@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "storage/SqliteKeyValueStore.h"
 #include "tests/support/AppSetup.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/KilledGame.h"
 
 namespace {
 
@@ -18,18 +17,7 @@ void WriteThreeSavesInTheLog(const std::string& path) {
         ASSERT_TRUE(store.Open(path));
         store.setInteger(0, "iCoin");
     }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SqliteKeyValueStore store;
-        store.Open(path);
-        for (int coins = 1; coins <= 3; ++coins) {
-            store.setInteger(coins, "iCoin");
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    SaveCoinsAndDie(path, {1, 2, 3});
 }
 
 }  // namespace

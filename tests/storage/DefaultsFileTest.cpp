@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "storage/SqliteKeyValueStore.h"
 #include "tests/support/AppSetup.h"
 #include "tests/support/FileBytes.h"
+#include "tests/support/KilledGame.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/ProfileStoreSetup.h"
@@ -183,18 +183,7 @@ void WriteKilledGamesLog(const std::string& path) {
         store.setInteger(1, "iCoin");
         store.setInteger(100, "iTravelDistance");
     }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        SqliteKeyValueStore store;
-        store.Open(path);
-        store.BeginWrites();
-        store.setInteger(kSavedCoins, "iCoin");
-        store.CommitWrites();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    SaveCoinsAndDie(path, {kSavedCoins});
     ASSERT_TRUE(std::filesystem::file_size(path + "-wal") > 32);
 }
 
