@@ -53,7 +53,9 @@ DataDirectoryLock::Result DataDirectoryLock::Acquire(const std::string& dir) {
     }
     if (fd < 0) {
         const int reason = errno;
-        if (access(dir.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) {
+        const bool dirTakesNoWrites =
+            access(dir.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+        if (dirTakesNoWrites) {
             sys::Log(
                 "profile: no lock in %s, which takes no writes (%s: %s); the profile is only read",
                 dir.c_str(), path.c_str(), strerror(reason));
