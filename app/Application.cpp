@@ -90,6 +90,13 @@ public:
         m_tilt.SetKeys(m_bTiltLeft, m_bTiltRight);
     }
 
+    // Typed text reaches a panel's field; the game has no text input.
+    void Text(const std::string& utf8) {
+        if (OverlayTakes()) {
+            m_overlay->TextInput(utf8);
+        }
+    }
+
     // True when the event was ours.
     bool Event(const SDL_Event& e) {
         if (OverlayTakes() && OverlayEvent(e)) {
@@ -281,15 +288,26 @@ bool Application::Start() {
             "This session's progress will not be saved. Its folder cannot be made: " + dataDir;
     } else {
         // A second copy on the same profile would save over the first's
-        // progress: it touches nothing and leaves.
-        if (m_lock.Acquire(dataDir) == DataDirectoryLock::Result::InUse) {
+        // progress: it touches nothing and leaves, as does a copy that cannot
+        // tell whether another one runs.
+        const DataDirectoryLock::Result lock = m_lock.Acquire(dataDir);
+        if (lock == DataDirectoryLock::Result::InUse) {
             sys::Log(
                 "velkurano: the profile in %s is in use by another running game; "
                 "quit that one first",
                 dataDir.c_str());
             return false;
         }
-        defaults = OpenDefaultsFile(dataDir, &m_defaults);
+        if (lock == DataDirectoryLock::Result::Failed) {
+            sys::Log("velkurano: the profile in %s cannot be locked against a second game (%s)",
+                     dataDir.c_str(), m_lock.Error().c_str());
+            return false;
+        }
+        // Unlocked, the profile is only read.
+        defaults = OpenDefaultsFile(dataDir, &m_defaults,
+                                    lock == DataDirectoryLock::Result::Held
+                                        ? SqliteKeyValueStore::Access::ReadWrite
+                                        : SqliteKeyValueStore::Access::ReadOnly);
     }
     if (!settings.scriptPath.empty() && !m_script.Load(settings.scriptPath.c_str())) {
         return false;
@@ -359,6 +377,7 @@ bool Application::Start() {
         },
         m_input.get());
     DesktopInput* input = m_input.get();
+    m_host.SetTextHook([input](const std::string& utf8) { input->Text(utf8); });
     m_host.SetEventHook([input](const SDL_Event& e) { return input->Event(e); });
     m_host.SetTouchHook([input](ScriptEvent::Kind phase, const TouchSet& touches) {
         return input->Touches(phase, touches);

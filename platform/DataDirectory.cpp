@@ -44,27 +44,37 @@ bool MakeDataDirectory(const std::string& dir, std::string* error) {
 
 DataDirectoryLock::Result DataDirectoryLock::Acquire(const std::string& dir) {
     Release();
+    m_error.clear();
     const std::string path = dir + "/" + kLockFile;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         // A read-only directory may still hold the file: locking needs no write.
         fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     }
     if (fd < 0) {
-        sys::Log("profile: cannot lock %s: %s", path.c_str(), strerror(errno));
-        return Result::Unavailable;
+        const int reason = errno;
+        const bool dirTakesNoWrites =
+            access(dir.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+        if (dirTakesNoWrites) {
+            sys::Log(
+                "profile: no lock in %s, which takes no writes (%s: %s); the profile is only read",
+                dir.c_str(), path.c_str(), strerror(reason));
+            return Result::ReadOnly;
+        }
+        return Fail(path, reason);
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int reason = errno;
         close(fd);
-        if (reason == EWOULDBLOCK) {
-            return Result::InUse;
-        }
-        sys::Log("profile: cannot lock %s: %s", path.c_str(), strerror(reason));
-        return Result::Unavailable;
+        return reason == EWOULDBLOCK ? Result::InUse : Fail(path, reason);
     }
     m_fd = fd;
     return Result::Held;
+}
+
+DataDirectoryLock::Result DataDirectoryLock::Fail(const std::string& path, int reason) {
+    m_error = path + ": " + strerror(reason);
+    return Result::Failed;
 }
 
 void DataDirectoryLock::Release() {

@@ -17,8 +17,13 @@ public:
         Held,
         // Another running process holds it.
         InUse,
-        // No lock file could be made (logged); the directory is used unlocked.
-        Unavailable,
+        // The directory takes no writes from this user and offers no lock
+        // file to open: nothing can be saved there, so the profile may be
+        // read unlocked, never written (logged).
+        ReadOnly,
+        // It cannot be taken for another reason (a symlink, no access, no
+        // locks on this file system); Error() says why.
+        Failed,
     };
 
     DataDirectoryLock() = default;
@@ -28,7 +33,12 @@ public:
 
     Result Acquire(const std::string& dir);
     void Release();
+    // Why the last Acquire failed: the lock file's path and the reason.
+    const std::string& Error() const { return m_error; }
 
 private:
+    Result Fail(const std::string& path, int reason);
+
     int m_fd = -1;
+    std::string m_error;
 };

@@ -188,6 +188,9 @@ void GameHost::RunDueEvents(bool shots) {
             case ScriptEvent::Kind::KeyUp:
                 Key(e.text.c_str(), e.kind == ScriptEvent::Kind::KeyDown);
                 break;
+            case ScriptEvent::Kind::Text:
+                Text(e.text);
+                break;
             default: {
                 TouchSet touches;
                 for (int i = 0; i < e.touchCount; ++i) {
@@ -225,6 +228,12 @@ void GameHost::Touches(ScriptEvent::Kind phase, const TouchSet& touches) {
 void GameHost::Key(const char* name, bool down) {
     if (keyHook) {
         keyHook(name, down, keyHookUser);
+    }
+}
+
+void GameHost::Text(const std::string& utf8) {
+    if (textHook) {
+        textHook(utf8);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/EAGLView.h"
 #include "platform/HeadlessSurface.h"
@@ -66,6 +67,9 @@ public:
     void Touches(ScriptEvent::Kind phase, const TouchSet& touches);
     void Key(const char* name, bool down);
     void SetKeyHook(KeyHook hook, void* user);
+    // Typed text (UTF-8), as a window's text input delivers it.
+    void Text(const std::string& utf8);
+    void SetTextHook(std::function<void(const std::string&)> hook) { textHook = std::move(hook); }
 
     // Writes the last drawn frame to a PNG file.
     bool Screenshot(const char* path);
@@ -110,4 +114,5 @@ private:
     bool mouseDown = false;
     std::function<bool(const SDL_Event&)> eventHook;
     std::function<bool(ScriptEvent::Kind, const TouchSet&)> touchHook;
+    std::function<void(const std::string&)> textHook;
 };

@@ -96,6 +96,7 @@ void InputFingers::Put(Finger& f, int control, float x, float y) {
     f.down = true;
     f.keyHeld = true;
     f.sawFrame = false;
+    f.controlActive = true;
     f.control = control;
     f.x = x;
     f.y = y;
@@ -216,7 +217,23 @@ void InputFingers::SteerFinger(float degrees) {
     m_sink.moved(wheel, x, y);
 }
 
+void InputFingers::PressReturningPedals() {
+    for (Finger& f : m_fingers) {
+        if (!f.down || !f.keyHeld) {
+            continue;
+        }
+        const SpriteButton& b = g_SpriteButtons.buttons[f.control];
+        // Only a pedal: another control pressed again would click or shift
+        // once more on its release.
+        if (b.bActive && !f.controlActive && b.iType == ButtonType::Hold) {
+            Put(f, f.control, f.x, f.y);
+        }
+        f.controlActive = b.bActive;
+    }
+}
+
 void InputFingers::BeforeFrame(float dt) {
+    PressReturningPedals();
     if (m_steerKeys != 0) {
         SteerFinger(std::min(kSteerRate * dt, kMaxStepDegrees) * static_cast<float>(m_steerKeys));
         return;

@@ -33,7 +33,9 @@ public:
     void SetStickSteer(float value) { m_stick = value; }
     void SetTriggers(float accelerate, float brake);
 
-    // Before each frame: moves the steering finger by dt seconds' worth.
+    // Before each frame: moves the steering finger by dt seconds' worth, and
+    // presses again a pedal whose key or trigger was held while the pedal was
+    // away (the pause screen hides it).
     void BeforeFrame(float dt);
     // After each frame: lifts the fingers of taps that were released.
     void AfterFrame();
@@ -46,6 +48,7 @@ private:
         bool down = false;
         bool keyHeld = false;  // the key is still down
         bool sawFrame = false;
+        bool controlActive = false;  // its control was active before the last frame
         int control = -1;
         float x = 0.0f;
         float y = 0.0f;
@@ -57,6 +60,7 @@ private:
     void Lift(Finger& f);
     void SteerFinger(float degrees);
     void PressPedal(InputAction action, bool down);
+    void PressReturningPedals();
 
     const CGame* m_game;
     FingerSink m_sink;

@@ -12,11 +12,21 @@
 //   0.70 touch cancelled 300 400
 //   1.00 key down Up                   a key by name, down or up
 //   1.20 key up Up
+//   1.50 text 123                      text typed into the focused field
 //   2.00 shot menu.png                 a screenshot after the frame at 2.00 s
 //
 // Events run in time order (lines of equal time in file order).
 struct ScriptEvent {
-    enum class Kind { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, KeyDown, KeyUp, Shot };
+    enum class Kind {
+        TouchBegan,
+        TouchMoved,
+        TouchEnded,
+        TouchCancelled,
+        KeyDown,
+        KeyUp,
+        Text,
+        Shot,
+    };
     static constexpr int kMaxTouches = 10;
 
     double time = 0.0;
@@ -24,7 +34,7 @@ struct ScriptEvent {
     int touchCount = 0;
     double x[kMaxTouches] = {};
     double y[kMaxTouches] = {};
-    // Key name or screenshot file.
+    // Key name, typed text (UTF-8) or screenshot file.
     std::string text;
     int line = 0;
 };

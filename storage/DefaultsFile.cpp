@@ -48,10 +48,11 @@ std::string MoveAside(const std::string& path) {
     return target;
 }
 
-DefaultsOpening OpenDefaultsFile(const std::string& dataDir, SqliteKeyValueStore* store) {
+DefaultsOpening OpenDefaultsFile(const std::string& dataDir, SqliteKeyValueStore* store,
+                                 SqliteKeyValueStore::Access mode) {
     const std::string path = dataDir + "/" + kDefaultsFile;
     DefaultsOpening opening;
-    opening.bOpen = store->Open(path);
+    opening.bOpen = store->Open(path, mode);
     if (opening.bOpen) {
         if (!store->IsWritable()) {
             opening.alertTitle = "Profile read-only";
@@ -64,21 +65,25 @@ DefaultsOpening OpenDefaultsFile(const std::string& dataDir, SqliteKeyValueStore
     // The alert has room for three lines: the path, if any, comes last.
     switch (store->LastProblem()) {
         case SqliteKeyValueStore::Problem::Damaged: {
-            opening.alertTitle = "Profile damaged";
             const std::string aside = MoveAside(path);
             if (!aside.empty() && store->Open(path)) {
                 sys::Log("profile: the damaged profile is kept as %s; a new one starts",
                          aside.c_str());
                 opening.bOpen = true;
                 opening.bStartedNew = true;
+                opening.alertTitle = "Profile damaged";
                 opening.alertMessage = "A new profile starts. The old one is kept as " + aside;
-            } else {
-                opening.alertMessage =
-                    std::string("Your saved profile cannot be read. It is left as it is.") +
-                    kNotSaved;
+                break;
             }
-            break;
+            [[fallthrough]];
         }
+        case SqliteKeyValueStore::Problem::DamagedReadOnly:
+            // One that cannot be written is never moved: it stays for the
+            // player to look at.
+            opening.alertTitle = "Profile damaged";
+            opening.alertMessage =
+                std::string("Your saved profile cannot be read. It is left as it is.") + kNotSaved;
+            break;
         case SqliteKeyValueStore::Problem::Locked:
             opening.alertTitle = "Profile in use";
             opening.alertMessage =

@@ -18,7 +18,11 @@ struct DefaultsOpening {
     std::string alertMessage;
 };
 
-DefaultsOpening OpenDefaultsFile(const std::string& dataDir, SqliteKeyValueStore* store);
+// Access::ReadOnly: this session must not write the profile (it holds no
+// lock on the directory); it is read and played all the same.
+DefaultsOpening OpenDefaultsFile(
+    const std::string& dataDir, SqliteKeyValueStore* store,
+    SqliteKeyValueStore::Access mode = SqliteKeyValueStore::Access::ReadWrite);
 
 // Moves the file (and its write-ahead log) to "<path>.damaged-YYYYMMDD-HHMMSS",
 // a free name. The new path, or empty when it could not be moved.

@@ -3,10 +3,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/system/Log.h"
+#include "storage/CommittedImage.h"
 
 namespace {
 
@@ -29,19 +30,21 @@ int LayoutError(int code) {
     return (code & 0xFF) == SQLITE_ERROR ? SQLITE_CORRUPT : code;
 }
 
-// A path as the path part of a file: URI.
-std::string UriPath(const std::string& path) {
-    std::string out;
-    for (const char c : path) {
-        if (c == '%' || c == '?' || c == '#') {
-            char escaped[4];
-            snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
+// SQLite could not write the file, its log or its index.
+bool IsNoWriteError(int code) {
+    return (code & 0xFF) == SQLITE_READONLY || (code & 0xFF) == SQLITE_CANTOPEN;
+}
+
+// This user may change the file: write it (when it exists) and make and
+// remove files in its directory (the log and its index).
+bool CanWrite(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    if (access(dir.c_str(), W_OK) != 0) {
+        return false;
     }
-    return out;
+    return access(path.c_str(), W_OK) == 0 || errno == ENOENT;
 }
 
 }  // namespace
@@ -50,57 +53,94 @@ SqliteKeyValueStore::~SqliteKeyValueStore() {
     Close();
 }
 
-bool SqliteKeyValueStore::Open(const std::string& path) {
+bool SqliteKeyValueStore::Open(const std::string& path, Access mode) {
     Close();
     m_problem = Problem::None;
     m_bReadOnly = false;
+    // SQLite's log and its index live beside the file: where they cannot
+    // be made, SQLite could not even read a file in log mode.
+    if (mode == Access::ReadOnly || !CanWrite(path)) {
+        return OpenReadOnly(path);
+    }
     const int opened =
         sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (opened != SQLITE_OK) {
         return Refuse(path, opened);
     }
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        Close();
+        return OpenReadOnly(path);
+    }
     // Another program's lock may be brief; wait for it once here.
     sqlite3_busy_timeout(m_db, kOpenBusyMilliseconds);
-    // A read-only file opens for reading only.
-    m_bReadOnly = sqlite3_db_readonly(m_db, "main") == 1;
-    int damage = CheckIntegrity();
-    if ((damage & 0xFF) == SQLITE_CANTOPEN && access(path.c_str(), F_OK) == 0) {
-        // The write-ahead log's index cannot be made beside the file (a
-        // read-only directory or file system): nobody can change the file
-        // there, so it is read as it stands.
+    const int damage = CheckIntegrity();
+    if (IsNoWriteError(damage) && access(path.c_str(), F_OK) == 0) {
+        // A log or index beside it that this user cannot write.
         Close();
-        if (sqlite3_open_v2(("file:" + UriPath(path) + "?mode=ro&immutable=1").c_str(), &m_db,
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-            return Refuse(path, damage);
-        }
-        m_bReadOnly = true;
-        damage = CheckIntegrity();
+        return OpenReadOnly(path);
     }
     if (damage != SQLITE_OK) {
         return Refuse(path, damage);
     }
     // WAL with NORMAL sync: a commit is atomic against a killed process and
     // costs no fsync on the main thread.
-    if (!m_bReadOnly &&
-        (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
-         !Exec("CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value)"))) {
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
+        !Exec("CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value)")) {
         const int code = sqlite3_errcode(m_db);
-        if ((code & 0xFF) != SQLITE_READONLY) {
+        if (!IsNoWriteError(code)) {
             return Refuse(path, code);
         }
-        // A file system or directory that takes no writes.
-        m_bReadOnly = true;
+        Close();
+        return OpenReadOnly(path);
     }
     if (!Prepare()) {
         return Refuse(path, LayoutError(sqlite3_errcode(m_db)));
     }
-    if (m_bReadOnly) {
-        m_problem = Problem::ReadOnly;
-        sys::Log("defaults: %s cannot be written; it is only read", path.c_str());
-    }
     // A save meets a lock only from another program; the next poll retries,
     // so the frame never waits long.
     sqlite3_busy_timeout(m_db, kSaveBusyMilliseconds);
+    return true;
+}
+
+bool SqliteKeyValueStore::OpenReadOnly(const std::string& path) {
+    m_bReadOnly = true;
+    std::string image;
+    std::string why;
+    if (!ReadCommittedImage(path, &image, &why)) {
+        m_problem = Problem::Unavailable;
+        sys::Log("defaults: cannot open %s: %s", path.c_str(), why.c_str());
+        return false;
+    }
+    // In memory, so nothing is ever written beside the file.
+    if (sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        return Refuse(path, SQLITE_NOMEM);
+    }
+    if (!image.empty()) {
+        auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+        if (bytes == nullptr) {
+            return Refuse(path, SQLITE_NOMEM);
+        }
+        memcpy(bytes, image.data(), image.size());
+        const int loaded =
+            sqlite3_deserialize(m_db, "main", bytes, static_cast<sqlite3_int64>(image.size()),
+                                static_cast<sqlite3_int64>(image.size()),
+                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+        if (loaded != SQLITE_OK) {
+            return Refuse(path, loaded);
+        }
+    }
+    const int damage = CheckIntegrity();
+    if (damage != SQLITE_OK) {
+        return Refuse(path, damage);
+    }
+    // An empty file reads as an empty store; the copy takes no writes, as
+    // the file would not.
+    if (!Exec("CREATE TABLE IF NOT EXISTS defaults (key TEXT PRIMARY KEY NOT NULL, value)") ||
+        !Exec("PRAGMA query_only=ON") || !Prepare()) {
+        return Refuse(path, LayoutError(sqlite3_errcode(m_db)));
+    }
+    m_problem = Problem::ReadOnly;
+    sys::Log("defaults: %s cannot be written; it is only read", path.c_str());
     return true;
 }
 
@@ -157,7 +197,7 @@ bool SqliteKeyValueStore::Refuse(const std::string& path, int code) {
     switch (code & 0xFF) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-            m_problem = Problem::Damaged;
+            m_problem = m_bReadOnly ? Problem::DamagedReadOnly : Problem::Damaged;
             sys::Log("defaults: %s is damaged or not a store of ours: %s", path.c_str(), reason);
             break;
         case SQLITE_BUSY:

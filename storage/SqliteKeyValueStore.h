@@ -21,19 +21,25 @@ public:
         None,
         // Not a database, damaged inside, or not laid out as a store of ours.
         Damaged,
+        // Damaged, and it cannot be written: nothing may move it either.
+        DamagedReadOnly,
         // Another program holds a lock on it; the file itself is fine.
         Locked,
         // Readable but not writable (the file, its directory or the file
-        // system): opened for reading only.
+        // system), or opened for reading only: read into memory as its last
+        // commit left it, and never written.
         ReadOnly,
         // Cannot be opened at all (a missing directory, no access).
         Unavailable,
     };
 
+    enum class Access { ReadWrite, ReadOnly };
+
     // Opens or creates the file. False, with a log line, when it cannot be
     // opened or is not a store of ours; Problem() then says why. A file that
-    // can be read but not written opens for reading only (IsWritable false).
-    bool Open(const std::string& path);
+    // can be read but not written opens for reading only (IsWritable false),
+    // as does any file opened with Access::ReadOnly.
+    bool Open(const std::string& path, Access mode = Access::ReadWrite);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
     Problem LastProblem() const { return m_problem; }
@@ -46,6 +52,7 @@ public:
     bool CommitWrites() override;
 
 private:
+    bool OpenReadOnly(const std::string& path);
     bool Exec(const char* sql);
     // Reads every page and the table's layout: SQLITE_OK when the file is
     // whole and ours (or new), else the SQLite error.

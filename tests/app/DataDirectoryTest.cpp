@@ -79,3 +79,33 @@ TEST(DataDirectory, TheLockIsExclusiveAndDiesWithItsHolder) {
     // The lock file is still there; the lock is not.
     EXPECT_EQ(DataDirectoryLock::Result::Held, mine.Acquire(data.path));
 }
+
+// A lock that cannot be taken for any reason but another game holding it is
+// no lock: the game must not run unlocked, so it is told why.
+TEST(DataDirectory, ALockThatCannotBeTakenSaysWhy) {
+    const struct {
+        const char* name;
+        void (*make)(const std::string& lock);
+        const char* reason;
+    } cases[] = {
+        {"a symlink to a device",
+         [](const std::string& lock) { symlink("/dev/full", lock.c_str()); },
+         "Too many levels of symbolic links"},
+        {"a dangling symlink",
+         [](const std::string& lock) { symlink("/nonexistent/lock", lock.c_str()); },
+         "Too many levels of symbolic links"},
+        {"a directory", [](const std::string& lock) { mkdir(lock.c_str(), 0700); },
+         "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataDir data;
+        const std::string lock = data.path + "/lock";
+        c.make(lock);
+        DataDirectoryLock first;
+        DataDirectoryLock second;
+        EXPECT_EQ(DataDirectoryLock::Result::Failed, first.Acquire(data.path));
+        EXPECT_EQ(DataDirectoryLock::Result::Failed, second.Acquire(data.path));
+        EXPECT_EQ(lock + ": " + c.reason, first.Error());
+    }
+}

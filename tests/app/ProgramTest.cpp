@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,12 +12,15 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/graphics/ImageDecoder.h"
 #include "engine/world/PlayerProfile.h"
+#include "platform/InputScript.h"
 #include "storage/SqliteKeyValueStore.h"
 #include "tests/support/AppSetup.h"
 #include "tests/support/ProfileStoreSetup.h"
@@ -30,9 +34,12 @@ struct ProgramRun {
 };
 
 // Starts the program with `args` and extra environment ("NAME=value" sets,
-// a bare "NAME" unsets); `whileRunning` runs with its pid once it is up.
-ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> env = {},
-                        const std::function<void(pid_t)>& whileRunning = nullptr) {
+// a bare "NAME" unsets); `whileRunning` runs with its pid and the path of its
+// log once it is started.
+ProgramRun StartProgram(
+    std::vector<std::string> args, std::vector<std::string> env = {},
+    const std::function<void(pid_t, const std::string&)>& whileRunning = nullptr,
+    const std::string& workDir = {}) {
     // Numbered: a test may start a second program while the first runs.
     static int started = 0;
     const std::string logPath = "/tmp/velkurano-program-" + std::to_string(getpid()) + "-" +
@@ -43,6 +50,9 @@ ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> 
         freopen("/dev/null", "w", stdout);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VELKURANO_BUNDLE", VELKURANO_BUNDLE_DIR, 1);
+        if (!workDir.empty() && chdir(workDir.c_str()) != 0) {
+            _exit(126);
+        }
         for (const std::string& e : env) {
             if (e.find('=') == std::string::npos) {
                 unsetenv(e.c_str());
@@ -59,7 +69,7 @@ ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> 
         _exit(127);
     }
     if (whileRunning) {
-        whileRunning(child);
+        whileRunning(child, logPath);
     }
     ProgramRun run;
     int status = 0;
@@ -70,6 +80,25 @@ ProgramRun StartProgram(std::vector<std::string> args, std::vector<std::string> 
     remove(logPath.c_str());
     return run;
 }
+
+// Waits until the running program's log holds `text`, the sign it gives of
+// having come so far; false after a deadline generous for a loaded machine.
+bool WaitForLog(const std::string& logPath, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(logPath);
+        const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (log.find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The log line of a started game, after its signal handlers, its lock and
+// the files it writes as it starts.
+constexpr const char* kStarted = "game network: signed in";
 
 PlayerProfile LoadStore(const std::string& path) {
     ScopedProfileStores guard;
@@ -196,8 +225,8 @@ TEST(Program, TerminatesCleanlyOnQuitSignals) {
         const auto start = std::chrono::steady_clock::now();
         const ProgramRun run =
             StartProgram({"--headless", "--frames", "100000000", "--data-dir", data.path}, {},
-                         [signal](pid_t pid) {
-                             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                         [signal](pid_t pid, const std::string& log) {
+                             EXPECT_TRUE(WaitForLog(log, kStarted));
                              kill(pid, signal);
                          });
         EXPECT_EQ(0, run.status) << strsignal(signal) << "\n" << run.log;
@@ -238,8 +267,9 @@ TEST(Program, ASecondCopyOnOneDataDirectoryChangesNothing) {
     std::map<std::string, std::string> filesAfter;
     ProgramRun second;
     const ProgramRun first = StartProgram(
-        {"--headless", "--frames", "100000000", "--data-dir", data.path}, {}, [&](pid_t pid) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        {"--headless", "--frames", "100000000", "--data-dir", data.path}, {},
+        [&](pid_t pid, const std::string& log) {
+            EXPECT_TRUE(WaitForLog(log, kStarted));
             filesBefore = DataFiles(data.path);
             second = StartProgram({"--headless", "--frames", "5", "--data-dir", data.path,
                                    "--screenshot", data.path + "/second.png"});
@@ -256,6 +286,115 @@ TEST(Program, ASecondCopyOnOneDataDirectoryChangesNothing) {
     const PlayerProfile loaded = LoadStore(data.Store());
     EXPECT_EQ(640, loaded.iCoin);
     EXPECT_TRUE(loaded.bHasCar[3]);
+}
+
+// A lock file that cannot be locked (a symlink left in its place) would let
+// a second copy play on the profile: the game says why, exits and touches
+// nothing, as for a lock another game holds.
+TEST(Program, AProfileThatCannotBeLockedIsNotPlayed) {
+    TempDataDir data;
+    {
+        SqliteKeyValueStore store;
+        ASSERT_TRUE(store.Open(data.Store()));
+        store.setInteger(640, "iCoin");
+    }
+    ASSERT_EQ(0, symlink("/dev/full", (data.path + "/lock").c_str()));
+    const std::string profileBefore = FileBytes(data.Store());
+    auto names = [&data] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(data.path)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> namesBefore = names();
+    const ProgramRun run = StartProgram({"--headless", "--frames", "5", "--data-dir", data.path});
+    EXPECT_EQ(1, run.status) << run.log;
+    EXPECT_NE(std::string::npos,
+              run.log.find("cannot be locked against a second game (" + data.path +
+                           "/lock: Too many levels of symbolic links)"))
+        << run.log;
+    EXPECT_EQ(namesBefore, names());
+    EXPECT_TRUE(profileBefore == FileBytes(data.Store()));
+}
+
+namespace {
+
+// The README's indented block that follows `after`, one string a line.
+std::vector<std::string> ReadmeBlock(const std::string& after) {
+    std::ifstream in(std::string(VELKURANO_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> block;
+    std::string line;
+    bool found = false;
+    while (std::getline(in, line)) {
+        if (!found) {
+            found = line.find(after) != std::string::npos;
+        } else if (line.compare(0, 4, "    ") == 0) {
+            block.push_back(line.substr(4));
+        } else if (!block.empty()) {
+            break;
+        }
+    }
+    return block;
+}
+
+}  // namespace
+
+// The README's input script example is a script as it stands, with an event
+// of every kind, and its example command runs as written from the
+// repository: the script it names exists and takes its screenshots.
+TEST(Program, TheReadmesScriptExamplesRunAsWritten) {
+    const std::vector<std::string> format = ReadmeBlock("### Input scripts");
+    ASSERT_FALSE(format.empty());
+    std::string text;
+    for (const std::string& line : format) {
+        text += line + "\n";
+    }
+    InputScript script;
+    EXPECT_EQ(0, script.Parse(text, "README.md"));
+    std::set<ScriptEvent::Kind> kinds;
+    for (const ScriptEvent& e : script.Events()) {
+        kinds.insert(e.kind);
+    }
+    EXPECT_EQ(8u, kinds.size());
+
+    const std::vector<std::string> command = ReadmeBlock("For example, the main menu and");
+    ASSERT_EQ(1u, command.size());
+    std::istringstream words(command[0]);
+    std::vector<std::string> args{std::istream_iterator<std::string>(words),
+                                  std::istream_iterator<std::string>()};
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ("build/velkurano", args[0]);
+    args.erase(args.begin());
+    // A copy of the repository's layout whose current directory takes the
+    // screenshots, with a home of its own.
+    TempDataDir run;
+    std::filesystem::create_directories(run.path + "/build");
+    std::filesystem::create_symlink(VELKURANO_PROGRAM, run.path + "/build/velkurano");
+    std::filesystem::create_symlink(std::string(VELKURANO_SOURCE_DIR) + "/examples",
+                                    run.path + "/examples");
+    const std::string home = "XDG_DATA_HOME=" + run.path + "/data";
+    const std::string config = "XDG_CONFIG_HOME=" + run.path + "/config";
+    const ProgramRun result = StartProgram(args, {home, config}, nullptr, run.path);
+    EXPECT_EQ(0, result.status) << result.log;
+    EXPECT_EQ(std::string::npos, result.log.find("not an input event")) << result.log;
+    const auto script_at = std::find(args.begin(), args.end(), "--script");
+    ASSERT_NE(args.end(), script_at);
+    InputScript example;
+    ASSERT_TRUE(example.Load((run.path + "/" + *(script_at + 1)).c_str()));
+    int shots = 0;
+    for (const ScriptEvent& e : example.Events()) {
+        if (e.kind == ScriptEvent::Kind::Shot) {
+            ++shots;
+            DecodedImage image;
+            ASSERT_TRUE(DecodeImageFile((run.path + "/" + e.text).c_str(), &image)) << e.text;
+            EXPECT_EQ(1024, image.width) << e.text;
+            EXPECT_EQ(768, image.height) << e.text;
+            FreeDecodedImage(&image);
+        }
+    }
+    EXPECT_EQ(2, shots);
 }
 
 // A screenshot that cannot be written fails the run that was made for it.
@@ -335,7 +474,7 @@ TEST(Program, AWindowRunTapsShootsAndKeepsTheChangeWhenItQuits) {
     std::ofstream(script) << kTapOptionsThenMusic << "5.0 shot " << shot << "\n";
     const ProgramRun run =
         StartProgram({"--script", script, "--data-dir", data.path, "--size", "960x640"},
-                     {kNoLeakReport}, [&](pid_t pid) {
+                     {kNoLeakReport}, [&](pid_t pid, const std::string&) {
                          // A window runs on the real clock: quit once the shot is there.
                          for (int i = 0; i < 600 && !std::filesystem::exists(shot); ++i) {
                              std::this_thread::sleep_for(std::chrono::milliseconds(100));

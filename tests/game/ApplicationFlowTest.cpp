@@ -1,7 +1,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/world/CarSpecs.h"
+#include "services/Overlay.h"
 #include "storage/KeyValueStore.h"
 #include "storage/SqliteKeyValueStore.h"
 #include "tests/support/AppSetup.h"
@@ -180,6 +183,56 @@ TEST(ApplicationFlow, KeysDriveTheRoundsControls) {
     run.Frames(2);
     EXPECT_EQ(GameMode::Paused, game.g_iGameMode);
     EXPECT_EQ(0, run.Finish());
+}
+
+// Vs Friend and Channel played from a script as from the keyboard: the
+// channel number typed into the dialog's field (a letter is not taken on the
+// number field) and Return start the search on that channel.
+TEST(ApplicationFlow, AScriptTypesTheChannelNumberAndStartsItsSearch) {
+    const struct {
+        const char* name;
+        int x;  // the button's centre, pixels at 1334x750
+    } buttons[] = {{"Vs Friend", 800}, {"Channel", 1150}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        TempDataDir data;
+        AppRun run;
+        ASSERT_TRUE(run.Start(data.path));
+        std::filesystem::create_directories(VELKURANO_TEST_OUTPUT_DIR);
+        const std::string shot = std::string(VELKURANO_TEST_OUTPUT_DIR) + "/channel-typed-" +
+                                 std::to_string(b.x) + ".png";
+        InputScript script;
+        ASSERT_EQ(0, script.Parse("0.50 touch began " + std::to_string(b.x) +
+                                      " 262\n"
+                                      "0.60 touch ended " +
+                                      std::to_string(b.x) +
+                                      " 262\n"
+                                      "1.50 text 1a2\n"
+                                      "1.60 text 3\n"
+                                      "1.70 shot " +
+                                      shot +
+                                      "\n"
+                                      "2.00 key down Return\n"
+                                      "2.10 key up Return\n",
+                                  "channel.script"));
+        GameHost& host = run.app->Host();
+        host.PlayScript(&script);
+        const Overlay& overlay = *run.app->Controller().services.overlay;
+        while (host.Time() < 1.8) {
+            run.Frames(1);
+        }
+        ASSERT_NE(nullptr, overlay.Current());
+        EXPECT_TRUE(overlay.Current()->hasTextField);
+        EXPECT_EQ("123", overlay.FieldText());
+        while (host.Time() < 2.5) {
+            run.Frames(1);
+        }
+        EXPECT_FALSE(overlay.IsOpen());
+        EXPECT_TRUE(run.Game().g_bAutoMatching);
+        EXPECT_TRUE(run.Game().bFriendlyMatch);
+        EXPECT_EQ(123, run.app->Controller().iChannel);
+        EXPECT_EQ(0, run.Finish());
+    }
 }
 
 // The desktop's window events as the application's lifecycle: hiding the

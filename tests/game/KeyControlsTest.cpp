@@ -2,6 +2,8 @@
 // control layout, the pause key and Escape on a dialog.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/world/PlayerProfile.h"
 #include "tests/support/AppSetup.h"
 
@@ -112,6 +114,57 @@ TEST(KeyControls, PPausesAndResumesARound) {
     for (const auto& step : steps) {
         k.Tap(step.key);
         ASSERT_EQ(step.mode, game.g_iGameMode) << step.key;
+    }
+    EXPECT_EQ(0, k.run.Finish());
+}
+
+// A pedal key held through the pause screen (which hides the pedals) still
+// holds its pedal when the round resumes, whichever key paused and resumed
+// it; played by a script, as a player holding the key would.
+TEST(KeyControls, APedalKeyHeldThroughThePauseHoldsItsPedalOnResume) {
+    const struct {
+        const char* name;
+        const char* pedalKey;
+        const char* pauseKey;
+        bool accel;
+    } cases[] = {
+        {"Up held, P and P", "Up", "P", true},
+        {"W held, Escape and P", "W", "Escape", true},
+        {"Down held, P and P", "Down", "P", false},
+    };
+    KeyRun k;
+    ASSERT_TRUE(k.Start());
+    CGame& game = k.Game();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        k.StartRound(true, false);
+        ASSERT_EQ(GameMode::Driving, game.g_iGameMode);
+        const SpriteButton& pedal = k.Button(c.accel ? game.g_spAccelIdx : game.g_spBrakeIdx);
+        const double t = k.host->Time();
+        char text[512];
+        snprintf(text, sizeof text,
+                 "%.3f key down %s\n%.3f key down %s\n%.3f key up %s\n"
+                 "%.3f key down P\n%.3f key up P\n",
+                 t + 0.1, c.pedalKey, t + 0.5, c.pauseKey, t + 0.55, c.pauseKey, t + 1.5, t + 1.55);
+        InputScript script;
+        ASSERT_EQ(0, script.Parse(text, "pause.script"));
+        k.host->PlayScript(&script);
+        k.run.Frames(45);
+        ASSERT_EQ(GameMode::Paused, game.g_iGameMode);
+        EXPECT_FALSE(pedal.bPressed);
+        k.run.Frames(60);
+        ASSERT_EQ(GameMode::Driving, game.g_iGameMode);
+        EXPECT_TRUE(pedal.bPressed);
+        if (c.accel) {
+            const float speed = game.map.g_fSpeed;
+            k.run.Frames(60);
+            EXPECT_GT(game.map.g_fSpeed, speed + 1.0f);
+        }
+        k.host->PlayScript(nullptr);
+        k.host->Key(c.pedalKey, false);
+        k.run.Frames(1);
+        EXPECT_FALSE(pedal.bPressed);
+        EXPECT_EQ(0, g_SpriteButtons.touchCount);
     }
     EXPECT_EQ(0, k.run.Finish());
 }

@@ -201,6 +201,42 @@ TEST(InputFingers, TriggersPressThePedals) {
     EXPECT_EQ("ended 60 386", s.events.back());
 }
 
+// The pause screen hides the pedals, which lets go of them; on resume a key
+// or trigger still held presses its pedal again. A held click control is not
+// pressed again (it would click twice), nor is a finger on the screen.
+TEST(InputFingers, AHeldPedalIsPressedAgainWhenItComesBack) {
+    FingerSetup s;
+    CGame& g = *s.game;
+    g_SpriteButtons.buttons[g.g_spCameraIdx].iType = ButtonType::Click;
+    s.fingers.SetTriggers(0.9f, 0.0f);
+    s.fingers.Press(InputAction::Camera);
+    g_SpriteButtons.TouchBegan(60, 386);  // a finger on the brake
+    s.fingers.AfterFrame();
+    const int fingers = g_SpriteButtons.touchCount;
+    for (int pause = 0; pause < 2; ++pause) {
+        for (int control : {g.g_spAccelIdx, g.g_spBrakeIdx, g.g_spCameraIdx}) {
+            g_SpriteButtons.Hide(control);
+        }
+        s.fingers.BeforeFrame(1.0f / 60.0f);
+        s.fingers.AfterFrame();
+        for (int control : {g.g_spAccelIdx, g.g_spBrakeIdx, g.g_spCameraIdx}) {
+            g_SpriteButtons.Show(control);
+        }
+        s.events.clear();
+        s.fingers.BeforeFrame(1.0f / 60.0f);
+        EXPECT_EQ((Events{"ended 144 386", "began 144 386"}), s.events);
+        EXPECT_TRUE(g_SpriteButtons.buttons[g.g_spAccelIdx].bPressed);
+        EXPECT_FALSE(g_SpriteButtons.buttons[g.g_spBrakeIdx].bPressed);
+        EXPECT_FALSE(g_SpriteButtons.buttons[g.g_spCameraIdx].bPressed);
+        EXPECT_EQ(fingers, g_SpriteButtons.touchCount);
+        s.fingers.AfterFrame();
+    }
+    // Staying on screen, it is not pressed again.
+    s.events.clear();
+    s.fingers.BeforeFrame(1.0f / 60.0f);
+    EXPECT_TRUE(s.events.empty());
+}
+
 // Keys and triggers press their own pedal and nothing else, in both wheel
 // layouts, where the brake's centre lies inside the accelerator's grown box
 // and the other way round (1334x750: the pedals at the bottom corner).

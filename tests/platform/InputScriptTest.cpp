@@ -23,12 +23,13 @@ TEST(InputScriptTest, ReadsEveryKindOfEventInTimeOrder) {
         "0.7 touch ended 1240 690\n"
         "0.7 touch cancelled 300 400\n"
         "1 key down Up\n"
-        "1.2 key up Up\n",
+        "1.2 key up Up\n"
+        "1.5 text  Ann #1 \r\n",
         "t");
     EXPECT_EQ(bad, 0);
     EXPECT_TRUE(log.lines.empty());
     const std::vector<ScriptEvent>& e = s.Events();
-    ASSERT_EQ(e.size(), 7u);
+    ASSERT_EQ(e.size(), 8u);
     EXPECT_EQ(e[0].kind, Kind::TouchBegan);
     EXPECT_EQ(e[0].line, 4);
     EXPECT_EQ(e[0].touchCount, 1);
@@ -42,8 +43,10 @@ TEST(InputScriptTest, ReadsEveryKindOfEventInTimeOrder) {
     EXPECT_EQ(e[4].kind, Kind::KeyDown);
     EXPECT_EQ(e[4].text, "Up");
     EXPECT_EQ(e[5].kind, Kind::KeyUp);
-    EXPECT_EQ(e[6].kind, Kind::Shot);
-    EXPECT_EQ(e[6].text, "shots/menu one.png");
+    EXPECT_EQ(e[6].kind, Kind::Text);
+    EXPECT_EQ(e[6].text, "Ann #1");
+    EXPECT_EQ(e[7].kind, Kind::Shot);
+    EXPECT_EQ(e[7].text, "shots/menu one.png");
     EXPECT_EQ(s.EndTime(), 2.0);
 }
 
@@ -62,6 +65,7 @@ TEST(InputScriptTest, BadLinesAreLoggedAndSkipped) {
         "1 key down Upp",         // no such key
         "1 key up NoSuchKey",     //
         "1 shot",                 // no file
+        "1 text ",                // no text
         "1 jump",                 //
         "1 touch began 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22",
     };
@@ -72,6 +76,36 @@ TEST(InputScriptTest, BadLinesAreLoggedAndSkipped) {
         EXPECT_EQ(s.Events().size(), 1u) << line;
         EXPECT_TRUE(log.Contains("bad.script:1: not an input event")) << line;
     }
+}
+
+// A skipped line is echoed to the terminal: whatever it holds, it must not
+// act on the terminal (an escape sequence, a C1 control, a stray byte).
+TEST(InputScriptTest, ABadLineIsEchoedWithItsControlCharactersEscaped) {
+    const struct {
+        std::string line;
+        std::string echoed;
+    } cases[] = {
+        {"1 jump \x1b]0;owned\x07\x1b[2J", "1 jump \\x1b]0;owned\\x07\\x1b[2J"},
+        {"1 jump \r\t\x7f", "1 jump \\x0d\\x09\\x7f"},
+        {"1 jump \xc2\x9b[31m", "1 jump \\xc2\\x9b[31m"},
+        {"1 jump \x9b\xff", "1 jump \\x9b\\xff"},
+        {"1 jump \\x1b", "1 jump \\x5cx1b"},
+        {"1 jump caf\xc3\xa9 \xe2\x82\xac", "1 jump caf\xc3\xa9 \xe2\x82\xac"},
+    };
+    for (const auto& c : cases) {
+        InputScript s;
+        LogCapture log;
+        EXPECT_EQ(s.Parse(c.line + "\n", "bad.script"), 1);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], "bad.script:1: not an input event, skipped: " + c.echoed);
+    }
+    // A long line is cut, its escapes whole.
+    InputScript s;
+    LogCapture log;
+    s.Parse("1 jump " + std::string(200, '\x1b') + "\n", "long.script");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].find('\x1b'), std::string::npos);
+    EXPECT_NE(log.lines[0].find("1 jump \\x1b"), std::string::npos);
 }
 
 TEST(InputScriptTest, LoadsAFileAndRefusesAMissingOne) {

@@ -4,29 +4,23 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <string>
 
 #include "engine/world/PlayerProfile.h"
+#include "platform/DataDirectory.h"
 #include "services/Overlay.h"
 #include "storage/DefaultsFile.h"
 #include "storage/SqliteKeyValueStore.h"
 #include "tests/support/AppSetup.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/KilledGame.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/ProfileStoreSetup.h"
 #include "tests/support/TmpfsMount.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A store of ours with a coin balance and a long text, so that it spans
 // several pages.
@@ -168,6 +162,188 @@ TEST(DefaultsFile, AReadOnlyProfileIsReadButNeverWritten) {
     SetStandardUserDefaults(nullptr);
     store.Close();
     EXPECT_TRUE(original == ReadAll(path));
+}
+
+namespace {
+
+constexpr int kSavedCoins = 899850;
+
+// Ways a profile is left on disk, each holding kSavedCoins.
+struct JournalCase {
+    const char* name;
+    void (*write)(const std::string& path);
+};
+
+// The last save of a game killed before it closed the file is in the log
+// alone, the first save still in the file.
+void WriteKilledGamesLog(const std::string& path) {
+    {
+        SqliteKeyValueStore store;
+        ASSERT_TRUE(store.Open(path));
+        store.setInteger(1, "iCoin");
+        store.setInteger(100, "iTravelDistance");
+    }
+    SaveCoinsAndDie(path, {kSavedCoins});
+    ASSERT_TRUE(std::filesystem::file_size(path + "-wal") > 32);
+}
+
+const JournalCase kJournalCases[] = {
+    {"no log (a rollback journal)",
+     [](const std::string& path) {
+         sqlite3* db = nullptr;
+         ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+         ASSERT_EQ(SQLITE_OK,
+                   sqlite3_exec(db,
+                                "PRAGMA journal_mode=DELETE;"
+                                "CREATE TABLE defaults (key TEXT PRIMARY KEY NOT NULL, value);"
+                                "INSERT INTO defaults VALUES ('iCoin', 899850);"
+                                "INSERT INTO defaults VALUES ('iTravelDistance', 100)",
+                                nullptr, nullptr, nullptr));
+         sqlite3_close(db);
+     }},
+    {"log mode, closed cleanly",
+     [](const std::string& path) {
+         SqliteKeyValueStore store;
+         ASSERT_TRUE(store.Open(path));
+         store.setInteger(kSavedCoins, "iCoin");
+         store.setInteger(100, "iTravelDistance");
+     }},
+    {"log of a killed game", WriteKilledGamesLog},
+    {"log of a killed game without its index",
+     [](const std::string& path) {
+         WriteKilledGamesLog(path);
+         std::filesystem::remove(path + "-shm");
+     }},
+};
+
+struct AccessCase {
+    const char* name;
+    mode_t dirMode;
+    mode_t fileMode;
+};
+
+const AccessCase kReadOnlyCases[] = {
+    {"directory read-only", 0555, 0666},
+    {"file read-only", 0777, 0444},
+    {"both read-only", 0555, 0444},
+};
+
+// Every file of the directory with its bytes, but the lock file.
+std::map<std::string, std::string> DirectoryFiles(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "lock") {
+            files[name] = ReadAll(entry.path().string());
+        }
+    }
+    return files;
+}
+
+// What the game starts with on `dir`: the lock, the profile, one load and
+// one save.
+std::string StartOn(const std::string& dir) {
+    DataDirectoryLock lock;
+    const DataDirectoryLock::Result locked = lock.Acquire(dir);
+    if (locked == DataDirectoryLock::Result::InUse || locked == DataDirectoryLock::Result::Failed) {
+        return "no lock: " + lock.Error();
+    }
+    SqliteKeyValueStore store;
+    const DefaultsOpening opening = OpenDefaultsFile(dir, &store,
+                                                     locked == DataDirectoryLock::Result::Held
+                                                         ? SqliteKeyValueStore::Access::ReadWrite
+                                                         : SqliteKeyValueStore::Access::ReadOnly);
+    if (!opening.bOpen) {
+        return "not open: " + opening.alertTitle + ": " + opening.alertMessage;
+    }
+    SetStandardUserDefaults(&store);
+    PlayerProfile::Load();
+    const int coins = g_Profile.iCoin;
+    g_Profile.iCoin = 5;
+    const bool saved = PlayerProfile::Save();
+    SetStandardUserDefaults(nullptr);
+    return std::string(opening.alertTitle) + ", coins " + std::to_string(coins) +
+           (store.IsWritable() ? ", writable" : "") + (saved ? "" : ", save failed") +
+           (opening.alertMessage.find("will not be saved") == std::string::npos
+                ? ", no word that nothing is saved"
+                : "");
+}
+
+}  // namespace
+
+// A profile the player cannot write (run as another user, a backup restored
+// read-only) is played as it was last saved, also with saves still in the
+// log of a killed game, and nothing is ever written beside it or into it.
+TEST(DefaultsFile, AProfileThePlayerCannotWriteIsPlayedAsSavedAndNeverWritten) {
+    for (const JournalCase& journal : kJournalCases) {
+        for (const AccessCase& access : kReadOnlyCases) {
+            SCOPED_TRACE(std::string(journal.name) + ", " + access.name);
+            TempDataDir root;
+            ASSERT_EQ(0, chmod(root.path.c_str(), 0755));
+            const std::string dir = root.path + "/velkurano";
+            ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+            journal.write(dir + "/defaults.sqlite3");
+            for (const auto& [name, bytes] : DirectoryFiles(dir)) {
+                ASSERT_EQ(0, chmod((dir + "/" + name).c_str(), access.fileMode));
+            }
+            ASSERT_EQ(0, chmod(dir.c_str(), access.dirMode));
+            const std::map<std::string, std::string> before = DirectoryFiles(dir);
+
+            std::string result;
+            ASSERT_TRUE(RunAsOtherUser([&] { return StartOn(dir); }, &result)) << result;
+            EXPECT_EQ("Profile read-only, coins 899850", result);
+            EXPECT_TRUE(before == DirectoryFiles(dir));
+            chmod(dir.c_str(), 0700);
+        }
+    }
+}
+
+// A damaged profile that the player cannot write is not theirs to replace:
+// it is neither moved aside nor written, and nothing is saved.
+TEST(DefaultsFile, ADamagedProfileThePlayerCannotWriteIsLeftAsItIs) {
+    for (const AccessCase& access : kReadOnlyCases) {
+        SCOPED_TRACE(access.name);
+        TempDataDir root;
+        ASSERT_EQ(0, chmod(root.path.c_str(), 0755));
+        const std::string dir = root.path + "/velkurano";
+        ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
+        kDamageCases[2].damage(dir + "/defaults.sqlite3");
+        ASSERT_EQ(0, chmod((dir + "/defaults.sqlite3").c_str(), access.fileMode));
+        ASSERT_EQ(0, chmod(dir.c_str(), access.dirMode));
+        const std::map<std::string, std::string> before = DirectoryFiles(dir);
+
+        std::string result;
+        ASSERT_TRUE(RunAsOtherUser([&] { return StartOn(dir); }, &result)) << result;
+        EXPECT_EQ(
+            "not open: Profile damaged: Your saved profile cannot be read. It is left as it is. "
+            "This session's progress will not be saved.",
+            result);
+        EXPECT_TRUE(before == DirectoryFiles(dir));
+        chmod(dir.c_str(), 0700);
+    }
+}
+
+// The whole program on a read-only file system that holds a killed game's
+// profile (its last save in the log) and no lock: the game plays that save,
+// says nothing will be saved, and writes nothing.
+TEST(DefaultsFile, TheGamePlaysTheLastSaveOfAReadOnlyProfile) {
+    TmpfsMount disk("size=1m");
+    if (!disk.mounted) {
+        GTEST_SKIP() << "needs a tmpfs mount (root); the other-user cases above run anywhere";
+    }
+    WriteKilledGamesLog(disk.path + "/defaults.sqlite3");
+    ASSERT_TRUE(disk.RemountReadOnly());
+    const std::map<std::string, std::string> before = DirectoryFiles(disk.path);
+    AppRun run;
+    ASSERT_TRUE(run.Start(disk.path));
+    EXPECT_EQ(kSavedCoins, g_Profile.iCoin);
+    const OverlayPanel* panel = run.app->Controller().services.overlay->Current();
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ("Profile read-only", panel->title);
+    run.Game().g_bNeedBackUp = true;
+    run.Frames(30);
+    EXPECT_EQ(0, run.Finish());
+    EXPECT_TRUE(before == DirectoryFiles(disk.path));
 }
 
 // The whole program on a damaged profile: the player is told where the old
