@@ -318,19 +318,16 @@ std::vector<Overlay::Box> Overlay::ButtonBoxes(float w, float h) const {
     return boxes;
 }
 
-void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight,
-                   float pixelsPerPoint) {
+void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight) {
     m_lastWidth = w;
     m_lastHeight = h;
     if (!m_bBanner && !m_open) {
         return;
     }
     overlaydraw::Begin(w, h, pixelWidth, pixelHeight);
-    if (m_bBanner && !(m_open && FullScreen(m_open->kind)) && pixelWidth > 0) {
-        // The ad's size in points, in the logical units drawn here.
-        const float perPoint = w * pixelsPerPoint / static_cast<float>(pixelWidth);
-        const float bw = m_bannerWidthPoints * perPoint;
-        const float bh = m_bannerHeightPoints * perPoint;
+    if (m_bBanner && !(m_open && FullScreen(m_open->kind))) {
+        const float bw = m_bannerWidthPoints;
+        const float bh = m_bannerHeightPoints;
         // Along the top edge, between the money counters: the bottom holds
         // the tab bar.
         overlaydraw::Rect(w * 0.5f - bw * 0.5f, 0.0f, bw, bh, {0.96f, 0.78f, 0.16f, 1.0f});

@@ -63,8 +63,9 @@ public:
     const OverlayPanel* Current() const { return m_open ? &*m_open : nullptr; }
     size_t Waiting() const { return m_waiting.size(); }
 
-    // The banner strip along the top edge, of the ad's size in points; it
-    // takes no input.
+    // The banner strip along the top edge, of the ad's size in points, the
+    // logical units the game's interface is laid out in (800 across), so it
+    // grows with the screen as the interface does; it takes no input.
     void SetBanner(bool shown, std::string text, float widthPoints, float heightPoints);
     bool BannerShown() const { return m_bBanner; }
 
@@ -72,9 +73,7 @@ public:
     // once a frame.
     void Update();
     // Draws the banner and the open panel; the GL context must be current.
-    // pixelsPerPoint: the screen's pixels to a point, as the window reports.
-    void Draw(Font& font, float logicalWidth, float logicalHeight, int pixelWidth, int pixelHeight,
-              float pixelsPerPoint = 1.0f);
+    void Draw(Font& font, float logicalWidth, float logicalHeight, int pixelWidth, int pixelHeight);
 
     // Input while open, in logical units; false when nothing is open and
     // the game should have it.
