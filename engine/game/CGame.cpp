@@ -280,6 +280,7 @@ void CGame::Init() {
     g_spFpsIdx = sb.Add(Click, -1, I(SW - 40), 60, 40, 60, "");
     g_spAdBalloonIdx = sb.Add(Click, -1, 720, I(CH), 50, I(CH), "");
     g_spDrivingAdIdx = sb.Add(Click, -1, 510, I(SH - 52), 100, 53, "");
+    FitPromotionTile();
 
     LayoutDrivingControls();
 

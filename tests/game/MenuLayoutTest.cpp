@@ -4,6 +4,7 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,52 @@ TEST(MenuLayout, EveryGarageCarShowsWholeBelowTheStrip) {
         if (s.width == 1024) {
             // Only the three tallest (SUMMIT, TITAN, MAMMO) need to shrink there.
             EXPECT_EQ(ownView, 25);
+        }
+    }
+}
+
+// The promotion tile, risen into place, leaves every profile value in
+// sight: the values read the same with it as without it. Where it does not
+// reach them (a 4:3 screen) it keeps its full size and touch area.
+TEST(MenuLayout, ThePromotionLeavesTheProfileValuesInSight) {
+    for (const ScreenSize& s : kSizes) {
+        SCOPED_TRACE(Name(s));
+        MenuGame m(s.width, s.height);
+        ASSERT_TRUE(m.open);
+        CGame& g = m.game;
+        const float y2 = g_SpriteButtons.buttons[g.g_spProfileLeftIdx].fY;
+        const float e = std::clamp(g.g_fCH * 0.1f + 15.0f, 25.0f, 50.0f);
+        auto values = [&] {
+            const Picture p = Picture::Read(s.width, s.height);
+            std::vector<unsigned char> v;
+            for (const float row : {y2 - e, y2, y2 + e}) {
+                for (float y = row - 12.0f; y <= row + 12.0f; y += 1.0f) {
+                    for (float x = 420.0f; x <= 545.0f; x += 1.0f) {
+                        const unsigned char* c = p.AtLogical(x, y);
+                        v.insert(v.end(), c, c + 3);
+                    }
+                }
+            }
+            return v;
+        };
+        m.Enter(GameMode::MainMenu);
+        g_SpriteButtons.Deactivate(g.g_spDrivingAdIdx);
+        m.Frames(2.0f);
+        const std::vector<unsigned char> plain = values();
+        m.Enter(GameMode::MainMenu);
+        g_SpriteButtons.Activate(g.g_spDrivingAdIdx);
+        m.Frames(2.0f);
+        ASSERT_TRUE(g_SpriteButtons.buttons[g.g_spDrivingAdIdx].bActive);
+        EXPECT_TRUE(values() == plain) << "a value under the promotion";
+        const SpriteButton& tile = g_SpriteButtons.buttons[g.g_spDrivingAdIdx];
+        if (s.width == 1024) {
+            EXPECT_EQ(tile.fHalfWidth, 100.0f);
+            EXPECT_EQ(tile.fHalfHeight, 53.0f);
+            EXPECT_EQ(tile.fY, static_cast<float>(static_cast<int>(g.g_fSH - 52.0f)));
+        } else {
+            // Touched where it is drawn, its bottom edge where it was.
+            EXPECT_LT(tile.fHalfHeight, 53.0f);
+            EXPECT_NEAR(tile.fY + 54.0f * tile.fHalfHeight / 53.0f, g.g_fSH + 2.0f, 0.01f);
         }
     }
 }
