@@ -237,7 +237,8 @@ void CGame::RenderMainMenu() {
 
 float CGame::PromotionTileScale() const {
     // Where the tile would cover the last profile value (a short screen),
-    // it keeps its bottom edge and shrinks until its top clears that value.
+    // it keeps its bottom edge and shrinks until its top clears that value,
+    // to no less than a quarter.
     const float lastValue = g_SpriteButtons.buttons[g_spProfileLeftIdx].fY +
                             ProfileRowSpacing(g_fCH) + kProfileValueHalfHeight +
                             kPromotionClearance;

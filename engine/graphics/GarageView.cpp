@@ -68,8 +68,8 @@ void MapRenderer::FitGarageView(float bottom, float top) {
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     // Each model with its wheels, placed as DrawGarageCar places them.
     for (int32_t car = 0; car < kCarModelSlots; ++car) {
-        double low = 1.0;
-        double high = 0.0;
+        double low = 1.0e9;
+        double high = -1.0e9;
         const ModelPlacement turned = ModelPlacement::At(0.0f, 0.0f, 0.0f).Rotate(330.0f, 0, 1, 0);
         Reach(carModels[car], turned, projection, modelview, low, high);
         const CarSpec& spec = g_CarSpecs[car];

@@ -14,7 +14,7 @@ namespace {
 // near-black, stand on it at every screen height (from 75 to 220 above the
 // bottom edge, 450 to 630 across). It is painted over a copy of the
 // background around it, so that the options screen, which draws it over the
-// background, shows exactly the picture it was painted into.
+// background, shows the picture it had when the board was part of it.
 void PaintCreditsBoard(Image& img) {
     const AtlasRect& frame = atlas::creditsBoardFrame;
     const AtlasRect& bg = atlas::backgroundFrame;
