@@ -6,6 +6,7 @@
 
 #include "engine/graphics/Font.h"
 #include "engine/system/Clock.h"
+#include "platform/Device.h"
 #include "platform/MainQueue.h"
 
 namespace {
@@ -21,6 +22,8 @@ constexpr float kListTop = 72.0f;
 constexpr float kCloseWidth = 150.0f;
 // The banner's text takes this share of its height.
 constexpr float kBannerTextShare = 0.44f;
+// A pad's width in points, landscape.
+constexpr float kPadPointsAcross = 1024.0f;
 
 bool FullScreen(OverlayPanel::Kind kind) {
     return kind == OverlayPanel::Kind::Interstitial || kind == OverlayPanel::Kind::Video;
@@ -326,8 +329,12 @@ void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight
     }
     overlaydraw::Begin(w, h, pixelWidth, pixelHeight);
     if (m_bBanner && !(m_open && FullScreen(m_open->kind))) {
-        const float bw = m_bannerWidthPoints;
-        const float bh = m_bannerHeightPoints;
+        // A phone is about as many points across as the interface's 800
+        // units, so a point is a unit there; a pad is 1024 points across.
+        const float perPoint =
+            sys::IsPadShape(pixelWidth, pixelHeight) ? w / kPadPointsAcross : 1.0f;
+        const float bw = m_bannerWidthPoints * perPoint;
+        const float bh = m_bannerHeightPoints * perPoint;
         // Along the top edge, between the money counters: the bottom holds
         // the tab bar.
         overlaydraw::Rect(w * 0.5f - bw * 0.5f, 0.0f, bw, bh, {0.96f, 0.78f, 0.16f, 1.0f});

@@ -63,9 +63,10 @@ public:
     const OverlayPanel* Current() const { return m_open ? &*m_open : nullptr; }
     size_t Waiting() const { return m_waiting.size(); }
 
-    // The banner strip along the top edge, of the ad's size in points, the
-    // logical units the game's interface is laid out in (800 across), so it
-    // grows with the screen as the interface does; it takes no input.
+    // The banner strip along the top edge, of the ad's size in points, so it
+    // grows with the screen as the interface does: on a phone a point is one
+    // of the interface's 800 units across, on a pad 1/1024 of its width. It
+    // takes no input.
     void SetBanner(bool shown, std::string text, float widthPoints, float heightPoints);
     bool BannerShown() const { return m_bBanner; }
 

@@ -213,7 +213,8 @@ TEST_P(OverlayShots, RewardedVideoCountdown) {
 // grows with the screen as the interface does, centred along the top edge.
 TEST_P(OverlayShots, BannerAlongTheTopEdgeAtTheAdSizeOfTheIdiom) {
     const bool pad = sys::IsPadShape(GetParam().width, GetParam().height);
-    const float points = static_cast<float>(GetParam().width) / 800.0f;
+    // A phone is some 800 points across, a pad 1024.
+    const float points = static_cast<float>(GetParam().width) / (pad ? 1024.0f : 800.0f);
     const int bw = static_cast<int>((pad ? 728.0f : 320.0f) * points);
     const int bh = static_cast<int>((pad ? 90.0f : 50.0f) * points);
     overlay->SetBanner(true, "Velkurano: race a friend on a channel of your own!",
