@@ -352,12 +352,11 @@ bool Application::Start() {
     InputFingers* fingers = m_fingers.get();
     controller.beforeFrame = [fingers] { fingers->BeforeFrame(kFrameStep); };
     CGame* game = &controller.mygame;
-    controller.afterFrame = [fingers, overlay, game, pixelsPerPoint] {
+    controller.afterFrame = [fingers, overlay, game] {
         fingers->AfterFrame();
         // Over the finished game frame, before it is presented.
         overlay->Update();
-        overlay->Draw(game->glText, game->g_fSW, game->g_fSH, game->g_iSW, game->g_iSH,
-                      pixelsPerPoint);
+        overlay->Draw(game->glText, game->g_fSW, game->g_fSH, game->g_iSW, game->g_iSH);
     };
 
     RunLoop* loop = controller.runLoop;

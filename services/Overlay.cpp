@@ -6,6 +6,7 @@
 
 #include "engine/graphics/Font.h"
 #include "engine/system/Clock.h"
+#include "platform/Device.h"
 #include "platform/MainQueue.h"
 
 namespace {
@@ -21,6 +22,8 @@ constexpr float kListTop = 72.0f;
 constexpr float kCloseWidth = 150.0f;
 // The banner's text takes this share of its height.
 constexpr float kBannerTextShare = 0.44f;
+// A pad's width in points, landscape.
+constexpr float kPadPointsAcross = 1024.0f;
 
 bool FullScreen(OverlayPanel::Kind kind) {
     return kind == OverlayPanel::Kind::Interstitial || kind == OverlayPanel::Kind::Video;
@@ -318,17 +321,18 @@ std::vector<Overlay::Box> Overlay::ButtonBoxes(float w, float h) const {
     return boxes;
 }
 
-void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight,
-                   float pixelsPerPoint) {
+void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight) {
     m_lastWidth = w;
     m_lastHeight = h;
     if (!m_bBanner && !m_open) {
         return;
     }
     overlaydraw::Begin(w, h, pixelWidth, pixelHeight);
-    if (m_bBanner && !(m_open && FullScreen(m_open->kind)) && pixelWidth > 0) {
-        // The ad's size in points, in the logical units drawn here.
-        const float perPoint = w * pixelsPerPoint / static_cast<float>(pixelWidth);
+    if (m_bBanner && !(m_open && FullScreen(m_open->kind))) {
+        // A phone is about as many points across as the interface's 800
+        // units, so a point is a unit there; a pad is 1024 points across.
+        const float perPoint =
+            sys::IsPadShape(pixelWidth, pixelHeight) ? w / kPadPointsAcross : 1.0f;
         const float bw = m_bannerWidthPoints * perPoint;
         const float bh = m_bannerHeightPoints * perPoint;
         // Along the top edge, between the money counters: the bottom holds

@@ -63,7 +63,9 @@ public:
     const OverlayPanel* Current() const { return m_open ? &*m_open : nullptr; }
     size_t Waiting() const { return m_waiting.size(); }
 
-    // The banner strip along the top edge, of the ad's size in points; it
+    // The banner strip along the top edge, of the ad's size in points, so it
+    // grows with the screen as the interface does: on a phone a point is one
+    // of the interface's 800 units across, on a pad 1/1024 of its width. It
     // takes no input.
     void SetBanner(bool shown, std::string text, float widthPoints, float heightPoints);
     bool BannerShown() const { return m_bBanner; }
@@ -72,9 +74,7 @@ public:
     // once a frame.
     void Update();
     // Draws the banner and the open panel; the GL context must be current.
-    // pixelsPerPoint: the screen's pixels to a point, as the window reports.
-    void Draw(Font& font, float logicalWidth, float logicalHeight, int pixelWidth, int pixelHeight,
-              float pixelsPerPoint = 1.0f);
+    void Draw(Font& font, float logicalWidth, float logicalHeight, int pixelWidth, int pixelHeight);
 
     // Input while open, in logical units; false when nothing is open and
     // the game should have it.

@@ -29,6 +29,8 @@ const char* const kMessageKeys[9] = {"Rating",
 
 constexpr int kOwnedCarSlots = 16;
 constexpr int kRentedCarEnd = 28;
+// Logical units kept free between the garage car and the ability strip.
+constexpr float kGarageCarClearance = 4.0f;
 
 }  // namespace
 
@@ -278,8 +280,15 @@ void CGame::Init() {
     g_spFpsIdx = sb.Add(Click, -1, I(SW - 40), 60, 40, 60, "");
     g_spAdBalloonIdx = sb.Add(Click, -1, 720, I(CH), 50, I(CH), "");
     g_spDrivingAdIdx = sb.Add(Click, -1, 510, I(SH - 52), 100, 53, "");
+    FitPromotionTile();
 
     LayoutDrivingControls();
+
+    // The garage car stands between the ability strip (its line at 72 below
+    // the strip's middle) and the tab bar (48 high), clear of both.
+    const float pixels = static_cast<float>(g_iSW) / SW;
+    const float stripBottom = sb.buttons[g_spScrollButtonIdx].fY + 72.0f + kGarageCarClearance;
+    renderer.FitGarageView(48.0f * pixels, (SH - stripBottom) * pixels);
 
     g_fRenderGold = static_cast<double>(g_Profile.iGold);
     g_fRenderCoin = static_cast<double>(g_Profile.iCoin);

@@ -200,6 +200,12 @@ struct CGame {
     // Menu screens: main menu, garage, store, options, dialogs, tab bar.
     void UpdateMainMenu();
     void RenderMainMenu();
+    // The promotion tile's size as drawn: 1, or less where it would cover a
+    // profile value; its bottom edge stays put.
+    float PromotionTileScale() const;
+    // Fits the promotion control to the tile as drawn (after the profile
+    // arrows are made).
+    void FitPromotionTile();
     void FillProfileTexts();
     void UpdateCargo();
     void RenderCargo();

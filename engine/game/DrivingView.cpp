@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kCockpitCamera = 4;
+// The coin stack's middle from the right edge when the mission gauge (20
+// wide, 40 from that edge) stands there: the coins (34 wide) keep clear of it.
+constexpr float kCoinsBesideGauge = 92.0f;
 
 bool IsRoundMode(int mode) {
     return mode == GameMode::Countdown || mode == GameMode::Driving || mode == GameMode::Paused;
@@ -116,12 +119,15 @@ void CGame::RenderDrivingView() {
 
         const int coins = map.g_iAcquiredCoinForThisStage;
         if (coins >= 1) {
+            // With the wheel on the left the mission gauge stands at the right
+            // edge: the stack moves in beside it.
+            const float x = profile.bLeftWheel ? g_fSW - kCoinsBesideGauge : 780.0f;
             const int stack = movingCoin.bVisible ? coins - 1 : coins;
             for (int k = 0; k < stack; ++k) {
-                batcher.Draw(res.hudFrames[11], 780.0f, g_fCH - 10.0f - 5.0f * k);
+                batcher.Draw(res.hudFrames[11], x, g_fCH - 10.0f - 5.0f * k);
             }
             if (movingCoin.bVisible) {
-                batcher.Draw(res.hudFrames[11], movingCoin.fX + 780.0f,
+                batcher.Draw(res.hudFrames[11], movingCoin.fX + x,
                              g_fCH - 10.0f - 5.0f * (coins - 1) + movingCoin.fY);
             }
         }

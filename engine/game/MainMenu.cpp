@@ -51,6 +51,19 @@ void DistanceText(int32_t metres, bool imperial, char* out, size_t size) {
     }
 }
 
+// The promotion tile's frame is 227 x 108 and rises to 52 above the bottom
+// edge; the values of the profile rows stand 12 either side of their row.
+constexpr float kPromotionHalfHeight = 54.0f;
+constexpr float kPromotionRisesTo = 52.0f;
+constexpr float kProfileValueHalfHeight = 12.0f;
+// Space kept between the last value and the tile's top.
+constexpr float kPromotionClearance = 4.0f;
+
+// Spacing of the three profile rows about the middle one.
+float ProfileRowSpacing(float ch) {
+    return std::clamp(ch * 0.1f + 15.0f, 25.0f, 50.0f);
+}
+
 void SpeedText(float kmh, float mph, bool imperial, char* out, size_t size) {
     if (imperial) {
         snprintf(out, size, "%dmph", Truncate(mph));
@@ -167,7 +180,7 @@ void CGame::RenderMainMenu() {
     const float cw = g_fCW;
     const float r = g_fSH * 0.35f;
     const float y2 = buttons[g_spProfileLeftIdx].fY;
-    const float e = std::clamp(g_fCH * 0.1f + 15.0f, 25.0f, 50.0f);
+    const float e = ProfileRowSpacing(g_fCH);
     const float rows[3] = {y2 - e, y2, y2 + e};
     const float xr = g_fSH < 400.0f ? 84.0f : 76.0f;
 
@@ -197,7 +210,12 @@ void CGame::RenderMainMenu() {
         const float t = g_fModeTime;
         const float sink =
             t < 1.0f ? 200.0f - 200.0f * t : (t <= 3.5f ? 0.0f : 200.0f * (t - 3.5f));
-        batcher.Draw(frames[68], promotion.fDrawX, promotion.fDrawY + sink);
+        const float scale = PromotionTileScale();
+        if (scale < 1.0f) {
+            batcher.DrawScaled(frames[68], promotion.fDrawX, promotion.fDrawY + sink, scale, scale);
+        } else {
+            batcher.Draw(frames[68], promotion.fDrawX, promotion.fDrawY + sink);
+        }
     }
 
     SetMenuOrange();
@@ -215,4 +233,30 @@ void CGame::RenderMainMenu() {
         DrawMenuText(glText, strMessage[1 + i], 0, strip[i]->fDrawX - 15.0f,
                      strip[i]->fDrawY + 58.0f, 21.0f, 100.0f);
     }
+}
+
+float CGame::PromotionTileScale() const {
+    // Where the tile would cover the last profile value (a short screen),
+    // it keeps its bottom edge and shrinks until its top clears that value,
+    // to no less than a quarter.
+    const float lastValue = g_SpriteButtons.buttons[g_spProfileLeftIdx].fY +
+                            ProfileRowSpacing(g_fCH) + kProfileValueHalfHeight +
+                            kPromotionClearance;
+    const float bottom = g_fSH - kPromotionRisesTo + kPromotionHalfHeight;
+    if (g_fSH - kPromotionRisesTo - kPromotionHalfHeight >= lastValue) {
+        return 1.0f;
+    }
+    return std::clamp((bottom - lastValue) / (2.0f * kPromotionHalfHeight), 0.25f, 1.0f);
+}
+
+void CGame::FitPromotionTile() {
+    const float scale = PromotionTileScale();
+    if (scale >= 1.0f) {
+        return;
+    }
+    SpriteButton& tile = g_SpriteButtons.buttons[g_spDrivingAdIdx];
+    tile.fY = g_fSH - kPromotionRisesTo + kPromotionHalfHeight * (1.0f - scale);
+    tile.fDrawY = tile.fY;
+    tile.fHalfWidth *= scale;
+    tile.fHalfHeight *= scale;
 }

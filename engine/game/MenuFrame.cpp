@@ -59,6 +59,13 @@ void CGame::RenderMenuFrame(int mode) {
     Setup2D();
     batcher.Begin(g_Resources.texBackground);
     batcher.Draw(g_Resources.backgroundFrame, g_fCW, g_fSH - 320.0f);
+    // The signboard means something only where the credits stand on it.
+    if (mode == GameMode::Options) {
+        const AtlasRect& board = atlas::creditsBoardFrame;
+        batcher.Draw(g_Resources.creditsBoardFrame,
+                     g_fCW - 400.0f + static_cast<float>(atlas::kCreditsBoardLeft + board.w / 2),
+                     g_fSH - 640.0f + static_cast<float>(atlas::kCreditsBoardTop + board.h / 2));
+    }
     batcher.End();
 
     batcher.Begin(g_Resources.texMenu);

@@ -57,14 +57,14 @@ void CGame::RenderMissionSuccess() {
         batcher.End();
         return;
     }
-    const float a = g_fSH - 340.0f > 15.0f ? g_fSH - 340.0f : 15.0f;
-    batcher.Draw(res.uiFrames[20], 600.0f, g_fSH - 150.0f);
+    const float a = roundscreens::SuccessRowsTop(g_fSH);
+    const char* title = result.bNewRecord ? "New Record!" : "Mission Success";
+    batcher.Draw(res.uiFrames[20], roundscreens::SuccessPictureX(font, title), g_fSH - 150.0f);
     for (int row = 0; row < 4; ++row) {
         batcher.Draw(res.uiFrames[5], 400.0f, a + 30.0f * row);
     }
     batcher.DrawScaled(res.uiFrames[19], g_fCW, g_fSH - 35.0f, g_fCW, 35.0f);
-    font.DrawCenteredScaled(batcher, result.bNewRecord ? "New Record!" : "Mission Success", g_fCW,
-                            g_fSH - 35.0f, 1.2f);
+    font.DrawCenteredScaled(batcher, title, g_fCW, g_fSH - 35.0f, roundscreens::kSuccessTitleScale);
 
     snprintf(scoreString, sizeof scoreString, "%d", result.iLastRecord);
     RowText(font, batcher, "Last Record", scoreString, a);

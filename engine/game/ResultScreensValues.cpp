@@ -1,9 +1,11 @@
 // Driver level, rating badge and veil of the result screens, and the car
 // condition shared with mission select.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/game/RoundScreens.h"
+#include "engine/graphics/BitmapFont.h"
 #include "engine/world/CMap.h"
 #include "engine/world/CarSpecs.h"
 #include "engine/world/PlayerProfile.h"
@@ -14,7 +16,31 @@ namespace {
 constexpr int kTopLevel = 9;
 constexpr int kFlagCount = 237;
 constexpr int kUnknownFlag = 156;
+// On a 16:9 phone SH - 340 is 110: the rows end above the car.
+constexpr float kSuccessRowsLowest = 110.0f;
+// The cup's picture is 212 wide, its podium 200 of that, in the middle. The
+// podium keeps this far from the title's end, the picture left of the Race
+// button (52 wide at 768).
+constexpr float kPictureHalfWidth = 106.0f;
+constexpr float kPodiumHalfWidth = 100.0f;
+constexpr float kTitleToPodium = 12.0f;
+constexpr float kRaceButtonLeft = 742.0f;
 }  // namespace
+
+float SuccessRowsTop(float sh) {
+    return std::min(std::max(sh - 340.0f, 15.0f), kSuccessRowsLowest);
+}
+
+float SuccessPictureX(const BitmapFont& font, const char* title) {
+    float width = 0.0f;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(title); *c != 0; ++c) {
+        width += font.Advance(*c);
+    }
+    // Centred text starts 2 units right of its half width (BitmapFont).
+    const float titleEnd = 400.0f + (0.5f * width + 2.0f) * kSuccessTitleScale;
+    return std::clamp(titleEnd + kTitleToPodium + kPodiumHalfWidth, 600.0f,
+                      kRaceButtonLeft - kPictureHalfWidth);
+}
 
 int SelectedCar(const CMap& map) {
     const int c = map.g_iCarMode;

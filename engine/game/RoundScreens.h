@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+struct BitmapFont;
 struct CMap;
 
 // Values the round screens show, kept apart from the drawing so that they
@@ -84,6 +85,15 @@ float FailedVeilAlpha(float t, bool crashed);
 std::string NameText(const char* name, size_t size);
 // A flag index that is safe to draw.
 int FlagIndex(int country);
+// Where the success screen's four rows begin on a screen sh high: SH - 340
+// (at least 15), and on screens taller than a 16:9 phone's no lower than
+// there, so that they stay above the car the camera keeps at the middle.
+float SuccessRowsTop(float sh);
+// The centre x of the cup's picture beside the success screen's title
+// (scale 1.2, centred at 400 on the bottom bar): 600, or further right where
+// the title would run into it.
+float SuccessPictureX(const BitmapFont& font, const char* title);
+constexpr float kSuccessTitleScale = 1.2f;
 
 // ---- Effects ----
 // Turn grade frame of a rate, kept within the three grades.

@@ -169,6 +169,15 @@ inline constexpr AtlasRect uiFrames[kUiFrameCount] = {
 
 inline constexpr AtlasId backgroundAtlas = AtlasId::Background;
 inline constexpr AtlasRect backgroundFrame = {10, 10, 800, 640};
+// The credits' signboard, shown on the options screen only: the background
+// around the board with the board on it, a texel wider on each side in the
+// atlas than the frame so that filtering at its edges reads the background.
+inline constexpr AtlasRect creditsBoardFrame = {11, 671, 182, 198};
+// Where the board's frame stands on the background: its top-left corner in
+// background pixels (the same as logical units, the background being drawn
+// 800 wide with its bottom edge on the screen's).
+inline constexpr int kCreditsBoardLeft = 449;
+inline constexpr int kCreditsBoardTop = 419;
 
 // ---- Country flags (world.png): 18 per row on a 55 x 45 pitch ----
 

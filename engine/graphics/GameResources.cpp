@@ -34,6 +34,7 @@ void GameResources::Load() {
     texBackground = LoadTexture(atlas::Info(atlas::AtlasId::Background).file);
 
     Cut(backgroundFrame, Atlas(atlas::backgroundAtlas), atlas::backgroundFrame);
+    Cut(creditsBoardFrame, Atlas(atlas::backgroundAtlas), atlas::creditsBoardFrame);
     for (int n = 0; n < atlas::kButtonCount; ++n) {
         Cut(buttonFrames[n], Atlas(atlas::buttonAtlas), atlas::buttonFrames[n]);
     }

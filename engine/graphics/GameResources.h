@@ -28,6 +28,7 @@ struct GameResources {
     SpriteFrame buttonFrames[atlas::kButtonCount];
     SpriteFrame uiFrames[atlas::kUiFrameCount];
     SpriteFrame backgroundFrame;
+    SpriteFrame creditsBoardFrame;
     SpriteFrame flagFrames[atlas::kFlagCount];
     SpriteFrame hudFrames[atlas::kHudFrameCount];
 

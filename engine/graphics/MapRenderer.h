@@ -101,6 +101,12 @@ struct MapRenderer {
     Camera camLeft;
     Camera camRight;
     Camera camBack;
+    // Lowest and highest row of each model's garage picture, as shares of
+    // the camera's own viewport height, and the rows it must keep within
+    // (FitGarageView); none until measured.
+    float garageRows[kCarModelSlots][2];
+    float garageBottom;
+    float garageTop;
     // The car's sideways axis, recomputed before each use.
     Vector2 vec;
     // Model draws issued since the caller last cleared it (for profiling).
@@ -125,6 +131,12 @@ struct MapRenderer {
 
     void DrawCarSelect(const CMap& map, float angle);
     void DrawGarageCar(int32_t carType);
+    // The rows of the screen the garage leaves its car, `bottom` to `top` in
+    // pixels up from the bottom edge. A car whose picture lies within them is
+    // drawn through the camera's own viewport, any other through the same
+    // view shrunk about the car's feet until it fits. Measures every model's
+    // picture: needs the models loaded (Init) and the GL context current.
+    void FitGarageView(float bottom, float top);
     void DrawCrashScene(const CMap& map, float seconds);
     void DrawSuccessScene(const CMap& map, float seconds);
     void DrawDrivingScene(const CMap& map, int32_t cameraMode);
@@ -138,6 +150,9 @@ struct MapRenderer {
     void PlaceMirrorCameras(const CMap& map, bool back, bool left, bool right);
 
 private:
+    // Sets camOnline's viewport for the car shown (FitGarageView).
+    void PlaceGarageView(int32_t carType);
+
     // The view volume of the camera just applied, and what the scene has
     // bound since: nothing outside the renderer binds a texture in between.
     void BeginView();

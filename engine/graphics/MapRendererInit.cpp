@@ -45,6 +45,9 @@ void CarFileName(char* out, size_t size, int slot, const char* prefix, const cha
 MapRenderer::MapRenderer()
     : scrWidth(0),
       scrHeight(0),
+      garageRows{},
+      garageBottom(0.0f),
+      garageTop(0.0f),
       vec(0.0f, 0.0f),
       drawCalls(0),
       cullHidden(true),

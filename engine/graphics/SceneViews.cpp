@@ -63,6 +63,7 @@ void MapRenderer::DrawGarageCar(int32_t carType) {
     if (carType < 0 || carType >= kCarModelSlots) {
         return;
     }
+    PlaceGarageView(carType);
     camOnline.Apply();
     BeginView();
     BeginScene(false, GL_CCW);

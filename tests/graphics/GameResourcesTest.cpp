@@ -124,6 +124,7 @@ TEST_F(GameResourcesTest, FramesSitAtTheirRectangles) {
         {"ui 0", res->uiFrames[0], res->texUi, {820, 390, 72, 72}},
         {"ui 21", res->uiFrames[21], res->texUi, {10, 475, 450, 34}},
         {"background", res->backgroundFrame, res->texBackground, {10, 10, 800, 640}},
+        {"credits board", res->creditsBoardFrame, res->texBackground, {11, 671, 182, 198}},
         {"ui font 0", res->uiFont.frames['0' - 33], res->texUi, {271, 514, 18, 30}},
         {"menu font m", res->menuFont.frames['m' - 33], res->texMenu, {562, 179, 24, 30}},
     };
@@ -161,6 +162,8 @@ TEST_F(GameResourcesTest, EveryFrameIsCutFromTheAtlasOfItsGroup) {
     check("hud", res->hudFrames, atlas::hudFrames, atlas::kHudFrameCount,
           [](int k) { return k == 54 ? atlas::AtlasId::World : atlas::AtlasId::Ui; });
     check("background", &res->backgroundFrame, &atlas::backgroundFrame, 1,
+          [](int) { return atlas::AtlasId::Background; });
+    check("credits board", &res->creditsBoardFrame, &atlas::creditsBoardFrame, 1,
           [](int) { return atlas::AtlasId::Background; });
     for (int i = 0; i < atlas::kGlyphCount; ++i) {
         EXPECT_EQ(Cut(res->uiFont.frames[i], res->texUi), atlas::GlyphFrame(atlas::uiFontRows, i));

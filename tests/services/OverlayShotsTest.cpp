@@ -208,14 +208,17 @@ TEST_P(OverlayShots, RewardedVideoCountdown) {
     });
 }
 
-// The banner has the ad's size: 728 x 90 points on a pad, 320 x 50 on a
-// phone; the headless screen has a pixel to a point.
+// The banner has the ad's size, 728 x 90 points on a pad and 320 x 50 on a
+// phone, in the points the game's interface is laid out in (800 across): it
+// grows with the screen as the interface does, centred along the top edge.
 TEST_P(OverlayShots, BannerAlongTheTopEdgeAtTheAdSizeOfTheIdiom) {
     const bool pad = sys::IsPadShape(GetParam().width, GetParam().height);
-    const int bw = pad ? 728 : 320;
-    const int bh = pad ? 90 : 50;
+    // A phone is some 800 points across, a pad 1024.
+    const float points = static_cast<float>(GetParam().width) / (pad ? 1024.0f : 800.0f);
+    const int bw = static_cast<int>((pad ? 728.0f : 320.0f) * points);
+    const int bh = static_cast<int>((pad ? 90.0f : 50.0f) * points);
     overlay->SetBanner(true, "Velkurano: race a friend on a channel of your own!",
-                       static_cast<float>(bw), static_cast<float>(bh));
+                       pad ? 728.0f : 320.0f, pad ? 90.0f : 50.0f);
     Shoot("overlay-banner", [&](int w, int h) {
         auto banner = [&](int x, int y) {
             const Rgba p = PixelAt(x, y, h);
@@ -230,6 +233,22 @@ TEST_P(OverlayShots, BannerAlongTheTopEdgeAtTheAdSizeOfTheIdiom) {
         EXPECT_FALSE(banner(left - 4, 10));
         EXPECT_FALSE(banner(right + 4, 10));
         EXPECT_FALSE(banner(right - 10, bh + 4)) << "no lower than the ad is high";
+        // Its line is as high as the interface's own text at that size: dark
+        // letters reach over a fifth of the banner's height.
+        int first = -1;
+        int last = -1;
+        for (int y = bh / 10; y < bh - bh / 10; ++y) {
+            for (int x = left + bw / 10; x < right - bw / 10; ++x) {
+                const Rgba p = PixelAt(x, y, h);
+                if (p.r < 100 && p.g < 100) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(first, 0);
+        EXPECT_GT(last - first, bh / 5) << "letters " << first << ".." << last;
     });
 }
 

@@ -28,6 +28,10 @@ TEST(AtlasLayout, EveryFrameLiesInsideItsAtlas) {
     for (int i = 0; i < kUiFrameCount; ++i)
         ExpectInside(uiFrames[i], uiAtlas, "ui", i);
     ExpectInside(backgroundFrame, backgroundAtlas, "background", 0);
+    // With the texel of background around it that filtering reads.
+    ExpectInside({creditsBoardFrame.x - 1, creditsBoardFrame.y - 1, creditsBoardFrame.w + 2,
+                  creditsBoardFrame.h + 2},
+                 backgroundAtlas, "credits board", 0);
     for (int i = 0; i < kFlagCount; ++i)
         ExpectInside(flagFrames[i], flagAtlas, "flag", i);
     for (int i = 0; i < kHudFrameCount; ++i)

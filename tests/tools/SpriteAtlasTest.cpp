@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -178,10 +179,11 @@ TEST(SpriteAtlas, StripCardsAndPlatesFitTheirPlaces) {
 
 // The menu background is drawn with its bottom edge on the screen's, 800
 // wide. Under the tab bar (the bottom 24) it continues the bar's strip across
-// the whole width; behind the credits' near-black names (centred 140 right of
-// the middle at 0.68 and 0.72 of the screen height, scale 0.75) it is light,
-// at every screen shape.
-TEST(SpriteAtlas, MenuBackgroundCarriesTheTabBarAndBacksTheCredits) {
+// the whole width. Behind the credits' near-black names (centred 140 right of
+// the middle at 0.68 and 0.72 of the screen height, scale 0.75) the options
+// screen lays the signboard, light at every screen shape; the background
+// itself has no board there, since the other screens have no text for it.
+TEST(SpriteAtlas, MenuBackgroundCarriesTheTabBarAndTheBoardBacksTheCredits) {
     const Decoded& bg = Atlas(AtlasId::Background);
     const Decoded& menu = Atlas(AtlasId::Menu);
     ASSERT_TRUE(bg.px);
@@ -196,17 +198,35 @@ TEST(SpriteAtlas, MenuBackgroundCarriesTheTabBarAndBacksTheCredits) {
             }
         }
     }
+    const AtlasRect board = creditsBoardFrame;
+    int paleBackground = 0;
+    int samples = 0;
     for (const float aspect : {1334.0f / 750, 1024.0f / 768, 2436.0f / 1125}) {
         const float sh = 800.0f / aspect;
         for (const float y : {sh * 0.68f - 14.0f, sh * 0.72f + 14.0f}) {
-            const int row = f.y + f.h - static_cast<int>(sh - y);
+            const int row = f.h - static_cast<int>(sh - y);
             for (int dy = -10; dy <= 10; dy += 5) {
                 for (int x = 540 - 72; x <= 540 + 72; x += 4) {
-                    const unsigned char* p = bg.At(f.x + x, row + dy);
+                    const unsigned char* p = bg.At(board.x + x - kCreditsBoardLeft,
+                                                   board.y + row + dy - kCreditsBoardTop);
                     EXPECT_GT(p[0] + p[1] + p[2], 3 * 170)
                         << "aspect " << aspect << " x " << x << " y " << y + dy;
+                    const unsigned char* q = bg.At(f.x + x, f.y + row + dy);
+                    paleBackground += q[0] + q[1] + q[2] > 3 * 170 ? 1 : 0;
+                    ++samples;
                 }
             }
+        }
+    }
+    // A lamp or a lane marking may be pale; a board would be nearly all.
+    EXPECT_LT(paleBackground, samples / 10) << "a blank board in the background";
+    // The board's frame lies within the picture it was cut from, and around
+    // it (where filtering reads) the atlas holds that picture's texels.
+    for (int x = -1; x <= board.w; ++x) {
+        for (const int y : {-1, board.h}) {
+            const unsigned char* a = bg.At(board.x + x, board.y + y);
+            const unsigned char* b = bg.At(f.x + kCreditsBoardLeft + x, f.y + kCreditsBoardTop + y);
+            ASSERT_EQ(std::memcmp(a, b, 4), 0) << "x " << x << " y " << y;
         }
     }
 }

@@ -138,6 +138,11 @@ int ShootAll(const std::string& dir, ShotSize size) {
     g.cargo.iCar = 0;
     shot.Dialog(GameMode::Cargo, false, DialogNotice::UpgradeMax, -1, -1, "notice-upgrade-max");
     shot.Dialog(GameMode::Cargo, false, DialogNotice::LevelTooLow, -1, -1, "notice-level-too-low");
+    // The tallest model, shrunk below the strip wherever it does not fit as
+    // the showroom camera sees it.
+    g.cargo.iCar = 22;
+    shot.Screen(GameMode::Cargo);
+    shot.Save("garage-tallest");
     return shot.failures == 0 ? 0 : 1;
 }
 

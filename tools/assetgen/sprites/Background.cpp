@@ -8,6 +8,37 @@ namespace sprites {
 using gen::Rgb;
 using gen::WithAlpha;
 
+namespace {
+
+// A pale signboard on the right of the road: the credits' names, in
+// near-black, stand on it at every screen height (from 75 to 220 above the
+// bottom edge, 450 to 630 across). It is painted over a copy of the
+// background around it, so that the options screen, which draws it over the
+// background, shows the picture it had when the board was part of it.
+void PaintCreditsBoard(Image& img) {
+    const AtlasRect& frame = atlas::creditsBoardFrame;
+    const AtlasRect& bg = atlas::backgroundFrame;
+    // One texel of background around the frame on every side.
+    Image patch = img.Crop(bg.x + atlas::kCreditsBoardLeft - 1, bg.y + atlas::kCreditsBoardTop - 1,
+                           frame.w + 2, frame.h + 2);
+    // The background's coordinates, moved onto the patch.
+    const float ox = 1.0f - static_cast<float>(atlas::kCreditsBoardLeft);
+    const float oy = 1.0f - static_cast<float>(atlas::kCreditsBoardTop);
+    const float b = static_cast<float>(bg.h) + oy;
+    const float x = 450 + ox, w = 180, top = b - 220, bottom = b - 75;
+    for (const float px : {x + 30, x + w - 30}) {
+        patch.FillRect(px - 3, bottom, 6, b - 24 - bottom, Rgb(24, 24, 30));
+    }
+    patch.FillRoundedRect(x, top, w, bottom - top, 8, Rgb(40, 44, 52));
+    patch.FillRoundedRect(
+        x + 3, top + 3, w - 6, bottom - top - 6, 6,
+        gen::VerticalGradient(top, Rgb(236, 236, 230), bottom, Rgb(206, 208, 204)));
+    patch.StrokeRoundedRect(x + 6, top + 6, w - 12, bottom - top - 12, 4, 1.5f, Rgb(70, 100, 150));
+    img.Copy(patch, frame.x - 1, frame.y - 1);
+}
+
+}  // namespace
+
 // The menu background: a city at dusk seen from a road, its bottom edge
 // on the screen's bottom edge.
 Image PaintBackground() {
@@ -88,21 +119,6 @@ Image PaintBackground() {
     img.FillRect(f.x, f.y, f.w, f.h * 0.25f,
                  gen::VerticalGradient(f.y, WithAlpha(gen::kBlack, 0.35f), f.y + f.h * 0.25f,
                                        WithAlpha(gen::kBlack, 0.0f)));
-    // A pale signboard on the right of the road: the credits' names, in
-    // near-black, stand on it at every screen height (from 75 to 220 above
-    // the bottom edge, 450 to 630 across).
-    {
-        const float x = f.x + 450, w = 180, top = f.b() - 220, bottom = f.b() - 75;
-        for (const float px : {x + 30, x + w - 30}) {
-            img.FillRect(px - 3, bottom, 6, f.b() - 24 - bottom, Rgb(24, 24, 30));
-        }
-        img.FillRoundedRect(x, top, w, bottom - top, 8, Rgb(40, 44, 52));
-        img.FillRoundedRect(
-            x + 3, top + 3, w - 6, bottom - top - 6, 6,
-            gen::VerticalGradient(top, Rgb(236, 236, 230), bottom, Rgb(206, 208, 204)));
-        img.StrokeRoundedRect(x + 6, top + 6, w - 12, bottom - top - 12, 4, 1.5f,
-                              Rgb(70, 100, 150));
-    }
     // The tab bar's strip reaches only part of the way across; the band
     // continues it to the right edge at every width.
     {
@@ -112,6 +128,7 @@ Image PaintBackground() {
         img.FillRect(f.x, y, f.w, 1.5f, Rgb(150, 170, 200));
     }
     img.ClearClip();
+    PaintCreditsBoard(img);
     return img;
 }
 

@@ -53,6 +53,7 @@ gen::Image Sheet(const gen::Image& atlasImage, atlas::AtlasId id) {
         Outline(s, atlas::hudFrames[atlas::kHudWorldFrame], red);
     } else {
         Outline(s, atlas::backgroundFrame, red);
+        Outline(s, atlas::creditsBoardFrame, red);
     }
     return s;
 }
