@@ -73,6 +73,7 @@ bool Apply(const std::string& key, const std::string& value, Settings* s, std::s
             *error = "size wants WIDTHxHEIGHT, each 320..8192, not \"" + value + "\"";
             return false;
         }
+        s->sizeGiven = true;
     } else if (key == "server") {
         s->serverAddress = value;
     } else if (key == "server-password") {
