@@ -48,14 +48,27 @@ bool WaitFor(const std::function<bool()>& sign) {
     return true;
 }
 
+// True once the program has ended; StartProgram still collects it.
+bool Ended(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Waits for `sign` while the program runs; false when it ended or the
+// deadline passed without it.
+bool WaitForSign(pid_t pid, const std::function<bool()>& sign) {
+    WaitFor([&] { return sign() || Ended(pid); });
+    return sign();
+}
+
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Waits until the log at `path` holds `line`.
-bool WaitForLogLine(const std::string& path, const char* line) {
-    return WaitFor([&] { return FileBytes(path).find(line) != std::string::npos; });
+// Waits until the program's log at `path` holds `line`.
+bool WaitForLogLine(pid_t pid, const std::string& path, const char* line) {
+    return WaitForSign(pid, [&] { return FileBytes(path).find(line) != std::string::npos; });
 }
 
 // The game's log line once it has started and signed in by itself.
@@ -326,8 +339,9 @@ TEST(Program, TerminatesCleanlyOnQuitSignals) {
             const ProgramRun run = StartProgram(
                 {"--headless", "--frames", "100000000", "--data-dir", data.path}, {},
                 [&](pid_t pid, const std::string& log) {
-                    sawSign = startingUp ? WaitFor([&] { return std::filesystem::exists(lock); })
-                                         : WaitForLogLine(log, kStartedLine);
+                    sawSign = startingUp
+                                  ? WaitForSign(pid, [&] { return std::filesystem::exists(lock); })
+                                  : WaitForLogLine(pid, log, kStartedLine);
                     kill(pid, signal);
                 });
             EXPECT_TRUE(sawSign);
@@ -375,7 +389,7 @@ TEST(Program, ASecondCopyOnOneDataDirectoryChangesNothing) {
         {"--headless", "--frames", "100000000", "--data-dir", data.path}, {},
         [&](pid_t pid, const std::string& log) {
             // Once the first copy has written everything of its start.
-            started = WaitForLogLine(log, kStartedLine);
+            started = WaitForLogLine(pid, log, kStartedLine);
             filesBefore = DataFiles(data.path);
             second = StartProgram({"--headless", "--frames", "5", "--data-dir", data.path,
                                    "--screenshot", data.path + "/second.png"});
@@ -428,7 +442,7 @@ TEST(Program, AWindowRunTapsShootsAndKeepsTheChangeWhenItQuits) {
                      {kNoLeakReport}, [&](pid_t pid, const std::string&) {
                          // A window runs on the real clock: quit once the shot is
                          // there (the frame that writes it ends before the quit).
-                         WaitFor([&] { return std::filesystem::exists(shot); });
+                         WaitForSign(pid, [&] { return std::filesystem::exists(shot); });
                          kill(pid, SIGTERM);
                      });
     EXPECT_EQ(0, run.status) << run.log;
