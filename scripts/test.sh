@@ -48,17 +48,27 @@ fail() {
   exit 1
 }
 
-# The README's run command, exactly as written, with a fresh build directory
-# (it builds only the game and its bundle), a fresh data and config directory
-# (a new player, no settings file), and a screenshot of its 30th frame.
-mkdir -p "$BUILD_DIR"
-FIRST_RUN=$(cd "$BUILD_DIR" && pwd)/first-run
-rm -rf "$FIRST_RUN"
-mkdir -p "$FIRST_RUN"
+# The README's run command, exactly as written, in a build directory made
+# from nothing (it builds only the game and its bundle), with a fresh data
+# and config directory (a new player, no settings file) and a screenshot of
+# its 30th frame. In a fresh clone that is the build directory itself, which
+# the full build below then goes on from; otherwise one of its own, removed
+# once it has done its work.
+fresh_clone=1
+if [ -d "$BUILD_DIR" ] && [ -n "$(ls -A "$BUILD_DIR" | grep -vx first-run)" ]; then
+  fresh_clone=0
+fi
+mkdir -p "$BUILD_DIR/first-run"
+FIRST_RUN=$(cd "$BUILD_DIR/first-run" && pwd)
+rm -rf "${FIRST_RUN:?}"/*
+FIRST_BUILD=$FIRST_RUN/build
+if [ "$fresh_clone" = 1 ]; then
+  FIRST_BUILD=$(dirname "$FIRST_RUN")
+fi
 RUN_COMMAND=(./scripts/run.sh --headless --frames 30 --screenshot "$FIRST_RUN/shot.png")
-echo "== the README's run command in a fresh build directory: ${RUN_COMMAND[*]}"
+echo "== the README's run command, building in $FIRST_BUILD from nothing: ${RUN_COMMAND[*]}"
 started=$SECONDS
-BUILD_DIR="$FIRST_RUN/build" XDG_DATA_HOME="$FIRST_RUN/data" XDG_CONFIG_HOME="$FIRST_RUN/config" \
+BUILD_DIR="$FIRST_BUILD" XDG_DATA_HOME="$FIRST_RUN/data" XDG_CONFIG_HOME="$FIRST_RUN/config" \
   "${RUN_COMMAND[@]}" >"$FIRST_RUN/build.log" 2>"$FIRST_RUN/game.log" ||
   { tail -n 30 "$FIRST_RUN/build.log" "$FIRST_RUN/game.log" >&2
     fail "the README's run command failed (logs in $FIRST_RUN)"; }
@@ -77,7 +87,7 @@ cmake --build "$BUILD_DIR" -j "$JOBS" --target menu_shots shot_diff
   "$FIRST_RUN/shot.png" >&2 ||
   fail "the README's run command did not show the main menu as menu_shots draws it for a new player"
 echo "   its first screen is the main menu of a new player"
-# Its build has done its work; the logs and pictures stay to look at.
+# The logs and pictures stay to look at.
 rm -rf "$FIRST_RUN/build"
 
 cmake --build "$BUILD_DIR" -j "$JOBS"
