@@ -81,7 +81,10 @@ fi
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS" --target menu_shots shot_diff
-"$BUILD_DIR/tools/screens/menu_shots" "$FIRST_RUN/menus" 1334x750 >/dev/null ||
+# With the run's own data and config directories, where fontconfig would
+# find a user's fonts and font settings too.
+XDG_DATA_HOME="$FIRST_RUN/data" XDG_CONFIG_HOME="$FIRST_RUN/config" \
+  "$BUILD_DIR/tools/screens/menu_shots" "$FIRST_RUN/menus" 1334x750 >/dev/null ||
   fail "menu_shots could not draw the menus to compare with"
 "$BUILD_DIR/tools/screens/shot_diff" "$FIRST_RUN/menus/mainmenu-new-player-1334x750.png" \
   "$FIRST_RUN/shot.png" >&2 ||
