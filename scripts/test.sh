@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up on a fresh Debian 12 machine and first runs the README's
-# run command as a newcomer meets it: in a build directory of its own, made
-# from nothing, headless; its first screen must be the main menu as the menu
+# run command as a newcomer meets it: in a build directory made from
+# nothing, headless; its first screen must be the main menu as the menu
 # shot tool draws it for a new player. Then it builds everything and runs
 # every test: once in an optimised build, then again with the address and
 # undefined-behaviour sanitizers (SANITIZE=0 skips that second pass).
