@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/BundleCheck.h"
 #include "app/LocalServices.h"
 #include "controller/velkuranoAppDelegate.h"
 #include "engine/graphics/StartupImages.h"
@@ -51,7 +52,7 @@ std::unique_ptr<GLSurface> MakeSurface(const Settings& settings) {
         return surface;
     }
     auto surface = std::make_unique<WindowSurface>();
-    if (!surface->Create("velkurano", settings.width, settings.height)) {
+    if (!surface->Create("velkurano", settings.width, settings.height, !settings.sizeGiven)) {
         return nullptr;
     }
     return surface;
@@ -277,6 +278,10 @@ Application::~Application() {
 
 bool Application::Start() {
     const Settings& settings = m_settings;
+    // Without its bundle the game would draw blank panels and play on.
+    if (!CheckBundle()) {
+        return false;
+    }
     const std::string dataDir = DataDirOf(settings);
     std::string dirError;
     DefaultsOpening defaults;
@@ -474,11 +479,14 @@ velkuranoViewController& Application::Controller() {
     return *m_app.viewController;
 }
 
-int RunApplication(const Settings& settings) {
+void InstallQuitSignalHandlers() {
     std::signal(SIGTERM, OnQuitSignal);
     std::signal(SIGINT, OnQuitSignal);
     // A closed terminal quits as the player would, saving the last change.
     std::signal(SIGHUP, OnQuitSignal);
+}
+
+int RunApplication(const Settings& settings) {
     Application app(settings);
     if (!app.Start()) {
         return 1;

@@ -25,9 +25,9 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // False when another running game holds the data directory, the script
-    // cannot be read or no GL context can be made (logged); then nothing
-    // keeps running.
+    // False when the bundle lacks its string table or atlases, another
+    // running game holds the data directory, the script cannot be read or no
+    // GL context can be made (logged); then nothing keeps running.
     bool Start();
     bool Running() const;
     // One pass of the main loop.
@@ -58,6 +58,10 @@ private:
     bool m_bControllers = false;
     bool m_bSeeded = false;
 };
+
+// SIGTERM, SIGINT and SIGHUP from here on quit the program as the player
+// would, also while it is still starting.
+void InstallQuitSignalHandlers();
 
 // Runs the program with these settings; the process's exit status.
 int RunApplication(const Settings& settings);

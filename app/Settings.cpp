@@ -78,6 +78,7 @@ bool Apply(const std::string& key, const std::string& value, Settings* s, std::s
                      " to " + std::to_string(kMaxWindowSide) + ", not \"" + value + "\"";
             return false;
         }
+        s->sizeGiven = true;
     } else if (key == "server") {
         s->serverAddress = value;
     } else if (key == "server-password") {

@@ -7,6 +7,9 @@
 struct Settings {
     int width = 1334;
     int height = 750;
+    // A size the player gave (flag or file) is kept; the default shrinks to
+    // fit the screen.
+    bool sizeGiven = false;
     bool headless = false;
     std::string scriptPath;
     std::string screenshotPath;

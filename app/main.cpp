@@ -8,6 +8,8 @@
 #include "platform/Allocator.h"
 
 int main(int argc, char** argv) {
+    // First of all, so that a Ctrl+C during the start quits cleanly too.
+    InstallQuitSignalHandlers();
     sys::ShareOneHeap();
     Settings settings;
     std::string error;

@@ -8,6 +8,7 @@
 
 #include "engine/system/Log.h"
 #include "platform/Allocator.h"
+#include "platform/WindowFit.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ WindowSurface::~WindowSurface() {
     Destroy();
 }
 
-bool WindowSurface::Create(const char* title, int width, int height) {
+bool WindowSurface::Create(const char* title, int width, int height, bool fitToScreen) {
     sys::TuneAllocator();
     Destroy();
     // GL ES 1 contexts come from EGL, as on the headless path.
@@ -87,6 +88,18 @@ bool WindowSurface::Create(const char* title, int width, int height) {
                          : std::string());
         Destroy();
         return false;
+    }
+    SDL_Rect usable{};
+    if (fitToScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const WindowSize fitted = FitWindowSize({width, height}, {usable.w, usable.h});
+        if (fitted != WindowSize{width, height}) {
+            sys::Log(
+                "window: %dx%d does not fit the screen's usable %dx%d; opening it at %dx%d "
+                "(--size WxH keeps a size as given)",
+                width, height, usable.w, usable.h, fitted.width, fitted.height);
+            width = fitted.width;
+            height = fitted.height;
+        }
     }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

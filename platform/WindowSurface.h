@@ -15,8 +15,9 @@ public:
 
     // Opens the window (size in window points), creates the context and makes
     // it current. False, with a log line, when there is no display or no GL
-    // ES 1 driver.
-    bool Create(const char* title, int width, int height);
+    // ES 1 driver. With `fitToScreen`, a size larger than the screen's usable
+    // area becomes the largest of the same shape that fits (logged).
+    bool Create(const char* title, int width, int height, bool fitToScreen = false);
     void Destroy();
     bool IsCreated() const { return m_context != nullptr; }
     SDL_Window* Window() const { return m_window; }

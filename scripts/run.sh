@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh Debian 12 machine, builds, and starts the game.
-# Any arguments are passed to the game.
+# Sets everything up on a fresh Debian 12 machine, builds the game with its
+# bundle (models, pictures, sounds, texts), and starts it. Any arguments are
+# passed to the game; a relative path among them is taken from where the
+# command is run. BUILD_DIR chooses the build directory (default: build/ in
+# the repository).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
-bash scripts/install-deps.sh
-BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash "$ROOT/scripts/install-deps.sh"
+BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The game's target builds the bundle too.
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target velkurano
 exec "$BUILD_DIR/velkurano" "$@"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh Debian 12 machine, builds, and runs every test:
-# once in an optimised build, then again with the address and undefined-
-# behaviour sanitizers (SANITIZE=0 skips that second pass).
+# Sets everything up on a fresh Debian 12 machine and first runs the README's
+# run command as a newcomer meets it: in a build directory made from
+# nothing, headless; its first screen must be the main menu as the menu
+# shot tool draws it for a new player. Then it builds everything and runs
+# every test: once in an optimised build, then again with the address and
+# undefined-behaviour sanitizers (SANITIZE=0 skips that second pass).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,7 +43,56 @@ start_virtual_display() {
   echo "== window tests on Xvfb $DISPLAY"
 }
 
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# The README's run command, exactly as written, in a build directory made
+# from nothing (it builds only the game and its bundle), with a fresh data
+# and config directory (a new player, no settings file) and a screenshot of
+# its 30th frame. In a fresh clone that is the build directory itself, which
+# the full build below then goes on from; otherwise one of its own, removed
+# once it has done its work.
+fresh_clone=1
+if [ -d "$BUILD_DIR" ] && [ -n "$(ls -A "$BUILD_DIR" | grep -vx first-run)" ]; then
+  fresh_clone=0
+fi
+mkdir -p "$BUILD_DIR/first-run"
+FIRST_RUN=$(cd "$BUILD_DIR/first-run" && pwd)
+rm -rf "${FIRST_RUN:?}"/*
+FIRST_BUILD=$FIRST_RUN/build
+if [ "$fresh_clone" = 1 ]; then
+  FIRST_BUILD=$(dirname "$FIRST_RUN")
+fi
+RUN_COMMAND=(./scripts/run.sh --headless --frames 30 --screenshot "$FIRST_RUN/shot.png")
+echo "== the README's run command, building in $FIRST_BUILD from nothing: ${RUN_COMMAND[*]}"
+started=$SECONDS
+BUILD_DIR="$FIRST_BUILD" XDG_DATA_HOME="$FIRST_RUN/data" XDG_CONFIG_HOME="$FIRST_RUN/config" \
+  "${RUN_COMMAND[@]}" >"$FIRST_RUN/build.log" 2>"$FIRST_RUN/game.log" ||
+  { tail -n 30 "$FIRST_RUN/build.log" "$FIRST_RUN/game.log" >&2
+    fail "the README's run command failed (logs in $FIRST_RUN)"; }
+echo "   built from nothing and ran in $((SECONDS - started)) s"
+# The game's lines for a bundle that is missing, or missing a file.
+if grep -E 'cannot start|Bundle directory|not in the bundle|bundle has no|load fail|loading fail' \
+  "$FIRST_RUN/game.log" >&2; then
+  fail "the README's run command started without files of its bundle (above; $FIRST_RUN/game.log)"
+fi
+
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target menu_shots shot_diff
+# With the run's own data and config directories, where fontconfig would
+# find a user's fonts and font settings too.
+XDG_DATA_HOME="$FIRST_RUN/data" XDG_CONFIG_HOME="$FIRST_RUN/config" \
+  "$BUILD_DIR/tools/screens/menu_shots" "$FIRST_RUN/menus" 1334x750 >/dev/null ||
+  fail "menu_shots could not draw the menus to compare with"
+"$BUILD_DIR/tools/screens/shot_diff" "$FIRST_RUN/menus/mainmenu-new-player-1334x750.png" \
+  "$FIRST_RUN/shot.png" >&2 ||
+  fail "the README's run command did not show the main menu as menu_shots draws it for a new player"
+echo "   its first screen is the main menu of a new player"
+# The logs and pictures stay to look at.
+rm -rf "$FIRST_RUN/build"
+
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
 if [ "${SANITIZE:-1}" != 0 ]; then

@@ -377,7 +377,7 @@ void me_CXBM::Load(const char* fileName) {
     const char* path = fileName ? GetResourcePath(fileName, nullptr) : nullptr;
     FILE* f = path ? fopen(path, "rb") : nullptr;
     if (!f) {
-        sys::Log("me_CXBM::load fail.");
+        sys::Log("me_CXBM::load fail. %s", fileName ? fileName : "(no name)");
         return;
     }
     uint8_t head[5] = {};

@@ -33,11 +33,56 @@ struct ProgramRun {
     std::string log;
 };
 
-// Starts the program with `args` and extra environment ("NAME=value" sets,
-// a bare "NAME" unsets); `whileRunning` runs with its pid and the path of its
-// log once it is started.
-ProgramRun StartProgram(
-    std::vector<std::string> args, std::vector<std::string> env = {},
+using std::chrono::steady_clock;
+
+// Long enough for a start on a machine busy with other builds: a wait for a
+// sign the program gives ends as soon as the sign is there.
+constexpr std::chrono::seconds kSignDeadline(180);
+
+// Polls for `sign` until the deadline; false when it never came.
+bool WaitFor(const std::function<bool()>& sign) {
+    const auto end = steady_clock::now() + kSignDeadline;
+    while (!sign()) {
+        if (steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// True once the program has ended; StartProgram still collects it.
+bool Ended(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Waits for `sign` while the program runs; false when it ended or the
+// deadline passed without it.
+bool WaitForSign(pid_t pid, const std::function<bool()>& sign) {
+    WaitFor([&] { return sign() || Ended(pid); });
+    return sign();
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits until the program's log at `path` holds `line`.
+bool WaitForLogLine(pid_t pid, const std::string& path, const char* line) {
+    return WaitForSign(pid, [&] { return FileBytes(path).find(line) != std::string::npos; });
+}
+
+// The game's log line once it has started and signed in by itself.
+constexpr const char* kStartedLine = "game network: signed in";
+
+// Starts `program` with `args` and extra environment ("NAME=value" sets, a
+// bare "NAME" unsets); `whileRunning` runs with its pid and the path of its
+// log once it is started. A program still running long after that is killed
+// and its status tells so.
+ProgramRun StartProgramAt(
+    const std::string& program, std::vector<std::string> args, std::vector<std::string> env = {},
     const std::function<void(pid_t, const std::string&)>& whileRunning = nullptr,
     const std::string& workDir = {}) {
     // Numbered: a test may start a second program while the first runs.
@@ -60,12 +105,12 @@ ProgramRun StartProgram(
                 putenv(const_cast<char*>(e.c_str()));
             }
         }
-        std::vector<char*> argv = {const_cast<char*>(VELKURANO_PROGRAM)};
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
         for (std::string& a : args) {
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
-        execv(VELKURANO_PROGRAM, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     if (whileRunning) {
@@ -73,32 +118,23 @@ ProgramRun StartProgram(
     }
     ProgramRun run;
     int status = 0;
-    waitpid(child, &status, 0);
+    if (!WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; })) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(logPath);
-    run.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    run.log = FileBytes(logPath);
     remove(logPath.c_str());
     return run;
 }
 
-// Waits until the running program's log holds `text`, the sign it gives of
-// having come so far; false after a deadline generous for a loaded machine.
-bool WaitForLog(const std::string& logPath, const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream in(logPath);
-        const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (log.find(text) != std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+ProgramRun StartProgram(
+    std::vector<std::string> args, std::vector<std::string> env = {},
+    const std::function<void(pid_t, const std::string&)>& whileRunning = nullptr,
+    const std::string& workDir = {}) {
+    return StartProgramAt(VELKURANO_PROGRAM, std::move(args), std::move(env), whileRunning,
+                          workDir);
 }
-
-// The log line of a started game, after its signal handlers, its lock and
-// the files it writes as it starts.
-constexpr const char* kStarted = "game network: signed in";
 
 PlayerProfile LoadStore(const std::string& path) {
     ScopedProfileStores guard;
@@ -109,11 +145,6 @@ PlayerProfile LoadStore(const std::string& path) {
     PlayerProfile loaded = g_Profile;
     SetStandardUserDefaults(nullptr);
     return loaded;
-}
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // On a 960x640 screen (1.2 pixels a unit, 533 units high): the options tab,
@@ -193,6 +224,111 @@ TEST(Program, WithoutADisplayItSaysSoAndFails) {
     }
 }
 
+namespace {
+
+// A bundle of links to the built bundle's files, all but those left out;
+// removed afterwards.
+struct BundleWithout {
+    std::string dir;
+    explicit BundleWithout(const std::vector<std::string>& leftOut) {
+        char tmpl[] = "/tmp/velkurano-bundle-XXXXXX";
+        dir = mkdtemp(tmpl);
+        for (const auto& entry : std::filesystem::directory_iterator(VELKURANO_BUNDLE_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(leftOut.begin(), leftOut.end(), name) == leftOut.end()) {
+                std::filesystem::create_symlink(entry.path(), dir + "/" + name);
+            }
+        }
+    }
+    ~BundleWithout() { std::filesystem::remove_all(dir); }
+    BundleWithout(const BundleWithout&) = delete;
+    BundleWithout& operator=(const BundleWithout&) = delete;
+};
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+// Without its string table or atlases the game could show no screen: it says
+// where it looked and how to build the bundle, and stops before it touches
+// the profile.
+TEST(Program, WithoutItsBundleItSaysWhereItLookedAndFails) {
+    const struct {
+        const char* name;
+        std::vector<std::string> leftOut;
+        bool noDirectory;
+        const char* says;
+    } cases[] = {
+        {"no bundle", {}, true, "there is no game bundle in "},
+        {"no string table", {"en.strings"}, false, "has no en.strings"},
+        {"no atlases", {"menu.png", "world.png"}, false, "has no menu.png, world.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BundleWithout bundle(c.leftOut);
+        const std::string dir = c.noDirectory ? bundle.dir + "/none" : bundle.dir;
+        TempDataDir data;
+        const std::string profile = data.path + "/profile";
+        const ProgramRun run = StartProgram({"--headless", "--frames", "3", "--data-dir", profile},
+                                            {"VELKURANO_BUNDLE=" + dir});
+        EXPECT_EQ(1, run.status) << run.log;
+        EXPECT_NE(std::string::npos, run.log.find(c.says + (c.noDirectory ? dir : ""))) << run.log;
+        EXPECT_NE(std::string::npos, run.log.find(dir)) << run.log;
+        EXPECT_NE(std::string::npos, run.log.find("--target bundle")) << run.log;
+        // Nothing else was loaded, nothing of the profile made.
+        EXPECT_EQ(std::string::npos, run.log.find("load fail")) << run.log;
+        EXPECT_FALSE(std::filesystem::exists(profile));
+    }
+}
+
+// By default the bundle is looked for next to the program, where its build
+// makes it: the message names that build.
+TEST(Program, WithoutABundleNextToItItNamesTheBuildThatMakesIt) {
+    TempDataDir build;
+    const std::string program = build.path + "/velkurano";
+    std::filesystem::copy_file(VELKURANO_PROGRAM, program);
+    std::ofstream(build.path + "/CMakeCache.txt") << "# a build directory\n";
+    const ProgramRun run = StartProgramAt(
+        program, {"--headless", "--frames", "3", "--data-dir", build.path + "/profile"},
+        {"VELKURANO_BUNDLE"});
+    EXPECT_EQ(1, run.status) << run.log;
+    EXPECT_NE(std::string::npos,
+              run.log.find("there is no game bundle in " + build.path + "/bundle"))
+        << run.log;
+    EXPECT_NE(std::string::npos, run.log.find("cmake --build " + build.path + " --target bundle"))
+        << run.log;
+}
+
+// A file missing from an otherwise whole bundle names itself, once, and the
+// game plays on without it.
+TEST(Program, AFileMissingFromTheBundleNamesItselfOnce) {
+    const struct {
+        const char* file;
+        const char* line;
+    } cases[] = {
+        {"car05.xbm", "me_CXBM::load fail. car05.xbm"},
+        {"tire.png", "Image tire.png is not in the bundle"},
+        {"horn.wav", "sound: horn.wav is not in the bundle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        BundleWithout bundle({c.file});
+        TempDataDir data;
+        const ProgramRun run =
+            StartProgram({"--headless", "--frames", "3", "--data-dir", data.path},
+                         {"VELKURANO_BUNDLE=" + bundle.dir});
+        EXPECT_EQ(0, run.status) << run.log;
+        EXPECT_NE(std::string::npos, run.log.find(c.line)) << run.log;
+        EXPECT_EQ(1, Occurrences(run.log, c.file)) << run.log;
+    }
+}
+
 TEST(Program, AScriptedRunKeepsTheProfileAcrossStarts) {
     TempDataDir data;
     {
@@ -218,19 +354,30 @@ TEST(Program, AScriptedRunKeepsTheProfileAcrossStarts) {
 }
 
 // Every way a session is ended from outside quits as the player would,
-// saving the last change; a closed terminal (SIGHUP) too.
+// saving the last change; a closed terminal (SIGHUP) too, and a Ctrl+C while
+// the game is still starting (its data directory taken, its window not yet
+// drawn).
 TEST(Program, TerminatesCleanlyOnQuitSignals) {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        TempDataDir data;
-        const auto start = std::chrono::steady_clock::now();
-        const ProgramRun run =
-            StartProgram({"--headless", "--frames", "100000000", "--data-dir", data.path}, {},
-                         [signal](pid_t pid, const std::string& log) {
-                             EXPECT_TRUE(WaitForLog(log, kStarted));
-                             kill(pid, signal);
-                         });
-        EXPECT_EQ(0, run.status) << strsignal(signal) << "\n" << run.log;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    for (const bool startingUp : {true, false}) {
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) +
+                         (startingUp ? " while starting" : " while running"));
+            TempDataDir data;
+            const std::string lock = data.path + "/lock";
+            bool sawSign = false;
+            const ProgramRun run = StartProgram(
+                {"--headless", "--frames", "100000000", "--data-dir", data.path}, {},
+                [&](pid_t pid, const std::string& log) {
+                    sawSign = startingUp
+                                  ? WaitForSign(pid, [&] { return std::filesystem::exists(lock); })
+                                  : WaitForLogLine(pid, log, kStartedLine);
+                    kill(pid, signal);
+                });
+            EXPECT_TRUE(sawSign);
+            EXPECT_EQ(0, run.status) << run.log;
+            // The new profile was saved on the way out.
+            EXPECT_TRUE(std::filesystem::exists(data.Store())) << run.log;
+        }
     }
 }
 
@@ -266,16 +413,19 @@ TEST(Program, ASecondCopyOnOneDataDirectoryChangesNothing) {
     std::map<std::string, std::string> filesBefore;
     std::map<std::string, std::string> filesAfter;
     ProgramRun second;
+    bool started = false;
     const ProgramRun first = StartProgram(
         {"--headless", "--frames", "100000000", "--data-dir", data.path}, {},
         [&](pid_t pid, const std::string& log) {
-            EXPECT_TRUE(WaitForLog(log, kStarted));
+            // Once the first copy has written everything of its start.
+            started = WaitForLogLine(pid, log, kStartedLine);
             filesBefore = DataFiles(data.path);
             second = StartProgram({"--headless", "--frames", "5", "--data-dir", data.path,
                                    "--screenshot", data.path + "/second.png"});
             filesAfter = DataFiles(data.path);
             kill(pid, SIGTERM);
         });
+    EXPECT_TRUE(started) << first.log;
     EXPECT_EQ(0, first.status) << first.log;
     EXPECT_NE(0, second.status);
     EXPECT_NE(std::string::npos,
@@ -475,11 +625,9 @@ TEST(Program, AWindowRunTapsShootsAndKeepsTheChangeWhenItQuits) {
     const ProgramRun run =
         StartProgram({"--script", script, "--data-dir", data.path, "--size", "960x640"},
                      {kNoLeakReport}, [&](pid_t pid, const std::string&) {
-                         // A window runs on the real clock: quit once the shot is there.
-                         for (int i = 0; i < 600 && !std::filesystem::exists(shot); ++i) {
-                             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                         }
-                         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                         // A window runs on the real clock: quit once the shot is
+                         // there (the frame that writes it ends before the quit).
+                         WaitForSign(pid, [&] { return std::filesystem::exists(shot); });
                          kill(pid, SIGTERM);
                      });
     EXPECT_EQ(0, run.status) << run.log;
@@ -496,6 +644,93 @@ TEST(Program, AWindowRunTapsShootsAndKeepsTheChangeWhenItQuits) {
     EXPECT_TRUE(varied);
     FreeDecodedImage(&image);
     EXPECT_TRUE(LoadStore(data.Store()).musicDisabled);
+}
+
+namespace {
+
+// An X server of its own on a virtual screen of `size` ("1024x600x24"),
+// without a window manager, for one test; stopped when it goes.
+struct VirtualScreen {
+    pid_t pid = -1;
+    std::string display;
+
+    explicit VirtualScreen(const char* size) {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return;
+        }
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            freopen("/dev/null", "w", stderr);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size, "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        // Its display number, once it takes connections; nothing if it failed.
+        char number[16] = {};
+        size_t got = 0;
+        ssize_t n = 0;
+        while (got < sizeof number - 1 && (n = read(ready[0], number + got, 1)) == 1 &&
+               number[got] != '\n') {
+            ++got;
+        }
+        close(ready[0]);
+        if (got > 0 && number[got] == '\n') {
+            number[got] = '\0';
+            display = std::string(":") + number;
+        }
+    }
+    ~VirtualScreen() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    VirtualScreen(const VirtualScreen&) = delete;
+    VirtualScreen& operator=(const VirtualScreen&) = delete;
+};
+
+}  // namespace
+
+// On a screen too small for the default window (a 1024x600 netbook) the
+// window shrinks to the largest of its shape that fits, and the game draws
+// at that size; a size given with --size is kept as given.
+TEST(Program, TheDefaultWindowFitsASmallScreen) {
+    VirtualScreen screen("1024x600x24");
+    ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";
+    const struct {
+        const char* what;
+        std::vector<std::string> size;
+        int width, height;
+        bool fitted;
+    } cases[] = {
+        {"the default size", {}, 1024, 575, true},
+        {"--size 1334x750", {"--size", "1334x750"}, 1334, 750, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDataDir data;
+        const std::string shot = data.path + "/menu.png";
+        std::vector<std::string> args = {"--frames",     "5", "--data-dir", data.path,
+                                         "--screenshot", shot};
+        args.insert(args.end(), c.size.begin(), c.size.end());
+        const ProgramRun run = StartProgram(args, {"DISPLAY=" + screen.display, "WAYLAND_DISPLAY",
+                                                   "SDL_VIDEODRIVER", kNoLeakReport});
+        EXPECT_EQ(0, run.status) << run.log;
+        const bool fitted =
+            run.log.find(
+                "window: 1334x750 does not fit the screen's usable 1024x600; opening "
+                "it at 1024x575") != std::string::npos;
+        EXPECT_EQ(c.fitted, fitted) << run.log;
+        DecodedImage image;
+        ASSERT_TRUE(DecodeImageFile(shot.c_str(), &image)) << run.log;
+        EXPECT_EQ(c.width, image.width);
+        EXPECT_EQ(c.height, image.height);
+        FreeDecodedImage(&image);
+    }
 }
 
 // A headless run is repeatable: the same script on a fresh profile draws the

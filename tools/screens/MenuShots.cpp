@@ -1,5 +1,6 @@
 // Draws every menu screen and every dialog over its screen, headless, and
-// writes each as a PNG for review.
+// writes each as a PNG for review; also the main menu of a new player, which
+// scripts/test.sh compares with the first screen of the README's run command.
 //
 //   menu_shots [output-dir] [WxH ...]   (default: menus 1334x750 1024x768 2436x1125)
 #include <cstdio>
@@ -72,6 +73,11 @@ int ShootAll(const std::string& dir, ShotSize size) {
     }
     Shooter shot{dir, s};
     CGame& g = s.game;
+    // The main menu as a new player first sees it: a fresh profile, 30 frames
+    // (half a second) after the start, as `velkurano --headless --frames 30`
+    // draws it on an empty data directory.
+    s.Frames(0.5f);
+    shot.Save("mainmenu-new-player");
     ShowcaseProfile();
 
     for (int page = 0; page < 3; ++page) {
