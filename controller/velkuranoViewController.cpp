@@ -22,6 +22,10 @@ constexpr unsigned kBannerHiddenModes = 0xAC;
 constexpr int kOnlineStateIdle = 0;
 constexpr int kOnlineStateRematchAsked = 6;
 
+int64_t SpanNow() {
+    return static_cast<int64_t>(sys::MonotonicTime() * 1000.0);
+}
+
 }  // namespace
 
 velkuranoViewController::velkuranoViewController() = default;
@@ -47,7 +51,11 @@ velkuranoViewController::~velkuranoViewController() {
 
 void velkuranoViewController::RefreshClocks() {
     curTime = sys::AbsoluteTimeMs();
-    curSpanTime = static_cast<int64_t>(sys::MonotonicTime() * 1000.0);
+    curSpanTime = SpanNow();
+}
+
+bool velkuranoViewController::pollsHeldUp() const {
+    return SpanNow() - curSpanTime > kSilenceLimit;
 }
 
 bool velkuranoViewController::awakeFromNib() {
@@ -210,7 +218,13 @@ void velkuranoViewController::savePendingProfile() {
 
 void velkuranoViewController::checkAd() {
     CGame& g = mygame;
+    const bool heldUp = pollsHeldUp();
     RefreshClocks();
+    if (heldUp && _room && !bDisconnectedOnGame) {
+        // The peer heard nothing from this device either.
+        bDisconnectedOnGame = true;
+        sys::Log("online: no poll ran for more than 12 s; this player's connection counts as lost");
+    }
     savePendingProfile();
     if (g.g_bRequestCarSelect) {
         g.g_bRequestCarSelect = false;

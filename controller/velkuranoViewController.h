@@ -136,6 +136,10 @@ public:
     void onDisconnected();
     void sendGameOver(bool finished);
     void sendRequestRematch();
+    // No poll has run for longer than the silence limit: the process was
+    // stopped or starved, so this device has not kept its own connection
+    // through the round.
+    bool pollsHeldUp() const;
 
 private:
     void RefreshClocks();
