@@ -24,7 +24,7 @@ namespace {
 
 // How long a test waits for a sign of a game process. Generous, for a
 // machine busy with other builds; a process that ends stops the wait.
-constexpr double kSignSeconds = 300.0;
+constexpr double kSignSeconds = 600.0;
 
 // A child process of the test, gone with the test even when it crashes.
 class Child {
@@ -301,12 +301,13 @@ public:
     ProgramPlayer(int port, const std::string& alias, int frames) {
         char dir[] = "/tmp/velkurano-e2e-XXXXXX";
         m_dir = mkdtemp(dir);
-        // Taps Online Match on the first page of the main menu.
-        std::ofstream(m_dir + "/online.script") << "1.0 touch began 420 260\n"
-                                                   "1.1 touch ended 420 260\n";
+        // Taps Online Match on the first page of the main menu. The smallest
+        // screen draws fastest on a busy machine.
+        std::ofstream(m_dir + "/online.script") << "1.0 touch began 248 154\n"
+                                                   "1.1 touch ended 248 154\n";
         std::vector<std::string> args = {
             VELKURANO_PROGRAM, "--headless",
-            "--size",          "960x540",
+            "--size",          "568x320",
             "--data-dir",      m_dir + "/data",
             "--server",        "redis://127.0.0.1:" + std::to_string(port),
             "--alias",         alias,
