@@ -22,8 +22,8 @@ constexpr unsigned kBannerHiddenModes = 0xAC;
 constexpr int kOnlineStateIdle = 0;
 constexpr int kOnlineStateRematchAsked = 6;
 
-int64_t SpanNow() {
-    return static_cast<int64_t>(sys::MonotonicTime() * 1000.0);
+int64_t Milliseconds(double seconds) {
+    return static_cast<int64_t>(seconds * 1000.0);
 }
 
 }  // namespace
@@ -51,11 +51,12 @@ velkuranoViewController::~velkuranoViewController() {
 
 void velkuranoViewController::RefreshClocks() {
     curTime = sys::AbsoluteTimeMs();
-    curSpanTime = SpanNow();
+    curSpanTime = Milliseconds(sys::MonotonicTime());
+    m_pollStamp = Milliseconds(sys::MonotonicTimeWithSuspend());
 }
 
 bool velkuranoViewController::pollsHeldUp() const {
-    return SpanNow() - curSpanTime > kSilenceLimit;
+    return Milliseconds(sys::MonotonicTimeWithSuspend()) - m_pollStamp > kSilenceLimit;
 }
 
 bool velkuranoViewController::awakeFromNib() {
@@ -218,10 +219,10 @@ void velkuranoViewController::savePendingProfile() {
 
 void velkuranoViewController::checkAd() {
     CGame& g = mygame;
-    const bool heldUp = pollsHeldUp();
+    // The peer heard nothing from this device meanwhile.
+    const bool heldUp = pollsHeldUp() && _room;
     RefreshClocks();
-    if (heldUp && _room && !bDisconnectedOnGame) {
-        // The peer heard nothing from this device either.
+    if (heldUp) {
         bDisconnectedOnGame = true;
         sys::Log("online: no poll ran for more than 12 s; this player's connection counts as lost");
     }
@@ -300,7 +301,7 @@ void velkuranoViewController::checkAd() {
         if (curSpanTime - lastPingSentTime > kPingInterval) {
             sendPing();
         }
-        if (curSpanTime - lastPingReceivedTime > kSilenceLimit) {
+        if (curSpanTime - lastPingReceivedTime > kSilenceLimit || heldUp) {
             onDisconnected();
         }
     }

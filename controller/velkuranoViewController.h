@@ -144,6 +144,9 @@ public:
 private:
     void RefreshClocks();
     int m_pollTimer = 0;
+    // Like curSpanTime, on a clock that also counts a suspended machine's
+    // sleep.
+    int64_t m_pollStamp = 0;
 };
 
 // Status-bar orientations the rotation answer compares with.
