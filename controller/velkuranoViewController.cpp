@@ -219,7 +219,8 @@ void velkuranoViewController::savePendingProfile() {
 
 void velkuranoViewController::checkAd() {
     CGame& g = mygame;
-    // The peer heard nothing from this device meanwhile.
+    // The peer heard nothing from this device meanwhile: it did not keep its
+    // own connection through the round.
     const bool heldUp = pollsHeldUp() && _room;
     RefreshClocks();
     if (heldUp) {

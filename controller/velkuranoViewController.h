@@ -137,8 +137,7 @@ public:
     void sendGameOver(bool finished);
     void sendRequestRematch();
     // No poll has run for longer than the silence limit: the process was
-    // stopped or starved, so this device has not kept its own connection
-    // through the round.
+    // stopped or starved, or the machine slept.
     bool pollsHeldUp() const;
 
 private:

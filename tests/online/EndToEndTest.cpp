@@ -207,8 +207,8 @@ void MeetRaceAndSettle(const std::string& server, const db::RedisSettings& setti
             value = s.value;
             read = true;
         });
-        ASSERT_TRUE(PumpUntil(
-            queue, [&] { return read; }, kSignSeconds));
+        const auto answered = [&] { return read; };
+        ASSERT_TRUE(PumpUntil(queue, answered, kSignSeconds));
         EXPECT_TRUE(value.IsNull()) << tree << " " << value.Describe();
     }
 }
@@ -406,8 +406,8 @@ bool WaitForDriving(RedisServer& server, const std::string& inbox) {
             }
             read = true;
         });
-        if (!PumpUntil(
-                queue, [&] { return read; }, kSignSeconds)) {
+        const auto answered = [&] { return read; };
+        if (!PumpUntil(queue, answered, kSignSeconds)) {
             return false;
         }
         if (room.empty()) {
@@ -422,8 +422,8 @@ bool WaitForDriving(RedisServer& server, const std::string& inbox) {
                 driving || (s.value.IsString() &&
                             sscanf(s.value.AsString().c_str(), "U %f", &time) == 1 && time > 0);
         });
-    return !room.empty() && PumpUntil(
-                                queue, [&] { return driving; }, kSignSeconds);
+    const auto seen = [&] { return driving; };
+    return !room.empty() && PumpUntil(queue, seen, kSignSeconds);
 }
 
 struct Standing {

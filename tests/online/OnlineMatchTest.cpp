@@ -343,7 +343,7 @@ TEST_P(OnlineMatchTest, SilenceOfMoreThanTwelveSecondsEndsTheRaceAsAWin) {
 // The peer won on this game's silence while the game stood still: it wrote
 // its win into the inbox (or, older, did not) and left. A game whose polls
 // stood still past the silence limit (a stopped process or a suspended
-// machine, seen on the span clock) did not keep its own connection: whatever
+// machine, seen on its clock) did not keep its own connection: whatever
 // reaches it first on waking, its poll or the news of the room, the race is
 // its loss, and it is told so instead of that the opponent left. A game whose
 // clock stood still with it (a headless one) reads the peer's win first.
