@@ -365,29 +365,3 @@ TEST(MatchEnd, SilenceLosesForAPlayerWhoseOwnConnectionDropped) {
     ASSERT_TRUE(g.RunUntil([&] { return !g.peer->Got('O').empty(); }, 1.0, false));
     EXPECT_EQ(g.peer->Got('O')[0], "O N");
 }
-
-// The server is gone for longer than the silence limit: the race is lost,
-// as for any player whose own connection dropped, and the player reads
-// that, not that the opponent left.
-TEST(MatchEnd, AnOutageLongerThanTheSilenceLimitLosesUnderTheConnectionLostText) {
-    OnlineGame g(Backend::Memory);
-    ASSERT_TRUE(g.started);
-    ASSERT_TRUE(g.StartDrivingAsJoiner());
-    CGame& game = g.game();
-    const PlayerProfile before = g_Profile;
-    g.GameOffline(true);
-    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode != GameMode::Driving; }, 13.0));
-    EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
-    EXPECT_FALSE(game.result.bWon);
-    EXPECT_EQ(g_Profile.iLose, before.iLose + 1);
-    EXPECT_EQ(g.State(), OnlineState::Idle);
-    EXPECT_TRUE(game.result.bConnectionLost) << "the result screen does not blame the opponent";
-    auto* alerts = static_cast<RecordingAlerts*>(g.controller().services.alerts.get());
-    EXPECT_EQ(g.shell->events.Count("alert Connection lost"), 1);
-    EXPECT_NE(alerts->last.message.find("counts as lost"), std::string::npos)
-        << alerts->last.message;
-    g.GameOffline(false);
-    g.Run(1.0);
-    EXPECT_EQ(g.shell->events.Count("alert"), 1);
-    EXPECT_EQ(g_Profile.iLose, before.iLose + 1);
-}

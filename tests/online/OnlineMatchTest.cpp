@@ -394,6 +394,41 @@ TEST_P(OnlineMatchTest, AGameThatStoodStillWhileThePeerWonLosesTheRace) {
     }
 }
 
+// The server is gone for longer than the silence limit: the race is lost,
+// as for any player whose own connection dropped, and the player reads
+// that, not that the opponent left.
+TEST_P(OnlineMatchTest, AnOutageLongerThanTheSilenceLimitLosesUnderTheConnectionLostText) {
+    OnlineGame g(GetParam());
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartDrivingAsJoiner());
+    CGame& game = g.game();
+    const PlayerProfile before = g_Profile;
+    if (g.redis()) {
+        g.redis()->Stop();
+    } else {
+        g.GameOffline(true);
+    }
+    ASSERT_TRUE(g.SettleUntil([&] { return g.controller().bDisconnectedOnGame; }));
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode != GameMode::Driving; }, 13.0));
+    EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
+    EXPECT_FALSE(game.result.bWon);
+    EXPECT_EQ(g_Profile.iLose, before.iLose + 1);
+    EXPECT_EQ(g.State(), OnlineState::Idle);
+    EXPECT_TRUE(game.result.bConnectionLost) << "the result screen does not blame the opponent";
+    auto* alerts = static_cast<RecordingAlerts*>(g.controller().services.alerts.get());
+    EXPECT_EQ(g.shell->events.Count("alert Connection lost"), 1);
+    EXPECT_NE(alerts->last.message.find("counts as lost"), std::string::npos)
+        << alerts->last.message;
+    if (g.redis()) {
+        ASSERT_TRUE(g.redis()->Start());
+    } else {
+        g.GameOffline(false);
+    }
+    g.Run(1.0);
+    EXPECT_EQ(g.shell->events.Count("alert"), 1);
+    EXPECT_EQ(g_Profile.iLose, before.iLose + 1);
+}
+
 // A seed whose first draw below 10 is (or is not) 0.
 uint64_t SeedWhoseFirstRollIs(bool zero) {
     for (uint64_t seed = 1;; ++seed) {
