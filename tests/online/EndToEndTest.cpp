@@ -267,7 +267,7 @@ TEST(EndToEnd, KillingOnePlayerMidRaceEndsTheMatchForTheOtherAfterTheSilence) {
     Player second(Url(server), "Second", {"--seconds", "40"});
     ASSERT_NO_FATAL_FAILURE(StartRacing(first, second));
     second.Kill();
-    ASSERT_TRUE(first.WaitFor("done", 60.0)) << first.Status();
+    ASSERT_TRUE(first.WaitFor("done")) << first.Status();
     EXPECT_EQ(ReadDone(first.Status()).result, "won");
     EXPECT_EQ(first.Wait(), 0);
 }
@@ -284,7 +284,7 @@ TEST(EndToEnd, ARestartedServerMidRaceGivesNeitherPlayerAWin) {
     server.Stop();
     ASSERT_TRUE(server.Start());
     for (const Player* p : {&first, &second}) {
-        ASSERT_TRUE(p->WaitFor("done", 60.0)) << p->Status();
+        ASSERT_TRUE(p->WaitFor("done")) << p->Status();
         const Done d = ReadDone(p->Status());
         EXPECT_EQ(d.result, "none") << p->Status();
         EXPECT_EQ(d.wins, 0) << p->Status();
