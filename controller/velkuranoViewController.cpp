@@ -22,6 +22,10 @@ constexpr unsigned kBannerHiddenModes = 0xAC;
 constexpr int kOnlineStateIdle = 0;
 constexpr int kOnlineStateRematchAsked = 6;
 
+int64_t Milliseconds(double seconds) {
+    return static_cast<int64_t>(seconds * 1000.0);
+}
+
 }  // namespace
 
 velkuranoViewController::velkuranoViewController() = default;
@@ -47,7 +51,12 @@ velkuranoViewController::~velkuranoViewController() {
 
 void velkuranoViewController::RefreshClocks() {
     curTime = sys::AbsoluteTimeMs();
-    curSpanTime = static_cast<int64_t>(sys::MonotonicTime() * 1000.0);
+    curSpanTime = Milliseconds(sys::MonotonicTime());
+    m_pollStamp = Milliseconds(sys::MonotonicTimeWithSuspend());
+}
+
+bool velkuranoViewController::pollsHeldUp() const {
+    return Milliseconds(sys::MonotonicTimeWithSuspend()) - m_pollStamp > kSilenceLimit;
 }
 
 bool velkuranoViewController::awakeFromNib() {
@@ -210,7 +219,14 @@ void velkuranoViewController::savePendingProfile() {
 
 void velkuranoViewController::checkAd() {
     CGame& g = mygame;
+    // The peer heard nothing from this device meanwhile: it did not keep its
+    // own connection through the round.
+    const bool heldUp = pollsHeldUp() && _room;
     RefreshClocks();
+    if (heldUp) {
+        bDisconnectedOnGame = true;
+        sys::Log("online: no poll ran for more than 12 s; this player's connection counts as lost");
+    }
     savePendingProfile();
     if (g.g_bRequestCarSelect) {
         g.g_bRequestCarSelect = false;
@@ -286,7 +302,7 @@ void velkuranoViewController::checkAd() {
         if (curSpanTime - lastPingSentTime > kPingInterval) {
             sendPing();
         }
-        if (curSpanTime - lastPingReceivedTime > kSilenceLimit) {
+        if (curSpanTime - lastPingReceivedTime > kSilenceLimit || heldUp) {
             onDisconnected();
         }
     }

@@ -136,10 +136,16 @@ public:
     void onDisconnected();
     void sendGameOver(bool finished);
     void sendRequestRematch();
+    // No poll has run for longer than the silence limit: the process was
+    // stopped or starved, or the machine slept.
+    bool pollsHeldUp() const;
 
 private:
     void RefreshClocks();
     int m_pollTimer = 0;
+    // Like curSpanTime, on a clock that also counts a suspended machine's
+    // sleep.
+    int64_t m_pollStamp = 0;
 };
 
 // Status-bar orientations the rotation answer compares with.

@@ -255,7 +255,7 @@ void OnlineMatch::EnterRoom(const std::string& roomKey, bool creator) {
 void OnlineMatch::LiveObserver(const db::DbSnapshot& snapshot) {
     if (snapshot.Exists()) {
         m_bRoomUnconfirmed = false;
-    } else if (c._room) {
+    } else if (c._room && !SettleHeldUpRace()) {
         if (m_bRoomUnconfirmed) {
             onRoomLostOffline();
         } else {
@@ -289,7 +289,7 @@ void OnlineMatch::ConnectionObserver(bool connected) {
 }
 
 void OnlineMatch::InboxObserver(const db::DbSnapshot& snapshot) {
-    if (!c._room) {
+    if (!c._room || SettleHeldUpRace()) {
         return;
     }
     const db::DatabaseReference child =

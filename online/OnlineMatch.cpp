@@ -18,15 +18,26 @@ bool Racing(const CGame& game) {
            game.map.g_bOnlineMode;
 }
 
-// What the player reads when a round could not be settled.
-AlertRequest MakeRoomLostAlert() {
+AlertRequest MakeConnectionLostAlert(const char* message) {
     AlertRequest alert;
     alert.title = "Connection lost";
-    alert.message =
-        "The race ended while you were offline, so it has no result: "
-        "your rating, gold and wins are unchanged.";
+    alert.message = message;
     alert.actions.push_back({"OK", AlertAction::Default, [](const std::string&) {}});
     return alert;
+}
+
+// What the player reads when a round could not be settled.
+AlertRequest MakeRoomLostAlert() {
+    return MakeConnectionLostAlert(
+        "The race ended while you were offline, so it has no result: "
+        "your rating, gold and wins are unchanged.");
+}
+
+// What the player reads when the round was lost on this device's own side.
+AlertRequest MakeRaceLostOfflineAlert() {
+    return MakeConnectionLostAlert(
+        "Your game lost its connection to the race for more than 12 seconds, "
+        "so the race counts as lost.");
 }
 
 }  // namespace
@@ -92,15 +103,42 @@ void OnlineMatch::leaveRoom() {
 
 void OnlineMatch::onDisconnected() {
     CGame& game = c.mygame;
-    if (Racing(game) && !c.bDisconnectedOnGame) {
-        if (g_Profile.iRating >= kSilenceRatingThreshold && sys::arc4random_uniform(10) == 0) {
-            leaveRoom();
-        } else {
-            onOpponentLeft();
-        }
+    if (!Racing(game)) {
+        leaveRoom();
         return;
     }
+    if (c.bDisconnectedOnGame) {
+        onOwnConnectionLost();
+        return;
+    }
+    if (g_Profile.iRating >= kSilenceRatingThreshold && sys::arc4random_uniform(10) == 0) {
+        leaveRoom();
+        return;
+    }
+    sys::Log("online: the opponent has been silent for more than 12 s; the race is won");
+    // The silent side may only be stopped or asleep. A finisher's end waits
+    // in its inbox, written before the room goes, so on waking it reads its
+    // loss before it finds the room gone.
+    sendGameOver(true);
+    onOpponentLeft();
+}
+
+void OnlineMatch::onOwnConnectionLost() {
+    sys::Log("online: this player's own connection was lost in the race; the race is lost");
     leaveRoom();
+    c.mygame.result.bConnectionLost = true;
+    if (c.services.alerts) {
+        c.services.alerts->presentAlert(MakeRaceLostOfflineAlert());
+    }
+}
+
+bool OnlineMatch::SettleHeldUpRace() {
+    if (!c._room || !Racing(c.mygame) || !c.pollsHeldUp()) {
+        return false;
+    }
+    c.bDisconnectedOnGame = true;
+    onDisconnected();
+    return true;
 }
 
 void OnlineMatch::onOpponentLeft() {

@@ -87,6 +87,14 @@ private:
     // The room vanished while this device was offline: nobody can tell who
     // won, so the round counts for nothing here.
     void onRoomLostOffline();
+    // This device did not keep its own connection through the race: the
+    // race is lost, and the player is told why rather than that the
+    // opponent left.
+    void onOwnConnectionLost();
+    // An event that reaches a device whose polls stood still past the
+    // silence limit settles its race as its next poll would, before the
+    // event is looked at. True when it did.
+    bool SettleHeldUpRace();
     void InboxObserver(const db::DbSnapshot& snapshot);
     void RemoveLastRoom();
     // Claims the next offer found by the search, or creates a room.

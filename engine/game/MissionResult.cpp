@@ -9,6 +9,7 @@ void MissionResult::Reset() {
     iLastRecord = -1;
     iAchievementID = -1;
     bNewRecord = false;
+    bConnectionLost = false;
 }
 
 void MissionResult::Set(int missionType, int record) {

@@ -15,6 +15,10 @@ struct MissionResult {
     int32_t iLastOppRating;
     bool bWon;
     bool bNewRecord;
+    // The online round was lost on this device's own side (its connection,
+    // or the process, stood still past the silence limit): the result
+    // screen does not say that the opponent left.
+    bool bConnectionLost;
     char strRecord[32];
     char strLastRecord[32];
 

@@ -195,7 +195,7 @@ void CGame::RenderOnlineResult() {
             message = strMessage[6];
         } else if (gameState == kStateRematchOffered) {
             message = strMessage[7];
-        } else if (gameState < 3 || gameState > kStateOver) {
+        } else if ((gameState < 3 || gameState > kStateOver) && !result.bConnectionLost) {
             message = strMessage[8];
         }
         if (message != nullptr) {

@@ -37,6 +37,13 @@ double MonotonicTime() {
     return ReadClock(CLOCK_MONOTONIC);
 }
 
+double MonotonicTimeWithSuspend() {
+    if (g_virtual) {
+        return g_virtualMonotonic;
+    }
+    return ReadClock(CLOCK_BOOTTIME);
+}
+
 void UseVirtualClock(double absoluteSeconds) {
     g_virtual = true;
     g_virtualAbsolute = absoluteSeconds;

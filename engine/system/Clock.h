@@ -14,6 +14,8 @@ double AbsoluteTime();
 int64_t AbsoluteTimeMs();
 // Seconds from an arbitrary start; never goes backwards.
 double MonotonicTime();
+// The same, but counting also the time the machine was suspended.
+double MonotonicTimeWithSuspend();
 
 // Freezes both clocks at the given absolute time until advanced.
 void UseVirtualClock(double absoluteSeconds);

@@ -174,6 +174,28 @@ TEST_F(RoundScreensFlowTest, ResultScreensByTouch) {
     EXPECT_EQ(g->g_iInfoToSend, 3);
 }
 
+// With the room gone the online result says that the opponent left, unless
+// the round was lost on this side's own connection.
+TEST_F(RoundScreensFlowTest, OnlineResultSaysTheOpponentLeftOnlyWhenItIsSo) {
+    Round(GameMode::Driving, 3);
+    g->map.g_bOnlineMode = true;
+    g->SetGameMode(GameMode::OnlineResult);
+    const float y = 0.2f * g->g_fSH;
+    auto message = [&](int state, bool connectionLost) {
+        g->gameState = state;
+        g->result.bConnectionLost = connectionLost;
+        g->g_fModeTime = 2.3f;  // while the message blinks on
+        d.host.View().setFramebuffer();
+        g->RenderDrivingView();
+        g->RenderOnlineResult();
+        glFinish();
+        return Region(100, y - 20, 700, y + 20);
+    };
+    const auto none = message(5, false);
+    EXPECT_GT(Changed(none, message(0, false)), 200) << "the opponent left";
+    EXPECT_EQ(Changed(none, message(0, true)), 0) << "this side's connection was lost";
+}
+
 TEST_F(RoundScreensFlowTest, AVideoOfferFromTheRoundEndPaysOnce) {
     Round(GameMode::Driving, 4);
     g->map.g_bOnlineMode = true;

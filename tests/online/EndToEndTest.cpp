@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,12 +14,17 @@
 #include <thread>
 #include <vector>
 
+#include "storage/SqliteKeyValueStore.h"
 #include "tests/db/ClusterTestSupport.h"
 
 // Two players, each a game process of its own, meet on one redis-server, on a
 // Redis Cluster, and on a primary that Sentinel replaces mid-race.
 
 namespace {
+
+// How long a test waits for a sign of a game process. Generous, for a
+// machine busy with other builds; a process that ends stops the wait.
+constexpr double kSignSeconds = 600.0;
 
 // A child process of the test, gone with the test even when it crashes.
 class Child {
@@ -59,6 +65,19 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     int Wait() { return Stop(0); }
+    // Sends `signal` and goes on.
+    void Signal(int signal) const {
+        if (m_pid > 0) {
+            kill(m_pid, signal);
+        }
+    }
+    // The process has not ended yet (a stopped one has not).
+    bool Running() const {
+        siginfo_t info{};
+        return m_pid > 0 &&
+               waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    }
 
 private:
     pid_t m_pid = -1;
@@ -99,15 +118,15 @@ public:
         return line;
     }
     // Waits (real time) for the status to start with `prefix`.
-    bool WaitFor(const std::string& prefix, double seconds = 30.0) const {
+    bool WaitFor(const std::string& prefix, double seconds = kSignSeconds) const {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
+        while (std::chrono::steady_clock::now() < end && m_child.Running()) {
             if (Status().rfind(prefix, 0) == 0) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return false;
+        return Status().rfind(prefix, 0) == 0;
     }
     int Wait() { return m_child.Wait(); }
     void Kill() { m_child.Stop(SIGKILL); }
@@ -188,7 +207,8 @@ void MeetRaceAndSettle(const std::string& server, const db::RedisSettings& setti
             value = s.value;
             read = true;
         });
-        ASSERT_TRUE(PumpUntil(queue, [&] { return read; }));
+        const auto answered = [&] { return read; };
+        ASSERT_TRUE(PumpUntil(queue, answered, kSignSeconds));
         EXPECT_TRUE(value.IsNull()) << tree << " " << value.Describe();
     }
 }
@@ -247,7 +267,7 @@ TEST(EndToEnd, KillingOnePlayerMidRaceEndsTheMatchForTheOtherAfterTheSilence) {
     Player second(Url(server), "Second", {"--seconds", "40"});
     ASSERT_NO_FATAL_FAILURE(StartRacing(first, second));
     second.Kill();
-    ASSERT_TRUE(first.WaitFor("done", 60.0)) << first.Status();
+    ASSERT_TRUE(first.WaitFor("done")) << first.Status();
     EXPECT_EQ(ReadDone(first.Status()).result, "won");
     EXPECT_EQ(first.Wait(), 0);
 }
@@ -264,7 +284,7 @@ TEST(EndToEnd, ARestartedServerMidRaceGivesNeitherPlayerAWin) {
     server.Stop();
     ASSERT_TRUE(server.Start());
     for (const Player* p : {&first, &second}) {
-        ASSERT_TRUE(p->WaitFor("done", 60.0)) << p->Status();
+        ASSERT_TRUE(p->WaitFor("done")) << p->Status();
         const Done d = ReadDone(p->Status());
         EXPECT_EQ(d.result, "none") << p->Status();
         EXPECT_EQ(d.wins, 0) << p->Status();
@@ -281,12 +301,13 @@ public:
     ProgramPlayer(int port, const std::string& alias, int frames) {
         char dir[] = "/tmp/velkurano-e2e-XXXXXX";
         m_dir = mkdtemp(dir);
-        // Taps Online Match on the first page of the main menu.
-        std::ofstream(m_dir + "/online.script") << "1.0 touch began 420 260\n"
-                                                   "1.1 touch ended 420 260\n";
+        // Taps Online Match on the first page of the main menu. The smallest
+        // screen draws fastest on a busy machine.
+        std::ofstream(m_dir + "/online.script") << "1.0 touch began 248 154\n"
+                                                   "1.1 touch ended 248 154\n";
         std::vector<std::string> args = {
             VELKURANO_PROGRAM, "--headless",
-            "--size",          "960x540",
+            "--size",          "568x320",
             "--data-dir",      m_dir + "/data",
             "--server",        "redis://127.0.0.1:" + std::to_string(port),
             "--alias",         alias,
@@ -304,19 +325,22 @@ public:
         std::ifstream in(m_dir + "/log");
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    bool WaitForLog(const std::string& text, double seconds = 60.0) const {
+    bool WaitForLog(const std::string& text, double seconds = kSignSeconds) const {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
+        while (std::chrono::steady_clock::now() < end && m_child.Running()) {
             if (Log().find(text) != std::string::npos) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return false;
+        return Log().find(text) != std::string::npos;
     }
     // The exit status.
     int Stop(int signal) { return m_child.Stop(signal); }
     int Wait() { return m_child.Wait(); }
+    void Signal(int signal) const { m_child.Signal(signal); }
+    // The profile's file.
+    std::string Profile() const { return m_dir + "/data/defaults.sqlite3"; }
 
 private:
     std::string m_dir;
@@ -362,4 +386,90 @@ TEST(EndToEnd, TwoGameProgramsMeetThroughTheOnlineButton) {
     EXPECT_NE(std::string::npos, lost.find("score 9")) << lost;
     EXPECT_NE(std::string::npos, lost.find("reported to velkurano.multirating")) << lost;
     EXPECT_EQ(std::string::npos, lost.find("velkurano.multiwin")) << lost;
+}
+
+namespace {
+
+// Waits until the player who writes into `inbox` of the one room
+// ("ToCreator": the joiner) reports a move with a driving time above 0: its
+// countdown is over.
+bool WaitForDriving(RedisServer& server, const std::string& inbox) {
+    MainQueue queue;
+    db::RedisDatabase database(server.Settings(false), queue);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSignSeconds);
+    std::string room;
+    while (room.empty() && std::chrono::steady_clock::now() < end) {
+        bool read = false;
+        database.Reference("Gaming").ReadOnce([&](const db::MaybeError&, const db::DbSnapshot& s) {
+            if (!s.value.children().empty()) {
+                room = s.value.children().begin()->first;
+            }
+            read = true;
+        });
+        const auto answered = [&] { return read; };
+        if (!PumpUntil(queue, answered, kSignSeconds)) {
+            return false;
+        }
+        if (room.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    bool driving = false;
+    database.Reference("Gaming/" + room + "/" + inbox)
+        .ObserveChildAdded([&](const db::DbSnapshot& s) {
+            float time = 0.0f;
+            driving =
+                driving || (s.value.IsString() &&
+                            sscanf(s.value.AsString().c_str(), "U %f", &time) == 1 && time > 0);
+        });
+    const auto seen = [&] { return driving; };
+    return !room.empty() && PumpUntil(queue, seen, kSignSeconds);
+}
+
+struct Standing {
+    int win = -1;
+    int lose = -1;
+    int rating = 0;
+    int coin = -1;
+};
+
+Standing ReadStanding(const std::string& path) {
+    SqliteKeyValueStore store;
+    EXPECT_TRUE(store.Open(path)) << path;
+    return {store.integerForKey("iWin"), store.integerForKey("iLose"),
+            store.integerForKey("iRating"), store.integerForKey("iCoin")};
+}
+
+}  // namespace
+
+// A game stopped mid-race (a suspended laptop, a stalled process, or a
+// losing player on purpose) loses. The other wins on its silence and leaves
+// its win in the stopped game's inbox before it leaves the room; the
+// stopped game reads it on waking, before it finds the room gone. One win
+// and one loss, as the two profiles keep them.
+TEST(EndToEnd, AGameStoppedMidRaceLosesAndItsOpponentWins) {
+    RedisServer server;
+    ASSERT_TRUE(server.running());
+    ProgramPlayer running(server.port(), "First", 1000000);
+    ASSERT_TRUE(WaitForOffer(server, kSignSeconds)) << running.Log();
+    ProgramPlayer stopped(server.port(), "Second", 1000000);
+    ASSERT_TRUE(WaitForDriving(server, "ToCreator")) << stopped.Log();
+    stopped.Signal(SIGSTOP);
+    const bool won = running.WaitForLog("reported to velkurano.multiwin");
+    stopped.Signal(SIGCONT);
+    ASSERT_TRUE(won) << running.Log();
+    ASSERT_TRUE(stopped.WaitForLog("reported to velkurano.multirating")) << stopped.Log();
+    EXPECT_EQ(0, running.Stop(SIGTERM));
+    EXPECT_EQ(0, stopped.Stop(SIGTERM));
+    const Standing winner = ReadStanding(running.Profile());
+    const Standing loser = ReadStanding(stopped.Profile());
+    EXPECT_EQ(winner.win, 1);
+    EXPECT_EQ(winner.lose, 0);
+    EXPECT_EQ(loser.win, 0);
+    EXPECT_EQ(loser.lose, 1);
+    // Equal ratings: the stake is 100 either way.
+    EXPECT_EQ(winner.rating, 100);
+    EXPECT_EQ(loser.rating, -100);
+    EXPECT_GT(winner.coin, loser.coin) << "a lost race pays nothing";
+    EXPECT_EQ(std::string::npos, stopped.Log().find("velkurano.multiwin")) << stopped.Log();
 }

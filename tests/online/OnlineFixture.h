@@ -97,6 +97,9 @@ public:
     std::string roomKey;
     std::string waitKey;
     std::vector<std::string> received;
+    // How many messages had arrived when the room was seen gone; -1 while
+    // it stands.
+    int receivedWhenGone = -1;
 
 private:
     void Observe(const char* box) {
@@ -104,6 +107,11 @@ private:
         inbox.ObserveChildAdded([this, inbox](const db::DbSnapshot& s) {
             received.push_back(s.value.AsString());
             inbox.Child(s.key).RemoveValue();
+        });
+        m_db.Reference("Gaming/" + roomKey + "/Live").ObserveValue([this](const db::DbSnapshot& s) {
+            if (!s.Exists() && receivedWhenGone < 0) {
+                receivedWhenGone = static_cast<int>(received.size());
+            }
         });
     }
 
@@ -176,6 +184,20 @@ public:
             Settle();
             if (draw) {
                 controller().drawFrame();
+            }
+        }
+        return pred();
+    }
+    // Database answers until pred holds, with neither poll nor frame: a
+    // game that has not run since. False when it did not within
+    // `realSeconds`.
+    bool SettleUntil(const std::function<bool()>& pred, double realSeconds = 10.0) {
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!pred() && std::chrono::steady_clock::now() < end) {
+            Settle();
+            if (m_backend == Backend::Memory) {
+                std::this_thread::yield();
             }
         }
         return pred();

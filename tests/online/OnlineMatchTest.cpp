@@ -301,6 +301,16 @@ TEST_P(OnlineMatchTest, VersionHandshake) {
     }
 }
 
+// Moves the clock to `ms` on the span clock, with a poll halfway: this
+// device keeps polling while it hears nothing.
+void PollUntil(OnlineGame& g, double ms) {
+    velkuranoViewController& c = g.controller();
+    sys::AdvanceVirtualClock(((ms + c.curSpanTime) / 2.0) / 1000.0 - sys::MonotonicTime());
+    c.checkAd();
+    g.Settle();
+    sys::AdvanceVirtualClock(ms / 1000.0 - sys::MonotonicTime());
+}
+
 TEST_P(OnlineMatchTest, SilenceOfMoreThanTwelveSecondsEndsTheRaceAsAWin) {
     OnlineGame g(GetParam());
     ASSERT_TRUE(g.started);
@@ -311,7 +321,7 @@ TEST_P(OnlineMatchTest, SilenceOfMoreThanTwelveSecondsEndsTheRaceAsAWin) {
     ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 1.0));
     // Polls by hand from here, with the clock moved to the edge.
     const int64_t lastHeard = c.lastPingReceivedTime;
-    sys::AdvanceVirtualClock((lastHeard + 12000) / 1000.0 - sys::MonotonicTime() + 0.0004);
+    PollUntil(g, lastHeard + 12000 + 0.4);
     c.checkAd();
     g.Settle();
     EXPECT_EQ(c.curSpanTime - lastHeard, 12000);
@@ -320,8 +330,103 @@ TEST_P(OnlineMatchTest, SilenceOfMoreThanTwelveSecondsEndsTheRaceAsAWin) {
     c.checkAd();
     EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
     EXPECT_TRUE(game.result.bWon);
+    EXPECT_FALSE(game.result.bConnectionLost);
     EXPECT_EQ(g.State(), OnlineState::Idle);
     EXPECT_TRUE(g.Gone("Gaming/" + g.peer->roomKey)) << "the room is left";
+    // The silent side may only be stopped: on waking it reads its loss
+    // before it finds the room gone.
+    ASSERT_TRUE(g.RunUntil([&] { return g.peer->receivedWhenGone >= 0; }, 1.0, false));
+    ASSERT_EQ(g.peer->Got('O'), std::vector<std::string>{"O Y"});
+    EXPECT_EQ(g.peer->received[g.peer->receivedWhenGone - 1], "O Y");
+}
+
+// The peer won on this game's silence while the game stood still: it wrote
+// its win into the inbox (or, older, did not) and left. A game whose polls
+// stood still past the silence limit (a stopped process or a suspended
+// machine, seen on its clock) did not keep its own connection: whatever
+// reaches it first on waking, its poll or the news of the room, the race is
+// its loss, and it is told so instead of that the opponent left. A game whose
+// clock stood still with it (a headless one) reads the peer's win first.
+TEST_P(OnlineMatchTest, AGameThatStoodStillWhileThePeerWonLosesTheRace) {
+    struct Case {
+        const char* what;
+        bool clockRan;
+        bool peerSendsItsWin;
+        bool pollFirst;
+        bool toldConnectionLost;
+    };
+    const Case cases[] = {
+        {"held up, the poll comes first", true, true, true, true},
+        {"held up, the peer's win comes first", true, true, false, true},
+        {"held up, an older peer only leaves, the poll comes first", true, false, true, true},
+        {"held up, an older peer only leaves, the room's end comes first", true, false, false,
+         true},
+        {"the clock stood still too", false, true, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        OnlineGame g(GetParam());
+        ASSERT_TRUE(g.started);
+        ASSERT_TRUE(g.StartDrivingAsJoiner());
+        CGame& game = g.game();
+        const PlayerProfile before = g_Profile;
+        if (k.clockRan) {
+            sys::AdvanceVirtualClock(20.0);
+        }
+        if (k.peerSendsItsWin) {
+            g.peer->Send("O Y");
+        }
+        g.peer->Leave();
+        if (k.pollFirst) {
+            g.Frame();
+        } else {
+            ASSERT_TRUE(g.SettleUntil([&] { return !g.controller()._room; }));
+        }
+        g.Run(0.5);
+        EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
+        EXPECT_FALSE(game.result.bWon);
+        EXPECT_EQ(g_Profile.iWin, before.iWin);
+        EXPECT_EQ(g_Profile.iLose, before.iLose + 1);
+        EXPECT_LT(g_Profile.iRating, before.iRating);
+        EXPECT_EQ(g.State(), OnlineState::Idle);
+        EXPECT_EQ(game.result.bConnectionLost, k.toldConnectionLost);
+        EXPECT_EQ(g.shell->events.Count("alert Connection lost"), k.toldConnectionLost ? 1 : 0);
+    }
+}
+
+// The server is gone for longer than the silence limit: the race is lost,
+// as for any player whose own connection dropped, and the player reads
+// that, not that the opponent left.
+TEST_P(OnlineMatchTest, AnOutageLongerThanTheSilenceLimitLosesUnderTheConnectionLostText) {
+    OnlineGame g(GetParam());
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartDrivingAsJoiner());
+    CGame& game = g.game();
+    const PlayerProfile before = g_Profile;
+    if (g.redis()) {
+        g.redis()->Stop();
+    } else {
+        g.GameOffline(true);
+    }
+    ASSERT_TRUE(g.SettleUntil([&] { return g.controller().bDisconnectedOnGame; }));
+    ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode != GameMode::Driving; }, 13.0));
+    EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
+    EXPECT_FALSE(game.result.bWon);
+    EXPECT_EQ(g_Profile.iLose, before.iLose + 1);
+    EXPECT_EQ(g.State(), OnlineState::Idle);
+    EXPECT_TRUE(game.result.bConnectionLost) << "the result screen does not blame the opponent";
+    auto* alerts = static_cast<RecordingAlerts*>(g.controller().services.alerts.get());
+    EXPECT_EQ(g.shell->events.Count("alert Connection lost"), 1);
+    EXPECT_NE(alerts->last.message.find("counts as lost"), std::string::npos)
+        << alerts->last.message;
+    if (g.redis()) {
+        ASSERT_TRUE(g.redis()->Start());
+    } else {
+        g.GameOffline(false);
+    }
+    g.Run(1.0);
+    EXPECT_EQ(g.shell->events.Count("alert"), 1);
+    EXPECT_EQ(g_Profile.iLose, before.iLose + 1);
 }
 
 // A seed whose first draw below 10 is (or is not) 0.
@@ -349,8 +454,7 @@ TEST_P(OnlineMatchTest, SilenceAtARatingOfThreeThousandIsSometimesALoss) {
         ASSERT_TRUE(g.RunUntil([&] { return game.g_iGameMode == GameMode::Driving; }, 1.0));
         // Half a millisecond past the limit: aimed at its edge, the clock's
         // sum can round down to 12000 ms, which is not yet silence.
-        sys::AdvanceVirtualClock((c.lastPingReceivedTime + 12001) / 1000.0 - sys::MonotonicTime() +
-                                 0.0005);
+        PollUntil(g, c.lastPingReceivedTime + 12001 + 0.5);
         // The roll is the first draw once the silence is seen.
         sys::SeedRandom(SeedWhoseFirstRollIs(unlucky));
         c.checkAd();

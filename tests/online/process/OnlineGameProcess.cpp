@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,9 +110,15 @@ int main(int argc, char** argv) {
     WriteStatus(status, "idle");
 
     // The time allowed counts from the tap; waiting for the go is bounded in
-    // real time only.
+    // real time only, generously: on a busy machine the other player may
+    // take long to start.
     const int frames = static_cast<int>(seconds * 60.0);
-    const auto idleEnd = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto idleEnd = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    // The game's clock never runs ahead of the real one: the server and the
+    // other player answer in real time, and a game racing ahead would take
+    // a slow peer for a silent one.
+    const auto frameStep = std::chrono::microseconds(1000000 / 60);
+    auto nextFrame = std::chrono::steady_clock::now();
     int tapFrame = -1;
     double raceStart = -1.0;
     double doneAt = -1.0;
@@ -122,8 +129,8 @@ int main(int argc, char** argv) {
         const double now = frame / 60.0;
         sys::AdvanceVirtualClock(1.0 / 60.0);
         shell->loop.RunDueTimers(sys::MonotonicTime());
-        // The server answers in real time; a frame gives it a moment.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        nextFrame = std::max(nextFrame + frameStep, std::chrono::steady_clock::now());
+        std::this_thread::sleep_until(nextFrame);
         queue.Drain();
         shell->loop.Queue().Drain();
         if (phase == "idle" && now >= onlineAt && (go.empty() || access(go.c_str(), F_OK) == 0)) {
