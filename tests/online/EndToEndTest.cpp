@@ -279,8 +279,8 @@ TEST(EndToEnd, ARestartedServerMidRaceGivesNeitherPlayerAWin) {
     ASSERT_TRUE(server.running());
     Player first(Url(server), "First", {"--seconds", "40"});
     Player second(Url(server), "Second", {"--seconds", "40"});
+    // Both are racing: the server goes now.
     ASSERT_NO_FATAL_FAILURE(StartRacing(first, second));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     server.Stop();
     ASSERT_TRUE(server.Start());
     for (const Player* p : {&first, &second}) {
