@@ -97,9 +97,13 @@ TEST(RasterizeTextTest, WhiteCoverageAtTheTopOfTheBox) {
     Ink ink("H", TextAlignment::Left, e.width, e.height, 64, 64);
     ASSERT_TRUE(ink.drawn);
     EXPECT_EQ(ink.peak, 255);
-    // A capital's top sits a few pixels below the line's top; its foot on the baseline.
-    EXPECT_GE(ink.top, 2);
+    // The whole capital is drawn, cap height (about 0.7 em) from its top near
+    // the line's top to its foot on the baseline. Where its top lies depends on
+    // the face fontconfig finds for Helvetica: a few pixels down in Liberation
+    // Sans, the first row in Nimbus Sans, whose ascender is its cap height.
     EXPECT_LE(ink.top, 12);
+    EXPECT_GE(ink.bottom - ink.top + 1, 23) << "top " << ink.top << " bottom " << ink.bottom;
+    EXPECT_LE(ink.bottom - ink.top + 1, 29) << "top " << ink.top << " bottom " << ink.bottom;
     EXPECT_LT(ink.bottom, e.height);
     EXPECT_LT(ink.right, e.width + 1);
     // Nothing below the box.
