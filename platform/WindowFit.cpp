@@ -11,8 +11,16 @@ WindowSize FitWindowSize(WindowSize wanted, WindowSize usable) {
     // down so that it fits too.
     const int64_t w = wanted.width;
     const int64_t h = wanted.height;
-    if (usable.width * h <= usable.height * w) {
-        return {usable.width, static_cast<int>(usable.width * h / w)};
+    WindowSize fitted = usable.width * h <= usable.height * w
+                            ? WindowSize{usable.width, static_cast<int>(usable.width * h / w)}
+                            : WindowSize{static_cast<int>(usable.height * w / h), usable.height};
+    // Below this the game's screens cannot be laid out; such a window runs
+    // off a tiny screen instead.
+    constexpr int64_t kMinSide = 320;
+    if (fitted.width < kMinSide || fitted.height < kMinSide) {
+        fitted = w <= h
+                     ? WindowSize{static_cast<int>(kMinSide), static_cast<int>(kMinSide * h / w)}
+                     : WindowSize{static_cast<int>(kMinSide * w / h), static_cast<int>(kMinSide)};
     }
-    return {static_cast<int>(usable.height * w / h), usable.height};
+    return fitted;
 }

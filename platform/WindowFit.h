@@ -9,6 +9,7 @@ struct WindowSize {
 
 // The size to open a window of `wanted` size with on a screen whose usable
 // area (the display less its panels) is `usable`: `wanted` when it fits,
-// otherwise the largest size of the same shape that fits. An unknown usable
-// area (a side of 0 or less) keeps `wanted`.
+// otherwise the largest size of the same shape that fits, but never with a
+// side below 320. An unknown usable area (a side of 0 or less) keeps
+// `wanted`.
 WindowSize FitWindowSize(WindowSize wanted, WindowSize usable);

@@ -57,6 +57,11 @@ void LogNoDisplay(const std::string& detail) {
     }
 }
 
+// More than a title bar and borders take.
+constexpr int kFrameAllowance = 64;
+// How long a window manager may take to frame a new window.
+constexpr Uint32 kFrameWaitMs = 500;
+
 }  // namespace
 
 WindowSurface::~WindowSurface() {
@@ -89,17 +94,13 @@ bool WindowSurface::Create(const char* title, int width, int height, bool fitToS
         Destroy();
         return false;
     }
+    const WindowSize wanted{width, height};
     SDL_Rect usable{};
-    if (fitToScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        const WindowSize fitted = FitWindowSize({width, height}, {usable.w, usable.h});
-        if (fitted != WindowSize{width, height}) {
-            sys::Log(
-                "window: %dx%d does not fit the screen's usable %dx%d; opening it at %dx%d "
-                "(--size WxH keeps a size as given)",
-                width, height, usable.w, usable.h, fitted.width, fitted.height);
-            width = fitted.width;
-            height = fitted.height;
-        }
+    const bool fit = fitToScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    if (fit) {
+        const WindowSize fitted = FitWindowSize(wanted, {usable.w, usable.h});
+        width = fitted.width;
+        height = fitted.height;
     }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -117,6 +118,45 @@ bool WindowSurface::Create(const char* title, int width, int height, bool fitToS
         sys::Log("Cannot open a %dx%d window: %s", width, height, SDL_GetError());
         Destroy();
         return false;
+    }
+    if (fit) {
+        // The usable area must hold the window's frame (title bar, borders)
+        // too, which the window manager tells only once the window is shown.
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+        const auto frame = [&] {
+            return SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) == 0 &&
+                   top + left + bottom + right > 0;
+        };
+        // Only where a frame could matter: the manager frames the window a
+        // moment after it is shown, and without a manager nothing ever comes.
+        if (wanted.width + kFrameAllowance > usable.w ||
+            wanted.height + kFrameAllowance > usable.h) {
+            const Uint32 start = SDL_GetTicks();
+            while (!frame() && SDL_GetTicks() - start < kFrameWaitMs) {
+                SDL_PumpEvents();
+                SDL_Delay(5);
+            }
+        }
+        if (!frame()) {
+            top = left = bottom = right = 0;
+        }
+        const WindowSize fitted =
+            FitWindowSize(wanted, {usable.w - left - right, usable.h - top - bottom});
+        if (fitted != WindowSize{width, height}) {
+            width = fitted.width;
+            height = fitted.height;
+            SDL_SetWindowSize(m_window, width, height);
+            SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+        if (fitted != wanted) {
+            sys::Log(
+                "window: %dx%d does not fit the screen's usable %dx%d with its frame; opening "
+                "it at %dx%d (--size WxH keeps a size as given)",
+                wanted.width, wanted.height, usable.w, usable.h, fitted.width, fitted.height);
+        }
     }
     m_context = SDL_GL_CreateContext(m_window);
     if (!m_context) {

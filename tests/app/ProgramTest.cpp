@@ -722,8 +722,8 @@ TEST(Program, TheDefaultWindowFitsASmallScreen) {
         EXPECT_EQ(0, run.status) << run.log;
         const bool fitted =
             run.log.find(
-                "window: 1334x750 does not fit the screen's usable 1024x600; opening "
-                "it at 1024x575") != std::string::npos;
+                "window: 1334x750 does not fit the screen's usable 1024x600 with its frame; "
+                "opening it at 1024x575") != std::string::npos;
         EXPECT_EQ(c.fitted, fitted) << run.log;
         DecodedImage image;
         ASSERT_TRUE(DecodeImageFile(shot.c_str(), &image)) << run.log;

@@ -19,13 +19,14 @@ TEST(WindowFit, ATooLargeWindowShrinksToTheLargestOfItsShapeThatFits) {
         {"only too low", {1024, 768}, {1920, 700}, {933, 700}},
         {"a portrait screen", {1334, 750}, {768, 1366}, {768, 431}},
         {"no usable area known", {1334, 750}, {0, 0}, {1334, 750}},
+        {"a screen too small to lay the game out on", {1334, 750}, {480, 270}, {569, 320}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const WindowSize opened = FitWindowSize(c.wanted, c.usable);
         EXPECT_EQ(c.opened.width, opened.width);
         EXPECT_EQ(c.opened.height, opened.height);
-        if (c.usable.width > 0) {
+        if (c.usable.width > 0 && c.usable.height >= 320) {
             EXPECT_LE(opened.width, c.usable.width);
             EXPECT_LE(opened.height, c.usable.height);
         }
