@@ -11,6 +11,7 @@
 #include "engine/world/PlayerProfile.h"
 #include "platform/Device.h"
 #include "platform/Screenshot.h"
+#include "platform/TerminalText.h"
 
 GameHost::GameHost() = default;
 
@@ -248,7 +249,7 @@ bool GameHost::Screenshot(const char* path) {
     }
     if (!WriteScreenshot(path, 0, 0, activeView->getFramebufferWidth(),
                          activeView->getFramebufferHeight())) {
-        sys::Log("Screenshot %s could not be written", path);
+        sys::Log("Screenshot %s could not be written", TerminalText(path).c_str());
         return false;
     }
     return true;

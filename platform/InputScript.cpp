@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/system/Log.h"
+#include "platform/TerminalText.h"
 
 namespace {
 
@@ -108,53 +109,6 @@ bool ParseLine(const std::string& text, ScriptEvent* e) {
     return false;
 }
 
-// Bytes of the UTF-8 character at `at` that a terminal shows as it is: 0 for
-// a control character (C0, DEL or C1) or a byte of no whole character.
-size_t ShownCharacter(const std::string& text, size_t at) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-        return lead >= 0x20 && lead != 0x7F ? 1 : 0;
-    }
-    const size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
-                          : lead >= 0xE0 && lead <= 0xEF ? 3
-                          : lead >= 0xC2 && lead <= 0xDF ? 2
-                                                         : 0;
-    if (length == 0 || at + length > text.size()) {
-        return 0;
-    }
-    for (size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    // U+0080..U+009F: the C1 controls, which some terminals obey.
-    if (lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
-        return 0;
-    }
-    return length;
-}
-
-// A script line as it may be echoed to a terminal: control characters, stray
-// bytes and the backslash are escaped, so the line cannot act on the
-// terminal. At most `limit` bytes of the line are shown.
-std::string Echo(const std::string& line, size_t limit) {
-    const std::string text = line.substr(0, limit);
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        const size_t shown = text[i] == '\\' ? 0 : ShownCharacter(text, i);
-        if (shown > 0) {
-            out.append(text, i, shown);
-            i += shown;
-            continue;
-        }
-        char escaped[8];
-        snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[i]));
-        out += escaped;
-        ++i;
-    }
-    return out;
-}
-
 }  // namespace
 
 bool InputScript::Load(const char* path) {
@@ -191,7 +145,7 @@ int InputScript::Parse(const std::string& text, const char* source) {
         e.line = number;
         if (!ParseLine(line, &e)) {
             sys::Log("%s:%d: not an input event, skipped: %s", source, number,
-                     Echo(line, kEchoedBytes).c_str());
+                     TerminalText(line, kEchoedBytes).c_str());
             ++bad;
             continue;
         }

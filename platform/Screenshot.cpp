@@ -9,6 +9,7 @@
 
 #include "engine/system/Log.h"
 #include "platform/FileWrite.h"
+#include "platform/TerminalText.h"
 
 bool WritePng(const char* path, int width, int height, const unsigned char* rgba) {
     if (!path || !rgba || width <= 0 || height <= 0) {
@@ -23,12 +24,12 @@ bool WritePng(const char* path, int width, int height, const unsigned char* rgba
         out->insert(out->end(), bytes, bytes + size);
     };
     if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba, width * 4)) {
-        sys::Log("screenshot: cannot encode %s", path);
+        sys::Log("screenshot: cannot encode %s", TerminalText(path).c_str());
         return false;
     }
     std::string error;
     if (!WriteWholeFile(path, png.data(), png.size(), &error)) {
-        sys::Log("screenshot: cannot write %s: %s", path, error.c_str());
+        sys::Log("screenshot: cannot write %s: %s", TerminalText(path).c_str(), error.c_str());
         return false;
     }
     return true;

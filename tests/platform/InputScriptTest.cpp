@@ -91,6 +91,8 @@ TEST(InputScriptTest, ABadLineIsEchoedWithItsControlCharactersEscaped) {
         {"1 jump \x9b\xff", "1 jump \\x9b\\xff"},
         {"1 jump \\x1b", "1 jump \\x5cx1b"},
         {"1 jump caf\xc3\xa9 \xe2\x82\xac", "1 jump caf\xc3\xa9 \xe2\x82\xac"},
+        // A right-to-left override would show what follows it backwards.
+        {"1 jump \xe2\x80\xaegnp.exe", "1 jump \\xe2\\x80\\xaegnp.exe"},
     };
     for (const auto& c : cases) {
         InputScript s;

@@ -4,6 +4,7 @@
 #include "engine/graphics/ImageDecoder.h"
 #include "platform/Screenshot.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempBundle.h"
 
 namespace {
@@ -42,6 +43,18 @@ TEST_F(ScreenshotTest, WritesTheFramebufferTopRowFirst) {
 
     EXPECT_FALSE(WriteScreenshot("/nonexistent-dir/frame.png", 0, 0, 64, 32));
     EXPECT_FALSE(WriteScreenshot(path.c_str(), 0, 0, 0, 32));
+}
+
+// A shot's path may come from a script: a write that fails names it without
+// letting its control characters act on the terminal.
+TEST(Screenshot, AFailedWriteNamesItsPathWithItsControlCharactersEscaped) {
+    LogCapture log;
+    const unsigned char pixel[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(WritePng("/nonexistent-directory/\x1b[2J.png", 1, 1, pixel));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].find('\x1b'), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("/nonexistent-directory/\\x1b[2J.png"), std::string::npos)
+        << log.lines[0];
 }
 
 }  // namespace
