@@ -225,7 +225,12 @@ void velkuranoViewController::checkAd() {
     RefreshClocks();
     if (heldUp) {
         bDisconnectedOnGame = true;
-        sys::Log("online: no poll ran for more than 12 s; this player's connection counts as lost");
+        if (g.map.g_bOnlineMode &&
+            (g.g_iGameMode == GameMode::Countdown || g.g_iGameMode == GameMode::Driving)) {
+            sys::Log(
+                "online: no poll ran for more than 12 s; this player's connection to the "
+                "race counts as lost");
+        }
     }
     savePendingProfile();
     if (g.g_bRequestCarSelect) {

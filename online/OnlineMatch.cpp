@@ -36,8 +36,7 @@ AlertRequest MakeRoomLostAlert() {
 // What the player reads when the round was lost on this device's own side.
 AlertRequest MakeRaceLostOfflineAlert() {
     return MakeConnectionLostAlert(
-        "Your game lost its connection to the race for more than 12 seconds, "
-        "so the race counts as lost.");
+        "Your game lost its connection to the race, so the race counts as lost.");
 }
 
 }  // namespace

@@ -121,11 +121,13 @@ void RedisReportStore::CheckAccess(std::function<void(ReportAccess)> done) {
     Run([this, done = std::move(done)](redisContext* context) mutable {
         ReportAccess access = m_connectFailure;
         if (context != nullptr) {
-            const Reply pong = Command(context, {"PING"});
-            if (!pong) {
+            // A command the player's user may run, so the check adds no
+            // refusal of its own to the server's log.
+            const Reply answer = Command(context, {"TIME"});
+            if (!answer) {
                 access = ReportAccess::Unreachable;
-            } else if (pong->type == REDIS_REPLY_ERROR && pong->str != nullptr &&
-                       strncmp(pong->str, "NOAUTH", 6) == 0) {
+            } else if (answer->type == REDIS_REPLY_ERROR && answer->str != nullptr &&
+                       strncmp(answer->str, "NOAUTH", 6) == 0) {
                 access = ReportAccess::PasswordMissing;
             } else {
                 access = ReportAccess::Server;
