@@ -61,9 +61,13 @@ bool ParseSeconds(const std::string& text, double* value) {
 }
 
 bool ParseCount(const std::string& text, int* value) {
+    // Digits only, as for a size: no sign, no spaces.
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
     char* end = nullptr;
     const long n = strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || n < 0 || n > kMaxCount) {
+    if (*end != '\0' || n > kMaxCount) {
         return false;
     }
     *value = static_cast<int>(n);

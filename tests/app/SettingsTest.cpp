@@ -79,7 +79,7 @@ TEST(Settings, SeedIsAWholeNumber) {
     EXPECT_EQ(42, s.seed);
     ASSERT_TRUE(Parse({"--seed", "100000000"}, &s, &error)) << error;
     EXPECT_EQ(100000000, s.seed);
-    for (const char* bad : {"-3", "x", "", "100000001", "4294967295"}) {
+    for (const char* bad : {"-3", "x", "", "100000001", "4294967295", " 42", "+42", "42 "}) {
         Settings t;
         EXPECT_FALSE(Parse({"--seed", bad}, &t, &error)) << bad;
         EXPECT_NE(std::string::npos, error.find("from 0 to 100000000")) << error;
@@ -268,9 +268,8 @@ TEST(Settings, XdgDirectoriesAndHelp) {
          {"--size WxH", "--headless", "--data-dir", "--seed N", "Ctrl+Q", "accelerate",
           "settings.conf", "LC_ALL, LC_MESSAGES or LANG", "side is the width",
           "each side 320 to 8192", "seed of the random rounds, 0 to 100000000",
-          "on the pause screen, leave it", "Tab move between its buttons",
-          "Return presses", "mouse wheel", "Backspace", "redis://[::1]:6379",
-          "(default \"Player\" and"}) {
+          "on the pause screen, leave it", "Tab move between its buttons", "Return presses",
+          "mouse wheel", "Backspace", "redis://[::1]:6379", "(default \"Player\" and"}) {
         EXPECT_NE(std::string::npos, help.find(part)) << part;
     }
 }
