@@ -80,7 +80,8 @@ const char* KeyTableText() {
            "  update prompt, Up and Down (or the mouse wheel) scroll a list, typing fills\n"
            "  a text field (digits only on a number field) and Backspace takes back a\n"
            "  character.\n"
-           "  Game controller: right / left trigger accelerate / brake, left stick the wheel,\n"
-           "  right stick tilt, D-pad up / down the gear lever, D-pad left / right the wheel,\n"
-           "  Y camera, LB / RB blinkers, X hazard, A horn, Start pause / resume, B back.\n";
+           "  Game controller: right / left trigger accelerate / brake, left stick the\n"
+           "  wheel, right stick tilt, D-pad up / down the gear lever, D-pad left / right\n"
+           "  the wheel, Y camera, LB / RB blinkers, X hazard, A horn, Start pause /\n"
+           "  resume, B back.\n";
 }

@@ -68,8 +68,10 @@ fi
 RUN_COMMAND=(./scripts/run.sh --headless --frames 30 --screenshot "$FIRST_RUN/shot.png")
 echo "== the README's run command, building in $FIRST_BUILD from nothing: ${RUN_COMMAND[*]}"
 started=$SECONDS
-BUILD_DIR="$FIRST_BUILD" XDG_DATA_HOME="$FIRST_RUN/data" XDG_CONFIG_HOME="$FIRST_RUN/config" \
-  "${RUN_COMMAND[@]}" >"$FIRST_RUN/build.log" 2>"$FIRST_RUN/game.log" ||
+# A newcomer has no bundle of their own to point the game at.
+env -u VELKURANO_BUNDLE BUILD_DIR="$FIRST_BUILD" XDG_DATA_HOME="$FIRST_RUN/data" \
+  XDG_CONFIG_HOME="$FIRST_RUN/config" "${RUN_COMMAND[@]}" \
+  >"$FIRST_RUN/build.log" 2>"$FIRST_RUN/game.log" ||
   { tail -n 30 "$FIRST_RUN/build.log" "$FIRST_RUN/game.log" >&2
     fail "the README's run command failed (logs in $FIRST_RUN)"; }
 echo "   built from nothing and ran in $((SECONDS - started)) s"
