@@ -20,9 +20,10 @@ struct RoundFlow : ::testing::Test {
     void SetUp() override { LocalGameNetworkClear(); }
     void TearDown() override { LocalGameNetworkClear(); }
 
-    // A new player with 500 coins, steering by wheel or by tilt.
+    // A new player with 500 coins, steering by wheel or by tilt, on a small
+    // screen of the 1334x750 shape: the round is long and every frame is drawn.
     void Open(bool wheel) {
-        ASSERT_TRUE(g.Open(1334, 750));
+        ASSERT_TRUE(g.Open(667, 375));
         game = &g.Game();
         g_Profile.bAccelDisabled = wheel;
         g_Profile.iCoin = 500;
