@@ -4,7 +4,9 @@
 # nothing, headless; its first screen must be the main menu as the menu
 # shot tool draws it for a new player. Then it builds everything and runs
 # every test: once in an optimised build, then again with the address and
-# undefined-behaviour sanitizers (SANITIZE=0 skips that second pass).
+# undefined-behaviour sanitizers (SANITIZE=0 skips that second pass). The
+# sanitizer build goes on in the background from the start, in the cores the
+# run command and the optimised build leave idle.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +15,19 @@ BUILD_DIR=${BUILD_DIR:-build}
 JOBS=$(nproc)
 # Tests never touch the user's real audio device.
 export SDL_AUDIODRIVER=dummy
+XVFB_PID=
+SAN_PID=
+
+cleanup() {
+  if [ -n "$SAN_PID" ]; then
+    kill -- "-$SAN_PID" 2>/dev/null || kill "$SAN_PID" 2>/dev/null || true
+  fi
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    rm -f "$XVFB_DISPLAY_FILE"
+  fi
+}
+trap cleanup EXIT
 
 # The window tests (and a windowed run of the game) need a display. Without
 # one, a virtual X server (Xvfb) on a free display number serves the
@@ -26,7 +41,6 @@ start_virtual_display() {
   XVFB_DISPLAY_FILE=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$XVFB_DISPLAY_FILE" 2>/dev/null &
   XVFB_PID=$!
-  trap 'kill "$XVFB_PID" 2>/dev/null || true; rm -f "$XVFB_DISPLAY_FILE"' EXIT
   # Xvfb writes its display number once it takes connections.
   for _ in $(seq 100); do
     [ -s "$XVFB_DISPLAY_FILE" ] && break
@@ -47,6 +61,19 @@ fail() {
   echo "FAILED: $*" >&2
   exit 1
 }
+
+if [ "${SANITIZE:-1}" != 0 ]; then
+  SAN_DIR="$BUILD_DIR-sanitize"
+  SAN_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+  mkdir -p "$SAN_DIR"
+  SAN_LOG=$(cd "$SAN_DIR" && pwd)/build.log
+  # In a process group of its own, so that it ends with the script.
+  setsid -w bash -c 'cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS="$2" \
+      -DCMAKE_CXX_FLAGS="$2" -DCMAKE_EXE_LINKER_FLAGS="$2" >/dev/null &&
+    cmake --build "$1" -j "$3"' _ "$SAN_DIR" "$SAN_FLAGS" "$JOBS" >"$SAN_LOG" 2>&1 &
+  SAN_PID=$!
+  echo "== the sanitizer build, in the background: $SAN_LOG"
+fi
 
 # The README's run command, exactly as written, in a build directory made
 # from nothing (it builds only the game and its bundle), with a fresh data
@@ -96,20 +123,39 @@ echo "   its first screen is the main menu of a new player"
 rm -rf "$FIRST_RUN/build"
 
 cmake --build "$BUILD_DIR" -j "$JOBS"
+if [ -n "$SAN_PID" ]; then
+  echo "== waiting for the sanitizer build"
+  sanitizer_built=0
+  wait "$SAN_PID" || sanitizer_built=$?
+  SAN_PID=
+  # Its warnings and errors, as a build in the foreground would show them.
+  grep -E 'warning:|error:|Error ' "$SAN_LOG" >&2 || true
+  [ "$sanitizer_built" = 0 ] || fail "the sanitizer build failed (its log: $SAN_LOG)"
+fi
+
+# The window tests run in the optimised pass only: the virtual display is
+# stopped before the sanitizer pass, and a display of the user's own is kept.
+start_virtual_display
+echo "== tests"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
 
 if [ "${SANITIZE:-1}" != 0 ]; then
-  SAN_DIR="$BUILD_DIR-sanitize"
-  SAN_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-  cmake -S . -B "$SAN_DIR" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS="$SAN_FLAGS" \
-    -DCMAKE_CXX_FLAGS="$SAN_FLAGS" -DCMAKE_EXE_LINKER_FLAGS="$SAN_FLAGS" >/dev/null
-  cmake --build "$SAN_DIR" -j "$JOBS"
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    rm -f "$XVFB_DISPLAY_FILE"
+    XVFB_PID=
+    unset DISPLAY DBUS_SESSION_BUS_ADDRESS
+  fi
+  # A first run of the sanitizer pass starts the longest tests first, as the
+  # optimised pass timed them, so that none of them is left running alone.
+  COST=Testing/Temporary/CTestCostData.txt
+  if [ ! -e "$SAN_DIR/$COST" ] && [ -e "$BUILD_DIR/$COST" ]; then
+    mkdir -p "$(dirname "$SAN_DIR/$COST")"
+    cp "$BUILD_DIR/$COST" "$SAN_DIR/$COST"
+  fi
   echo "== tests with sanitizers"
   # Leaks fail a test; library leaks that are not ours are listed in lsan.supp.
   ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
     UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$SAN_DIR" --output-on-failure -j "$JOBS" "$@"
 fi
-
-start_virtual_display
-echo "== tests"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" "$@"
