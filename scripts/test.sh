@@ -133,6 +133,10 @@ if [ -n "$SAN_PID" ]; then
   [ "$sanitizer_built" = 0 ] || fail "the sanitizer build failed (its log: $SAN_LOG)"
 fi
 
+# The tests fill every core already: each draws on one thread of llvmpipe's
+# rather than contending with its own helper threads.
+export LP_NUM_THREADS=1
+
 # The window tests run in the optimised pass only: the virtual display is
 # stopped before the sanitizer pass, and a display of the user's own is kept.
 start_virtual_display
