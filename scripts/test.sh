@@ -67,9 +67,12 @@ if [ "${SANITIZE:-1}" != 0 ]; then
   SAN_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
   mkdir -p "$SAN_DIR"
   SAN_LOG=$(cd "$SAN_DIR" && pwd)/build.log
-  # In a process group of its own, so that it ends with the script.
+  # In a process group of its own, so that it ends with the script. Line
+  # tables (-g1) are all the sanitizers' reports need; the benchmarks never
+  # run under them.
   setsid -w bash -c 'cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS="$2" \
-      -DCMAKE_CXX_FLAGS="$2" -DCMAKE_EXE_LINKER_FLAGS="$2" >/dev/null &&
+      -DCMAKE_CXX_FLAGS="$2" -DCMAKE_EXE_LINKER_FLAGS="$2" -DCMAKE_C_FLAGS_DEBUG=-g1 \
+      -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELKURANO_BUILD_BENCHMARKS=OFF >/dev/null &&
     cmake --build "$1" -j "$3"' _ "$SAN_DIR" "$SAN_FLAGS" "$JOBS" >"$SAN_LOG" 2>&1 &
   SAN_PID=$!
   echo "== the sanitizer build, in the background: $SAN_LOG"
@@ -132,10 +135,6 @@ if [ -n "$SAN_PID" ]; then
   grep -E 'warning:|error:|Error ' "$SAN_LOG" >&2 || true
   [ "$sanitizer_built" = 0 ] || fail "the sanitizer build failed (its log: $SAN_LOG)"
 fi
-
-# The tests fill every core already: each draws on one thread of llvmpipe's
-# rather than contending with its own helper threads.
-export LP_NUM_THREADS=1
 
 # The window tests run in the optimised pass only: the virtual display is
 # stopped before the sanitizer pass, and a display of the user's own is kept.
