@@ -327,6 +327,7 @@ TEST_P(DatabaseContract, ChildAddedGivesPresentChildrenThenNewOnesInWriteOrder) 
 TEST_P(DatabaseContract, AMessageWrittenBeforeTheRoomIsDeletedArrivesFirst) {
     std::string room = "Gaming/" + a_->GenerateKey();
     Put(*a_, room, Room());
+    Put(*a_, room + "/ToJoiner/0", DbValue::String("R 1"));
     std::vector<std::string> log;
     b_->ObserveValue(room + "/Live", [&](const DbSnapshot& live) {
         log.push_back(live.Exists() ? "live" : "gone");
@@ -334,11 +335,13 @@ TEST_P(DatabaseContract, AMessageWrittenBeforeTheRoomIsDeletedArrivesFirst) {
     b_->ObserveChildAdded(room + "/ToJoiner", [&](const DbSnapshot& message) {
         log.push_back(message.value.AsString());
     });
-    ASSERT_TRUE(PumpUntil(queue_, [&] { return log.size() == 1; }));
-    a_->SetValue(room + "/ToJoiner/0", DbValue::String("O N"), nullptr);
+    // Both observers are in place once each has given what is there.
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return log.size() == 2; }));
+    a_->SetValue(room + "/ToJoiner/1", DbValue::String("O N"), nullptr);
     a_->RemoveValue(room);
-    ASSERT_TRUE(PumpUntil(queue_, [&] { return log.size() == 3; }));
-    EXPECT_EQ(log, (std::vector<std::string>{"live", "O N", "gone"}));
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return log.size() == 4; }))
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(log, (std::vector<std::string>{"live", "R 1", "O N", "gone"}));
 }
 
 TEST_P(DatabaseContract, QueryGivesTheFirstChildrenByKey) {
