@@ -1,11 +1,14 @@
 #include "app/Application.h"
 
 #include <SDL2/SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/BundleCheck.h"
 #include "app/LocalServices.h"
@@ -282,10 +285,18 @@ bool Application::Start() {
     if (!CheckBundle()) {
         return false;
     }
+    // Read before the data directory is touched: a script that cannot be
+    // read leaves it as it was.
+    if (!settings.scriptPath.empty() && !m_script.Load(settings.scriptPath.c_str())) {
+        return false;
+    }
     const std::string dataDir = DataDirOf(settings);
     std::string dirError;
     DefaultsOpening defaults;
-    if (!MakeDataDirectory(dataDir, &dirError)) {
+    std::vector<std::string> madeDirs;
+    const bool dirMade = MakeDataDirectory(dataDir, &dirError, &madeDirs);
+    m_dataAsFound.Note(dataDir, std::move(madeDirs));
+    if (!dirMade) {
         sys::Log("profile: cannot make the data directory %s: %s", dataDir.c_str(),
                  dirError.c_str());
         defaults.alertTitle = "Profile not kept";
@@ -301,11 +312,13 @@ bool Application::Start() {
                 "velkurano: the profile in %s is in use by another running game; "
                 "quit that one first",
                 dataDir.c_str());
+            LeaveDataDirectoryAsFound();
             return false;
         }
         if (lock == DataDirectoryLock::Result::Failed) {
             sys::Log("velkurano: the profile in %s cannot be locked against a second game (%s)",
                      dataDir.c_str(), m_lock.Error().c_str());
+            LeaveDataDirectoryAsFound();
             return false;
         }
         // Unlocked, the profile is only read.
@@ -313,9 +326,6 @@ bool Application::Start() {
                                     lock == DataDirectoryLock::Result::Held
                                         ? SqliteKeyValueStore::Access::ReadWrite
                                         : SqliteKeyValueStore::Access::ReadOnly);
-    }
-    if (!settings.scriptPath.empty() && !m_script.Load(settings.scriptPath.c_str())) {
-        return false;
     }
     if (settings.headless) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -455,6 +465,10 @@ int Application::Finish() {
             !m_host.Screenshot(m_settings.screenshotPath.c_str())) {
             status = 1;
         }
+        // A shot of the script that was not written fails the run made for it.
+        if (m_host.FailedShots() > 0) {
+            status = 1;
+        }
     }
     if (m_bControllers) {
         // Closes every controller opened on the way.
@@ -466,8 +480,13 @@ int Application::Finish() {
     m_view.reset();
     ShutdownSound();
     SetStandardUserDefaults(nullptr);
-    m_defaults.Close();
-    m_lock.Release();
+    if (m_bContextFailed) {
+        // The game never ran: nothing of this start is kept.
+        LeaveDataDirectoryAsFound();
+    } else {
+        m_defaults.Close();
+        m_lock.Release();
+    }
     if (m_bSeeded) {
         sys::UnseedRandom();
         m_bSeeded = false;
@@ -475,15 +494,35 @@ int Application::Finish() {
     return status;
 }
 
+void Application::LeaveDataDirectoryAsFound() {
+    m_defaults.Close();
+    // Under the lock, so that no other copy takes the directory in between.
+    m_dataAsFound.RemoveAddedFiles();
+    m_lock.Release();
+    m_dataAsFound.RemoveMadeDirectories();
+}
+
 velkuranoViewController& Application::Controller() {
     return *m_app.viewController;
 }
 
 void InstallQuitSignalHandlers() {
-    std::signal(SIGTERM, OnQuitSignal);
-    std::signal(SIGINT, OnQuitSignal);
-    // A closed terminal quits as the player would, saving the last change.
-    std::signal(SIGHUP, OnQuitSignal);
+    // A closed terminal (SIGHUP) quits as the player would, saving the last
+    // change. A signal ignored when the program started stays ignored, as
+    // whoever started it asked: nohup ignores SIGHUP, a shell's background
+    // job SIGINT.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction quit {};
+        quit.sa_handler = OnQuitSignal;
+        sigemptyset(&quit.sa_mask);
+        // As signal() did: a read or wait the signal lands in goes on.
+        quit.sa_flags = SA_RESTART;
+        sigaction(signal, &quit, nullptr);
+    }
 }
 
 int RunApplication(const Settings& settings) {

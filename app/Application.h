@@ -41,8 +41,13 @@ public:
     velkuranoAppDelegate& Delegate() { return m_app; }
 
 private:
+    // A start that failed: closes the profile and removes what the start
+    // added to the data directory.
+    void LeaveDataDirectoryAsFound();
+
     Settings m_settings;
     InputScript m_script;
+    DataDirectoryAsFound m_dataAsFound;
     DataDirectoryLock m_lock;
     SqliteKeyValueStore m_defaults;
     std::unique_ptr<GLSurface> m_surface;
@@ -60,7 +65,8 @@ private:
 };
 
 // SIGTERM, SIGINT and SIGHUP from here on quit the program as the player
-// would, also while it is still starting.
+// would, also while it is still starting; one that was ignored when the
+// program started (nohup) stays ignored.
 void InstallQuitSignalHandlers();
 
 // Runs the program with these settings; the process's exit status.

@@ -14,6 +14,7 @@
 #include "db/OnlineServices.h"
 #include "engine/system/Log.h"
 #include "platform/KeyBindings.h"
+#include "platform/TerminalText.h"
 #include "services/GameNetworkReports.h"
 #include "services/PlayerIdentity.h"
 
@@ -270,47 +271,70 @@ int LoadSettingsFile(const std::string& path, Settings* settings) {
     return skipped;
 }
 
+namespace {
+
+// The options that take a value, as "--name VALUE" or "--name=VALUE".
+bool TakesValue(const std::string& name) {
+    static const char* const kNames[] = {
+        "--script",   "--screenshot", "--frames", "--seed",    "--server",  "--size",
+        "--data-dir", "--alias",      "--locale", "--sign-in", "--ad-fill", "--ad-fail",
+    };
+    for (const char* known : kNames) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::string* error) {
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string* out) {
+        std::string arg = argv[i];
+        // "--name=VALUE", the form GNU tools take, is the option and its value.
+        const size_t equals = arg.compare(0, 2, "--") == 0 ? arg.find('=') : std::string::npos;
+        const bool inlineValue = equals != std::string::npos;
+        std::string v = inlineValue ? arg.substr(equals + 1) : std::string();
+        if (inlineValue) {
+            arg.resize(equals);
+        }
+        if (!TakesValue(arg)) {
+            if (inlineValue) {
+                // The value is not echoed: it may be a password typed in the
+                // wrong place.
+                *error = arg == "--help" || arg == "--headless" ? arg + " takes no value"
+                                                                : "unknown option " + arg;
+                return false;
+            }
+        } else if (!inlineValue) {
             if (i + 1 >= argc) {
                 *error = arg + " needs a value";
                 return false;
             }
-            *out = argv[++i];
-            return true;
-        };
-        std::string v;
+            v = argv[++i];
+        }
         if (arg == "--help" || arg == "-h") {
             s->help = true;
         } else if (arg == "--headless") {
             s->headless = true;
         } else if (arg == "--script") {
-            if (!value(&s->scriptPath))
-                return false;
+            s->scriptPath = v;
         } else if (arg == "--screenshot") {
-            if (!value(&s->screenshotPath))
-                return false;
+            s->screenshotPath = v;
         } else if (arg == "--frames") {
-            if (!value(&v))
-                return false;
             if (!ParseCount(v, &s->frames)) {
                 *error = "--frames wants a count from 0 to " + std::to_string(kMaxCount) +
                          ", not \"" + v + "\"";
                 return false;
             }
         } else if (arg == "--seed") {
-            if (!value(&v))
-                return false;
             if (!ParseCount(v, &s->seed)) {
                 *error = "--seed wants a whole number from 0 to " + std::to_string(kMaxCount) +
                          ", not \"" + v + "\"";
                 return false;
             }
         } else if (arg == "--server") {
-            if (!value(&v))
-                return false;
             // Empty plays offline. Not echoed: a mistyped address may carry
             // the password. (A bad address in the file is logged and the game
             // plays offline.)
@@ -322,11 +346,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::strin
                 return false;
             }
             s->serverAddress = v;
-        } else if (arg == "--size" || arg == "--data-dir" || arg == "--alias" ||
-                   arg == "--locale" || arg == "--sign-in" || arg == "--ad-fill" ||
-                   arg == "--ad-fail") {
-            if (!value(&v))
-                return false;
+        } else if (TakesValue(arg)) {
             if (!Apply(arg.substr(2), v, s, error)) {
                 *error = "--" + *error;
                 return false;
@@ -341,7 +361,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::strin
 
 std::string UsageText(const char* program) {
     std::string text =
-        std::string("Usage: ") + program + " [options]\n\n" +
+        "Usage: " + TerminalText(program) + " [options]\n\n" +
         "Options:\n"
         "  --size WxH         window size in pixels, each side 320 to 8192 (default\n"
         "                     1334x750; e.g. 960x640, 1024x768, 2436x1125); the longer\n"
@@ -368,7 +388,7 @@ std::string UsageText(const char* program) {
         "  --ad-fill on|off   whether house ads come (default on)\n"
         "  --ad-fail STEP     none, load or present: make that ad step fail\n"
         "  --help             this text\n\n" +
-        "Settings file: " + SettingsFilePath() + "\n" +
+        "Settings file: " + TerminalText(SettingsFilePath()) + "\n" +
         "  lines of key = value with the keys size, server, server-password, alias,\n"
         "  player-id, cloud-id, locale, data-dir, sign-in, iAppVersion (the latest\n"
         "  version when no server is set), ad-fill, ad-fail, ad-load-seconds,\n"
@@ -379,7 +399,9 @@ std::string UsageText(const char* program) {
 }
 
 std::string UsageErrorText(const char* program, const std::string& error) {
+    // The error quotes what was typed, and the program's name is the
+    // caller's: both reach the terminal escaped.
     const char* slash = strrchr(program, '/');
-    return std::string(slash != nullptr ? slash + 1 : program) + ": " + error + "\nTry '" +
-           program + " --help' for the options and keys.\n";
+    return TerminalText(slash != nullptr ? slash + 1 : program) + ": " + TerminalText(error) +
+           "\nTry '" + TerminalText(program) + " --help' for the options and keys.\n";
 }

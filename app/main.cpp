@@ -5,11 +5,15 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
+#include "engine/system/Log.h"
 #include "platform/Allocator.h"
+#include "platform/TerminalText.h"
 
 int main(int argc, char** argv) {
     // First of all, so that a Ctrl+C during the start quits cleanly too.
     InstallQuitSignalHandlers();
+    // Log lines carry paths, settings and servers' words: never raw to the terminal.
+    sys::SetLogSink(WriteTerminalLine, nullptr);
     sys::ShareOneHeap();
     Settings settings;
     std::string error;

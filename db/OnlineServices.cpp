@@ -53,13 +53,6 @@ bool ParseHost(std::string_view text, int defaultPort, db::redis::NodeAddress* a
     return true;
 }
 
-// A node as an address is written: an IPv6 host in brackets.
-std::string Written(const db::redis::NodeAddress& node) {
-    return node.host.find(':') != std::string::npos
-               ? "[" + node.host + "]:" + std::to_string(node.port)
-               : node.Name();
-}
-
 bool ValidPrimaryName(std::string_view name) {
     return !name.empty() && name.size() <= 64 &&
            name.find_first_not_of(
@@ -165,9 +158,9 @@ OnlineServices StartOnlineServices(const OnlineSettings& settings, MainQueue& qu
     }
     db::RedisSettings redis = RedisSettingsFor(*address, ServerPassword(settings.password));
     // The address as parsed: a password typed into it never gets this far.
-    std::string where = Written(address->nodes.front());
+    std::string where = address->nodes.front().Written();
     for (size_t i = 1; i < address->nodes.size(); ++i) {
-        where += "," + Written(address->nodes[i]);
+        where += "," + address->nodes[i].Written();
     }
     const char* scheme = address->topology == db::RedisSettings::Topology::Cluster ? "redis-cluster"
                          : address->topology == db::RedisSettings::Topology::Sentinel

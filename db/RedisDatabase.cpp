@@ -201,17 +201,17 @@ private:
 
     std::string Address() const {
         if (settings_.topology == Topology::Single) {
-            return "redis://" + settings_.host + ":" + std::to_string(settings_.port);
+            return "redis://" + redis::NodeAddress{settings_.host, settings_.port}.Written();
         }
         std::string names;
         for (const redis::NodeAddress& node : settings_.nodes) {
-            names += (names.empty() ? "" : ",") + node.Name();
+            names += (names.empty() ? "" : ",") + node.Written();
         }
         if (settings_.topology == Topology::Cluster) {
             return "redis-cluster://" + names;
         }
         std::string address = "redis-sentinel://" + names + "/" + settings_.primaryName;
-        return primary_ ? address + " (primary " + primary_->address.Name() + ")" : address;
+        return primary_ ? address + " (primary " + primary_->address.Written() + ")" : address;
     }
 
     // Waits for a wake-up, a subscription socket, or the time-out. The
@@ -373,7 +373,7 @@ private:
             }
             std::vector<redis::SlotRange> ranges;
             if (!redis::ParseClusterSlots(reply.get(), address, &ranges)) {
-                lastError_ = "unreadable slot map from " + address.Name();
+                lastError_ = "unreadable slot map from " + address.Written();
                 continue;
             }
             std::fill(slots_.begin(), slots_.end(), nullptr);
@@ -401,7 +401,7 @@ private:
                                   {"SENTINEL", "GET-MASTER-ADDR-BY-NAME", settings_.primaryName});
             redis::NodeAddress address;
             if (!redis::ParseSentinelPrimary(reply.get(), &address)) {
-                lastError_ = "sentinel " + sentinel.Name() + " names no primary";
+                lastError_ = "sentinel " + sentinel.Written() + " names no primary";
                 continue;
             }
             Context candidate = Open(address);
@@ -633,7 +633,7 @@ private:
             int ready =
                 left.count() > 0 ? poll(waiting_.data(), waiting_.size(), int(left.count())) : 0;
             if (ready == 0) {
-                lastError_ = "no answer from " + node->address.Name();
+                lastError_ = "no answer from " + node->address.Written();
                 return nullptr;
             }
             for (size_t i = 1; ready > 0 && i < waiting_.size(); ++i) {

@@ -19,6 +19,11 @@ struct NodeAddress {
     int port = 0;
 
     std::string Name() const { return host + ":" + std::to_string(port); }
+    // As the user types it: an IPv6 host in brackets, "[::1]:6379".
+    std::string Written() const {
+        return host.find(':') != std::string::npos ? "[" + host + "]:" + std::to_string(port)
+                                                   : Name();
+    }
     bool operator==(const NodeAddress&) const = default;
 };
 

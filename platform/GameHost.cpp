@@ -161,6 +161,7 @@ void GameHost::PlayScript(const InputScript* newScript) {
     script = newScript;
     nextInput = 0;
     nextShot = 0;
+    failedShots = 0;
 }
 
 bool GameHost::ScriptFinished() const {
@@ -183,7 +184,9 @@ void GameHost::RunDueEvents(bool shots) {
         }
         switch (e.kind) {
             case ScriptEvent::Kind::Shot:
-                Screenshot(e.text.c_str());
+                if (!Screenshot(e.text.c_str())) {
+                    ++failedShots;
+                }
                 break;
             case ScriptEvent::Kind::KeyDown:
             case ScriptEvent::Kind::KeyUp:

@@ -62,6 +62,8 @@ public:
     // run. Null stops a replay.
     void PlayScript(const InputScript* script);
     bool ScriptFinished() const;
+    // The script's shots that could not be written (logged each).
+    int FailedShots() const { return failedShots; }
 
     // Touches in pixels of the drawable (window points for a window).
     void Touches(ScriptEvent::Kind phase, const TouchSet& touches);
@@ -109,6 +111,7 @@ private:
     const InputScript* script = nullptr;
     size_t nextInput = 0;
     size_t nextShot = 0;
+    int failedShots = 0;
     KeyHook keyHook = nullptr;
     void* keyHookUser = nullptr;
     bool mouseDown = false;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "db/RedisSlots.h"
 #include "engine/system/Log.h"
 #include "platform/MainQueue.h"
 
@@ -88,10 +89,7 @@ void RedisReportStore::Flush() {
 
 redisContext* RedisReportStore::Connect() {
     const timeval timeout = {2, 0};
-    // An IPv6 host in brackets, as it was given.
-    const std::string where =
-        (m_host.find(':') != std::string::npos ? "[" + m_host + "]" : m_host) + ":" +
-        std::to_string(m_port);
+    const std::string where = db::redis::NodeAddress{m_host, m_port}.Written();
     redisContext* context = redisConnectWithTimeout(m_host.c_str(), m_port, timeout);
     if (context == nullptr || context->err != 0) {
         sys::Log("game network: cannot reach the server at %s for reports: %s", where.c_str(),

@@ -84,7 +84,7 @@ constexpr const char* kStartedLine = "game network: signed in";
 ProgramRun StartProgramAt(
     const std::string& program, std::vector<std::string> args, std::vector<std::string> env = {},
     const std::function<void(pid_t, const std::string&)>& whileRunning = nullptr,
-    const std::string& workDir = {}) {
+    const std::string& workDir = {}, const std::vector<int>& ignoredSignals = {}) {
     // Numbered: a test may start a second program while the first runs.
     static int started = 0;
     const std::string logPath = "/tmp/velkurano-program-" + std::to_string(getpid()) + "-" +
@@ -93,6 +93,13 @@ ProgramRun StartProgramAt(
     if (child == 0) {
         freopen(logPath.c_str(), "w", stderr);
         freopen("/dev/null", "w", stdout);
+        // The quit signals as a shell leaves them, whatever this test was
+        // started with: ignored ones stay ignored across the exec.
+        for (const int quit : {SIGTERM, SIGINT, SIGHUP}) {
+            const bool ignored = std::find(ignoredSignals.begin(), ignoredSignals.end(), quit) !=
+                                 ignoredSignals.end();
+            signal(quit, ignored ? SIG_IGN : SIG_DFL);
+        }
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VELKURANO_BUNDLE", VELKURANO_BUNDLE_DIR, 1);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) {
@@ -131,9 +138,9 @@ ProgramRun StartProgramAt(
 ProgramRun StartProgram(
     std::vector<std::string> args, std::vector<std::string> env = {},
     const std::function<void(pid_t, const std::string&)>& whileRunning = nullptr,
-    const std::string& workDir = {}) {
-    return StartProgramAt(VELKURANO_PROGRAM, std::move(args), std::move(env), whileRunning,
-                          workDir);
+    const std::string& workDir = {}, const std::vector<int>& ignoredSignals = {}) {
+    return StartProgramAt(VELKURANO_PROGRAM, std::move(args), std::move(env), whileRunning, workDir,
+                          ignoredSignals);
 }
 
 PlayerProfile LoadStore(const std::string& path) {
@@ -175,6 +182,78 @@ TEST(Program, WithoutAContextItSaysSoAndFails) {
     // What the start had begun (fontconfig loading on its thread) is put
     // away too: the sanitizer pass reports anything left.
     EXPECT_EQ(std::string::npos, run.log.find("LeakSanitizer")) << run.log;
+}
+
+namespace {
+
+// Every entry under `dir`, with the bytes of each file (SQLite's shared
+// index aside, which readers of the store update); empty when it is gone.
+std::map<std::string, std::string> TreeOf(const std::string& dir) {
+    std::map<std::string, std::string> tree;
+    std::error_code code;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, code)) {
+        const std::string name = entry.path().string().substr(dir.size());
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, "-shm") != 0) {
+            tree[name] = entry.is_regular_file() ? FileBytes(entry.path().string()) : "/";
+        }
+    }
+    return tree;
+}
+
+}  // namespace
+
+// A start that fails before the game runs leaves the data directory as it
+// found it: made by the start, it is gone again with the parents made for
+// it; there before, its files are all there and nothing is added. A
+// damaged profile the start moved aside is put back.
+TEST(Program, AStartThatFailsLeavesTheDataDirectoryAsItFoundIt) {
+    const std::vector<std::string> noContext = {"SDL_VIDEODRIVER=nonexistent"};
+    const struct {
+        const char* what;
+        // Made under the test's directory before the start; "" for none.
+        const char* profile;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        bool dataDirGiven;
+    } cases[] = {
+        {"a new directory, no context", "", {}, noContext, true},
+        {"a new default directory, no context", "", {}, noContext, false},
+        {"a kept profile, no context", "kept", {}, noContext, true},
+        {"a damaged profile, no context", "damaged", {}, noContext, true},
+        {"a new directory, an unreadable script",
+         "",
+         {"--script", "/nonexistent.script"},
+         {},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDataDir root;
+        const std::string dataDir =
+            c.dataDirGiven ? root.path + "/new/velkurano" : root.path + "/share/velkurano";
+        if (std::string(c.profile) == "kept") {
+            std::filesystem::create_directories(dataDir);
+            SqliteKeyValueStore store;
+            ASSERT_TRUE(store.Open(dataDir + "/defaults.sqlite3"));
+            store.setInteger(640, "iCoin");
+            std::ofstream(dataDir + "/notes.txt") << "mine\n";
+        } else if (std::string(c.profile) == "damaged") {
+            std::filesystem::create_directories(dataDir);
+            std::ofstream(dataDir + "/defaults.sqlite3") << "not a database at all";
+        }
+        const std::map<std::string, std::string> before = TreeOf(root.path);
+        std::vector<std::string> args = {"--frames", "3"};
+        if (c.dataDirGiven) {
+            args.insert(args.end(), {"--data-dir", dataDir});
+        }
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<std::string> env = c.env;
+        env.push_back("XDG_DATA_HOME=" + root.path + "/share");
+        env.push_back("XDG_CONFIG_HOME=" + root.path + "/config");
+        const ProgramRun run = StartProgram(args, env);
+        EXPECT_EQ(1, run.status) << run.log;
+        EXPECT_TRUE(before == TreeOf(root.path)) << run.log;
+    }
 }
 
 // A display number with no X server behind it (no lock file of a running one).
@@ -221,6 +300,34 @@ TEST(Program, WithoutADisplayItSaysSoAndFails) {
         EXPECT_EQ(c.status != 0, failed) << run.log;
         EXPECT_NE(std::string::npos, run.log.find(c.said)) << run.log;
         EXPECT_EQ(std::string::npos, run.log.find("set DISPLAY")) << run.log;
+    }
+}
+
+// Paths and names from outside reach the terminal escaped in log lines too:
+// an escape sequence in a directory's name cannot act on the terminal.
+TEST(Program, OutsideTextInTheLogIsEscaped) {
+    TempDataDir data;
+    const std::string odd = data.path + "/\x1b]0;owned\x07\xe0\x80\x9b[2J";
+    const std::string shown = data.path + "/\\x1b]0;owned\\x07\\xe0\\x80\\x9b[2J";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::string said;
+    } cases[] = {
+        {"a bundle directory", {}, {"VELKURANO_BUNDLE=" + odd}, shown},
+        {"a script", {"--script", odd + ".script"}, {}, "Input script " + shown + ".script"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--headless", "--frames", "1", "--data-dir",
+                                         data.path + "/profile"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = StartProgram(args, c.env);
+        EXPECT_EQ(1, run.status) << run.log;
+        EXPECT_NE(std::string::npos, run.log.find(c.said)) << run.log;
+        EXPECT_EQ(std::string::npos, run.log.find_first_of("\x1b\x07")) << run.log;
+        EXPECT_EQ(std::string::npos, run.log.find("\xe0\x80")) << run.log;
     }
 }
 
@@ -379,6 +486,52 @@ TEST(Program, TerminatesCleanlyOnQuitSignals) {
             EXPECT_TRUE(std::filesystem::exists(data.Store())) << run.log;
         }
     }
+}
+
+namespace {
+
+// The signal mask of one "Sig..:" line of /proc/PID/status ("SigIgn",
+// "SigCgt").
+unsigned long long SignalMask(pid_t pid, const std::string& field) {
+    std::istringstream status(FileBytes("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0) {
+            return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Started by nohup in the background of a script (SIGHUP and SIGINT
+// ignored), the game keeps them ignored, so the terminal closing does not
+// end it; SIGTERM still quits it as the player would.
+TEST(Program, ASignalIgnoredAtTheStartStaysIgnored) {
+    TempDataDir data;
+    unsigned long long ignored = 0;
+    unsigned long long caught = 0;
+    bool started = false;
+    const ProgramRun run =
+        StartProgram({"--headless", "--frames", "100000000", "--data-dir", data.path}, {},
+                     [&](pid_t pid, const std::string& log) {
+                         started = WaitForLogLine(pid, log, kStartedLine);
+                         ignored = SignalMask(pid, "SigIgn");
+                         caught = SignalMask(pid, "SigCgt");
+                         kill(pid, SIGHUP);
+                         kill(pid, SIGINT);
+                         kill(pid, SIGTERM);
+                     },
+                     {}, {SIGHUP, SIGINT});
+    ASSERT_TRUE(started) << run.log;
+    auto bit = [](int signal) { return 1ull << (signal - 1); };
+    EXPECT_TRUE(ignored & bit(SIGHUP)) << std::hex << ignored;
+    EXPECT_TRUE(ignored & bit(SIGINT)) << std::hex << ignored;
+    EXPECT_FALSE(caught & (bit(SIGHUP) | bit(SIGINT))) << std::hex << caught;
+    EXPECT_TRUE(caught & bit(SIGTERM)) << std::hex << caught;
+    EXPECT_EQ(0, run.status) << run.log;
+    EXPECT_TRUE(std::filesystem::exists(data.Store())) << run.log;
 }
 
 namespace {
@@ -547,14 +700,25 @@ TEST(Program, TheReadmesScriptExamplesRunAsWritten) {
     EXPECT_EQ(2, shots);
 }
 
-// A screenshot that cannot be written fails the run that was made for it.
+// A screenshot that cannot be written fails the run that was made for it,
+// whether --screenshot or the script's `shot` asked for it.
 TEST(Program, AScreenshotOnAFullDiskFailsTheRun) {
-    TempDataDir data;
-    const ProgramRun run = StartProgram(
-        {"--headless", "--frames", "3", "--data-dir", data.path, "--screenshot", "/dev/full"});
-    EXPECT_EQ(1, run.status) << run.log;
-    EXPECT_NE(std::string::npos, run.log.find("screenshot: cannot write /dev/full: No space left"))
-        << run.log;
+    for (const bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "the script's shot" : "--screenshot");
+        TempDataDir data;
+        const std::string script = data.path + "/shot.script";
+        std::ofstream(script) << "0.02 shot /dev/full\n";
+        std::vector<std::string> args = {"--headless", "--frames", "3", "--data-dir", data.path};
+        const std::vector<std::string> shot =
+            scripted ? std::vector<std::string>{"--script", script}
+                     : std::vector<std::string>{"--screenshot", "/dev/full"};
+        args.insert(args.end(), shot.begin(), shot.end());
+        const ProgramRun run = StartProgram(args);
+        EXPECT_EQ(1, run.status) << run.log;
+        EXPECT_NE(std::string::npos,
+                  run.log.find("screenshot: cannot write /dev/full: No space left"))
+            << run.log;
+    }
 }
 
 TEST(Program, HelpListsTheOptionsAndKeys) {
@@ -578,6 +742,16 @@ TEST(Program, BadCommandLineValuesAreUsageErrors) {
         {{"--frames", "-1"}, "--frames wants a count from 0 to 100000000"},
         {{"--sign-in", "maybe"}, "--sign-in wants auto or ask"},
         {{"--fullscreen"}, "unknown option --fullscreen"},
+        {{"--server=redis://:hunter2@example.org"}, "--server wants redis://HOST:PORT"},
+        {{"--token=hunter2"}, "unknown option --token\n"},
+        // What was typed reaches the terminal escaped.
+        {{"--size", "\x1b]0;x\x07"},
+         "--size wants WIDTHxHEIGHT, each side 320 to 8192, not "
+         "\"\\x1b]0;x\\x07\""},
+        {{"--seed", "4\x1b[2J2"},
+         "--seed wants a whole number from 0 to 100000000, not "
+         "\"4\\x1b[2J2\""},
+        {{"--\x1b[2Jx"}, "unknown option --\\x1b[2Jx\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.args.back());
@@ -592,6 +766,7 @@ TEST(Program, BadCommandLineValuesAreUsageErrors) {
         EXPECT_NE(std::string::npos, pointer) << run.log;
         EXPECT_EQ(run.log.size(), run.log.find('\n', pointer + 1) + 1) << "two lines:\n" << run.log;
         EXPECT_EQ(std::string::npos, run.log.find("hunter2")) << run.log;
+        EXPECT_EQ(std::string::npos, run.log.find_first_of("\x1b\x07")) << run.log;
         EXPECT_FALSE(std::filesystem::exists(data.Store())) << "nothing ran";
     }
 }

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "app/Settings.h"
@@ -160,6 +162,79 @@ TEST(Settings, AServerFlagMustBeAnAddress) {
     remove(path.c_str());
 }
 
+namespace {
+
+// Every setting a command line can give, to compare two parses.
+std::string Described(const Settings& s) {
+    std::ostringstream out;
+    out << s.width << "x" << s.height << " " << s.sizeGiven << s.headless << " [" << s.scriptPath
+        << "] [" << s.screenshotPath << "] " << s.frames << " " << s.seed << " [" << s.dataDir
+        << "] [" << s.serverAddress << "] [" << s.alias << "] [" << s.locale << "] " << s.signInAsks
+        << s.adFill << static_cast<int>(s.adFailure) << s.help;
+    return out.str();
+}
+
+}  // namespace
+
+// "--name=VALUE", as GNU tools take it, is the same as "--name VALUE" for
+// every option that takes a value; the value may hold '=' or be empty.
+TEST(Settings, EveryValueOptionTakesTheEqualsForm) {
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"--size", "960x640"},
+        {"--script", "in=1.script"},
+        {"--screenshot", "out.png"},
+        {"--frames", "120"},
+        {"--seed", "42"},
+        {"--data-dir", "/tmp/a=b"},
+        {"--server", "redis://[::1]:6380"},
+        {"--server", ""},
+        {"--alias", "Ann=Bo"},
+        {"--locale", "en_GB"},
+        {"--sign-in", "ask"},
+        {"--ad-fill", "off"},
+        {"--ad-fail", "load"},
+        {"--alias", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        Settings apart;
+        Settings joined;
+        apart.serverAddress = joined.serverAddress = "redis://from-file:1";
+        std::string error;
+        ASSERT_TRUE(Parse({c.name, c.value, "--headless"}, &apart, &error)) << error;
+        const std::string equals = std::string(c.name) + "=" + c.value;
+        ASSERT_TRUE(Parse({equals.c_str(), "--headless"}, &joined, &error)) << error;
+        EXPECT_EQ(Described(apart), Described(joined));
+        EXPECT_NE(Described(Settings()), Described(joined));
+    }
+}
+
+// The value of a refused "--name=VALUE" is never repeated: a password typed
+// in the wrong place stays off the terminal.
+TEST(Settings, ARefusedEqualsFormNeverRepeatsItsValue) {
+    const struct {
+        const char* arg;
+        const char* error;
+    } cases[] = {
+        {"--server=redis://:hunter2@example.org", "--server wants redis://HOST:PORT"},
+        {"--server=hunter2", "--server wants redis://HOST:PORT"},
+        {"--server-password=hunter2", "unknown option --server-password"},
+        {"--password=hunter2", "unknown option --password"},
+        {"--headless=hunter2", "--headless takes no value"},
+        {"--help=hunter2", "--help takes no value"},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        std::string error;
+        EXPECT_FALSE(Parse({c.arg}, &s, &error)) << c.arg;
+        EXPECT_EQ(c.error, error.substr(0, strlen(c.error))) << c.arg;
+        EXPECT_EQ(std::string::npos, error.find("hunter2")) << error;
+    }
+}
+
 // One line for the error and one saying where the options are, not the
 // whole usage.
 TEST(Settings, AUsageErrorIsOneLineAndAPointerToHelp) {
@@ -167,6 +242,34 @@ TEST(Settings, AUsageErrorIsOneLineAndAPointerToHelp) {
         "velkurano: unknown option --fullscreen\n"
         "Try 'build/velkurano --help' for the options and keys.\n",
         UsageErrorText("build/velkurano", "unknown option --fullscreen"));
+}
+
+// What was typed reaches the terminal escaped: the error quotes it, and the
+// program's name is the caller's to choose.
+TEST(Settings, AUsageErrorShowsWhatWasTypedEscaped) {
+    const struct {
+        const char* program;
+        std::initializer_list<const char*> args;
+        const char* shown;
+    } cases[] = {
+        {"velkurano", {"--size", "\x1b]0;x\x07"}, "\"\\x1b]0;x\\x07\""},
+        {"velkurano", {"--seed", "4\x1b[2J2"}, "\"4\\x1b[2J2\""},
+        {"velkurano",
+         {"--\x9b"
+          "2J"},
+         "unknown option --\\x9b2J"},
+        {"velkurano", {"--\xe0\x80\x9b[2J"}, "unknown option --\\xe0\\x80\\x9b[2J"},
+        {"/tmp/\x1b[2Jvelkurano", {"--fullscreen"}, "Try '/tmp/\\x1b[2Jvelkurano --help'"},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        std::string error;
+        ASSERT_FALSE(Parse(c.args, &s, &error)) << c.shown;
+        const std::string text = UsageErrorText(c.program, error);
+        EXPECT_NE(std::string::npos, text.find(c.shown)) << text;
+        EXPECT_EQ(std::string::npos, text.find_first_of("\x1b\x07\x9b")) << text;
+        EXPECT_EQ(std::string::npos, text.find("\xe0\x80")) << text;
+    }
 }
 
 TEST(Settings, FileThenFlags) {

@@ -8,6 +8,7 @@
 #include "DbTestSupport.h"
 #include "db/CloudKeyValueStore.h"
 #include "db/DatabasePath.h"
+#include "db/OnlineServices.h"
 #include "db/RedisRecordCodec.h"
 #include "db/RedisScripts.h"
 #include "services/RedisReportStore.h"
@@ -224,6 +225,26 @@ TEST_F(RedisDatabaseTest, APasswordProtectedServerNeedsThePasswordWhichIsNeverLo
     EXPECT_TRUE(log.Contains("the server wants a password"));
     for (const std::string& line : log.lines) {
         EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+    }
+}
+
+// The log names a server as its address is typed: an IPv6 host in brackets,
+// which the user can copy back into --server.
+TEST_F(RedisDatabaseTest, AnUnreachableServerIsLoggedAsItsAddressIsTyped) {
+    const std::string port = std::to_string(RedisServer::FreePort());
+    for (const std::string& typed :
+         {"redis://[::1]:" + port, "redis-cluster://[::1]:" + port + ",127.0.0.1:" + port,
+          "redis-sentinel://[::1]:" + port + "/velkurano"}) {
+        SCOPED_TRACE(typed);
+        const std::optional<ServerAddress> address = ParseServerAddress(typed);
+        ASSERT_TRUE(address);
+        db::RedisSettings settings = RedisSettingsFor(*address, "");
+        settings.timeoutSeconds = 2.0;
+        LogCapture log;
+        db::RedisDatabase client(settings, queue_);
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return log.Contains("database: not connected"); }));
+        EXPECT_TRUE(log.Contains("database: not connected to " + typed + " ("))
+            << ::testing::PrintToString(log.lines);
     }
 }
 

@@ -93,6 +93,19 @@ TEST(InputScriptTest, ABadLineIsEchoedWithItsControlCharactersEscaped) {
         {"1 jump caf\xc3\xa9 \xe2\x82\xac", "1 jump caf\xc3\xa9 \xe2\x82\xac"},
         // A right-to-left override would show what follows it backwards.
         {"1 jump \xe2\x80\xaegnp.exe", "1 jump \\xe2\\x80\\xaegnp.exe"},
+        // The Arabic letter mark reorders too; the line and paragraph
+        // separators break the line on some terminals.
+        {"1 jump \xd8\x9c|\xe2\x80\xa8|\xe2\x80\xa9",
+         "1 jump \\xd8\\x9c|\\xe2\\x80\\xa8|\\xe2\\x80\\xa9"},
+        // Not the shortest form of a character: an overlong ESC (three and
+        // four bytes), a UTF-16 surrogate, a code point past U+10FFFF.
+        {"1 jump \xe0\x80\x9b[2J", "1 jump \\xe0\\x80\\x9b[2J"},
+        {"1 jump \xf0\x80\x80\x9b", "1 jump \\xf0\\x80\\x80\\x9b"},
+        {"1 jump \xed\xa0\x80", "1 jump \\xed\\xa0\\x80"},
+        {"1 jump \xf4\x90\x80\x80", "1 jump \\xf4\\x90\\x80\\x80"},
+        // The first and last characters of each length are shown.
+        {"1 jump \xe0\xa0\x80\xed\x9f\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf",
+         "1 jump \xe0\xa0\x80\xed\x9f\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},
     };
     for (const auto& c : cases) {
         InputScript s;
