@@ -21,6 +21,7 @@
 #include "engine/graphics/ImageDecoder.h"
 #include "engine/world/PlayerProfile.h"
 #include "platform/InputScript.h"
+#include "platform/TerminalText.h"
 #include "storage/SqliteKeyValueStore.h"
 #include "tests/support/AppSetup.h"
 #include "tests/support/ProfileStoreSetup.h"
@@ -754,7 +755,7 @@ TEST(Program, BadCommandLineValuesAreUsageErrors) {
         {{"--\x1b[2Jx"}, "unknown option --\\x1b[2Jx\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        SCOPED_TRACE(TerminalText(c.args.front() + " " + c.args.back()));
         TempDataDir data;
         std::vector<std::string> args = {"--headless", "--frames", "1", "--data-dir", data.path};
         args.insert(args.end(), c.args.begin(), c.args.end());
