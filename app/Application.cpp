@@ -312,12 +312,14 @@ bool Application::Start() {
                 "velkurano: the profile in %s is in use by another running game; "
                 "quit that one first",
                 dataDir.c_str());
-            LeaveDataDirectoryAsFound();
+            // Nothing was added (the directory and its lock were there), and
+            // what the other game writes meanwhile is its own.
             return false;
         }
         if (lock == DataDirectoryLock::Result::Failed) {
             sys::Log("velkurano: the profile in %s cannot be locked against a second game (%s)",
                      dataDir.c_str(), m_lock.Error().c_str());
+            // No other game can hold it either: at most the lock file is new.
             LeaveDataDirectoryAsFound();
             return false;
         }

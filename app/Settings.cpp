@@ -352,7 +352,8 @@ bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::strin
                 return false;
             }
         } else {
-            *error = "unknown option " + arg;
+            // Up to an '=', for the same reason as above ("-p=secret").
+            *error = "unknown option " + arg.substr(0, arg.find('='));
             return false;
         }
     }

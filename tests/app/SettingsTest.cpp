@@ -223,6 +223,7 @@ TEST(Settings, ARefusedEqualsFormNeverRepeatsItsValue) {
         {"--server=hunter2", "--server wants redis://HOST:PORT"},
         {"--server-password=hunter2", "unknown option --server-password"},
         {"--password=hunter2", "unknown option --password"},
+        {"-p=hunter2", "unknown option -p"},
         {"--headless=hunter2", "--headless takes no value"},
         {"--help=hunter2", "--help takes no value"},
     };
