@@ -39,18 +39,17 @@ bool PngIsWhole(const char* path, std::string* why) {
         *why = strerror(errno);
         return false;
     }
+    // Read whole at once, at its size.
+    struct stat st;
     std::vector<unsigned char> data;
-    unsigned char block[1 << 16];
-    size_t n = 0;
-    while ((n = fread(block, 1, sizeof block, f)) > 0 &&
-           data.size() + n <= size_t(kMaxImageFileBytes)) {
-        data.insert(data.end(), block, block + n);
+    bool read = fstat(fileno(f), &st) == 0 && st.st_size <= kMaxImageFileBytes;
+    if (read) {
+        data.resize(size_t(st.st_size));
+        read = fread(data.data(), 1, data.size(), f) == data.size() && fgetc(f) == EOF;
     }
-    const bool tooLarge = n > 0;
-    const bool failed = ferror(f) != 0;
     fclose(f);
-    if (failed || tooLarge) {
-        *why = failed ? "it cannot be read" : "it is too large";
+    if (!read) {
+        *why = "it cannot be read whole or is too large";
         return false;
     }
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
