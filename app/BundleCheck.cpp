@@ -115,19 +115,27 @@ bool CheckBundle() {
         LoadMainStringTable();
         std::string absent;
         int absentCount = 0;
-        for (const char* key : kStartupStringKeys) {
-            if (strcmp(g_StringTable.Lookup(key, "\x01"), "\x01") == 0) {
-                if (++absentCount <= 3) {
-                    absent += (absent.empty() ? "" : ", ") + std::string(key);
-                }
+        int keyCount = 0;
+        auto need = [&](const char* key) {
+            ++keyCount;
+            if (strcmp(g_StringTable.Lookup(key, "\x01"), "\x01") == 0 && ++absentCount <= 3) {
+                absent += (absent.empty() ? "" : ", ") + std::string(key);
             }
+        };
+        for (const char* key : kAbilityKeys) {
+            need(key);
+        }
+        for (const char* key : kMessageKeys) {
+            need(key);
+        }
+        for (const char* key : kProfilePageKeys) {
+            need(key);
         }
         if (absentCount > 0) {
             sys::Log(
                 "velkurano: en.strings in the bundle has no text for %s%s (%d of the %d keys "
                 "the first screens use)",
-                absent.c_str(), absentCount > 3 ? ", ..." : "", absentCount,
-                int(sizeof kStartupStringKeys / sizeof kStartupStringKeys[0]));
+                absent.c_str(), absentCount > 3 ? ", ..." : "", absentCount, keyCount);
             miss("en.strings");
         }
     }
