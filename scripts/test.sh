@@ -117,7 +117,7 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # from a directory where `build` is the build directory; menu_shots draws the
 # menus to compare with.
 readme_command() {
-  grep -m1 -E "^    $1" README.md | sed 's/^    //'
+  { grep -m1 -E "^    $1" README.md || true; } | sed 's/^    //'
 }
 TOOLS_BUILD=$(readme_command 'cmake --build build .*--target .*menu_shots')
 TOOL_RUN=$(readme_command 'build/tools/screens/menu_shots build/shots 1334x750$')
