@@ -12,7 +12,7 @@ PACKAGES=(
   # a virtual X display for the window tests where there is no display
   xvfb
   # images, text, sound
-  libstb-dev libspng-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev
+  libstb-dev libspng-dev zlib1g-dev libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev
   fonts-liberation2 fontconfig libsdl2-mixer-dev
   # stored data and online
   libsqlite3-dev libhiredis-dev redis-server

@@ -2,7 +2,8 @@
 # Sets everything up on a fresh Debian 12 machine and first runs the README's
 # run command as a newcomer meets it: in a build directory made from
 # nothing, headless; its first screen must be the main menu as the menu
-# shot tool draws it for a new player. Then it builds everything and runs
+# shot tool, built and run with the README's commands, draws it for a new
+# player. Then it builds everything and runs
 # every test: once in an optimised build, then again with the address and
 # undefined-behaviour sanitizers (SANITIZE=0 skips that second pass). The
 # sanitizer build goes on in the background from the start, in the cores the
@@ -112,13 +113,34 @@ if grep -E 'cannot start|Bundle directory|not in the bundle|bundle has no|load f
 fi
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS" --target menu_shots shot_diff
+# The README's commands that build the tools and run menu_shots, as written,
+# from a directory where `build` is the build directory; menu_shots draws the
+# menus to compare with.
+readme_command() {
+  { grep -m1 -E "^    $1" README.md || true; } | sed 's/^    //'
+}
+TOOLS_BUILD=$(readme_command 'cmake --build build .*--target .*menu_shots')
+TOOL_RUN=$(readme_command 'build/tools/screens/menu_shots build/shots 1334x750$')
+if [ -z "$TOOLS_BUILD" ] || [ -z "$TOOL_RUN" ]; then
+  fail "the README no longer gives the commands that build the tools and run menu_shots"
+fi
+TOOLS_CWD=.
+if [ "$(cd "$BUILD_DIR" && pwd)" != "$PWD/build" ]; then
+  TOOLS_CWD=$(mktemp -d)
+  ln -s "$(cd "$BUILD_DIR" && pwd)" "$TOOLS_CWD/build"
+fi
+echo "== the README's tool commands: $TOOLS_BUILD; $TOOL_RUN"
+(cd "$TOOLS_CWD" && bash -c "$TOOLS_BUILD") ||
+  fail "the README's command that builds the tools failed"
+rm -rf "$BUILD_DIR/shots"
 # With the run's own data and config directories, where fontconfig would
 # find a user's fonts and font settings too.
-XDG_DATA_HOME="$FIRST_RUN/data" XDG_CONFIG_HOME="$FIRST_RUN/config" \
-  "$BUILD_DIR/tools/screens/menu_shots" "$FIRST_RUN/menus" 1334x750 >/dev/null ||
-  fail "menu_shots could not draw the menus to compare with"
-"$BUILD_DIR/tools/screens/shot_diff" "$FIRST_RUN/menus/mainmenu-new-player-1334x750.png" \
+(cd "$TOOLS_CWD" && XDG_DATA_HOME="$FIRST_RUN/data" XDG_CONFIG_HOME="$FIRST_RUN/config" \
+  bash -c "$TOOL_RUN") >/dev/null ||
+  fail "the README's menu_shots command could not draw the menus to compare with"
+[ "$TOOLS_CWD" = . ] || rm -rf "$TOOLS_CWD"
+cmake --build "$BUILD_DIR" -j "$JOBS" --target shot_diff
+"$BUILD_DIR/tools/screens/shot_diff" "$BUILD_DIR/shots/mainmenu-new-player-1334x750.png" \
   "$FIRST_RUN/shot.png" >&2 ||
   fail "the README's run command did not show the main menu as menu_shots draws it for a new player"
 echo "   its first screen is the main menu of a new player"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/game/StartupStrings.h"
 #include "engine/graphics/GameResources.h"
 #include "engine/graphics/Sound.h"
 #include "engine/system/Clock.h"
@@ -14,18 +15,8 @@
 namespace {
 
 const char* const kClassNames[4] = {"A CLASS", "B CLASS", "C CLASS", "S CLASS"};
-const char* const kAbilityKeys[6] = {"Engine", "Brake", "Tire", "Fuel", "Comfort", "Durability"};
 const char* const kMissionNames[9] = {"SPEED",   "HIGHWAY",      "DRIFT", "FUEL", "VIP ESCORT",
                                       "PARKING", "BROKEN BRAKE", "TRUCK", "LANE"};
-const char* const kMessageKeys[9] = {"Rating",
-                                     "OnlineMatch",
-                                     "VsFriend",
-                                     "Channel",
-                                     "ParkAtTheYellowZone",
-                                     "ChangeGearToP",
-                                     "RequestingForRematch",
-                                     "OpponentWantsRematch",
-                                     "OpponentHasLeftTheGame"};
 
 constexpr int kOwnedCarSlots = 16;
 constexpr int kRentedCarEnd = 28;

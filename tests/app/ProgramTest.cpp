@@ -365,21 +365,44 @@ int Occurrences(const std::string& text, const std::string& part) {
 
 // Without its string table or atlases the game could show no screen: it says
 // where it looked and how to build the bundle, and stops before it touches
-// the profile.
+// the profile. A table without the first screens' keys, or an atlas that does
+// not decode, is as good as missing.
 TEST(Program, WithoutItsBundleItSaysWhereItLookedAndFails) {
+    std::ifstream atlas(std::string(VELKURANO_BUNDLE_DIR) + "/world.png", std::ios::binary);
+    const std::string whole(std::istreambuf_iterator<char>(atlas), {});
+    const std::string cutShort = whole.substr(0, 4096);
+    std::string damaged = whole;
+    damaged[damaged.size() / 2] ^= 0x10;
     const struct {
         const char* name;
         std::vector<std::string> leftOut;
         bool noDirectory;
         const char* says;
+        std::string replacement = "";  // written in place of each left-out file
+        bool replaced = false;
     } cases[] = {
         {"no bundle", {}, true, "there is no game bundle in "},
         {"no string table", {"en.strings"}, false, "has no en.strings"},
         {"no atlases", {"menu.png", "world.png"}, false, "has no menu.png, world.png"},
+        {"an empty string table", {"en.strings"}, false, "has no en.strings", "", true},
+        {"a string table without the main menu's keys",
+         {"en.strings"},
+         false,
+         "has no en.strings",
+         "\"Ok\" = \"OK\";\n\"Engine\" = \"Engine\";\n",
+         true},
+        {"an atlas that is no image", {"ui.png"}, false, "has no ui.png", "not a picture\n", true},
+        {"an atlas cut short", {"world.png"}, false, "has no world.png", cutShort, true},
+        {"an atlas with a damaged byte", {"world.png"}, false, "has no world.png", damaged, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BundleWithout bundle(c.leftOut);
+        if (c.replaced) {
+            for (const std::string& file : c.leftOut) {
+                std::ofstream(bundle.dir + "/" + file, std::ios::binary) << c.replacement;
+            }
+        }
         const std::string dir = c.noDirectory ? bundle.dir + "/none" : bundle.dir;
         TempDataDir data;
         const std::string profile = data.path + "/profile";

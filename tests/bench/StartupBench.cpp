@@ -1,8 +1,8 @@
 // From process start to the first presented frame, headless at 1334x750: the
 // whole program as a player starts it (exec, GL context, bundle, game
 // initialisation, one frame), against a bare GL context drawing one frame;
-// the same start-up inside this process split into its two halves; and the
-// decoding of every image of the bundle.
+// the same start-up inside this process split into its two halves; the
+// decoding of every image of the bundle; and the bundle's start-up check.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/BundleCheck.h"
 #include "engine/graphics/ImageDecoder.h"
 #include "engine/system/ResourcePath.h"
 #include "tests/bench/BenchServer.h"
@@ -184,5 +185,20 @@ void BM_ShellStartAndFirstFrame(benchmark::State& state) {
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_ShellStartAndFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The start-up check of the bundle alone: the string table loaded and its
+// keys looked up, every atlas read and its chunks' checksums compared.
+void BM_BundleCheck(benchmark::State& state) {
+    if (!getenv("VELKURANO_BUNDLE")) {
+        sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);
+    }
+    for (auto _ : state) {
+        if (!CheckBundle()) {
+            state.SkipWithError("the bundle fails its check");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_BundleCheck)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Writes the game's models and model textures into the bundle directory:
 //   assetgen_models <bundle dir> [--sheet <contact sheet .png>]
+//                   [--depfile <file.d> <target>]
+// The depfile makes <target> depend on every file written, so that the build
+// writes them again when one is deleted.
 #include <stb/stb_image_write.h>
 
 #include <cmath>
@@ -19,6 +22,9 @@
 namespace {
 
 using namespace gen;
+
+// Every bundle file written, for the depfile.
+std::vector<std::string> g_written;
 
 std::string CarName(int model, const char* prefix, const char* aiPrefix, const char* ext) {
     char buf[64];
@@ -51,17 +57,49 @@ bool WriteImage(const std::string& dir, const std::string& name, const Image& im
                         : WritePng(path, img);
     if (!ok) {
         fprintf(stderr, "assetgen_models: cannot write %s\n", path.c_str());
+    } else {
+        g_written.push_back(path);
     }
     return ok;
 }
 
 bool WriteModel(const std::string& dir, const std::string& name, const Mesh& mesh) {
     std::string error;
-    if (!WriteXbm(dir + "/" + name, {mesh}, &error)) {
+    const std::string path = dir + "/" + name;
+    if (!WriteXbm(path, {mesh}, &error)) {
         fprintf(stderr, "assetgen_models: %s: %s\n", name.c_str(), error.c_str());
         return false;
     }
+    g_written.push_back(path);
     return true;
+}
+
+// A path as make and ninja read it in a depfile.
+std::string DepfilePath(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == ' ' || c == '#') {
+            out += '\\';
+        } else if (c == '$') {
+            out += '$';
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool WriteDepfile(const std::string& path, const std::string& target) {
+    FILE* f = fopen(path.c_str(), "w");
+    if (f == nullptr) {
+        fprintf(stderr, "assetgen_models: cannot write %s\n", path.c_str());
+        return false;
+    }
+    fprintf(f, "%s:", DepfilePath(target).c_str());
+    for (const std::string& file : g_written) {
+        fprintf(f, " \\\n  %s", DepfilePath(file).c_str());
+    }
+    fprintf(f, "\n");
+    return fclose(f) == 0;
 }
 
 struct Car {
@@ -234,15 +272,21 @@ void WriteSheet(const std::string& path, const std::vector<Car>& cars,
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: assetgen_models <bundle dir> [--sheet <file.png>]\n");
+        fprintf(stderr,
+                "usage: assetgen_models <bundle dir> [--sheet <file.png>] [--depfile <file.d> "
+                "<target>]\n");
         return 2;
     }
     const std::string dir = argv[1];
-    std::string sheet, closeUp;
+    std::string sheet, closeUp, depfile, depTarget;
     int closeUpCar = 0;
     for (int i = 2; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "--sheet") == 0) {
             sheet = argv[i + 1];
+        }
+        if (strcmp(argv[i], "--depfile") == 0 && i + 2 < argc) {
+            depfile = argv[i + 1];
+            depTarget = argv[i + 2];
         }
         if (strcmp(argv[i], "--car") == 0 && i + 2 < argc) {
             closeUpCar = atoi(argv[i + 1]) % 30;
@@ -274,6 +318,9 @@ int main(int argc, char** argv) {
     const std::vector<NamedImage> textures = WorldTextures();
     for (const NamedImage& t : textures) {
         ok &= WriteImage(dir, t.file, t.image);
+    }
+    if (!depfile.empty()) {
+        ok &= WriteDepfile(depfile, depTarget);
     }
     if (!closeUp.empty()) {
         // One car from four sides, large.
