@@ -354,7 +354,8 @@ void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight
         const FullScreenLayout l = FullScreenBoxes(w, h);
         if (!p.picture.empty()) {
             overlaydraw::Picture(m_pictures, p.picture.c_str(), l.picture.x + l.picture.w * 0.5f,
-                                 l.picture.y + l.picture.h * 0.5f, l.picture.w, l.picture.h);
+                                 l.picture.y + l.picture.h * 0.5f, l.picture.w, l.picture.h,
+                                 p.pictureFrame);
         }
         overlaydraw::Text(font, p.title, w * 0.5f, l.titleY, 40.0f, l.titleHalfWidth,
                           {1.0f, 0.85f, 0.3f, 1.0f});

@@ -32,8 +32,10 @@ struct OverlayPanel {
     // Seconds of countdown shown; when it runs out, onCountdownEnd is posted.
     double countdown = 0.0;
     std::function<void()> onCountdownEnd;
-    // A bundle picture shown on full-screen panels.
+    // A bundle picture shown on full-screen panels, and the frame of it
+    // shown (empty: all of its painted area).
     std::string picture;
+    overlaydraw::PictureFrame pictureFrame;
     // Posted when the panel comes on screen.
     std::function<void()> onOpen;
 };
