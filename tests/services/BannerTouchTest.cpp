@@ -26,8 +26,11 @@ struct RoundUnderTheBanner {
         g.map.StartRound();
         g.result.Reset();
         g.g_iCameraMode = 4;
+        // Straight to driving, past the countdown (which lays out the controls).
         g.SetGameMode(GameMode::Countdown);
-        return run.WaitForMode(GameMode::Driving);
+        g.SetGameMode(GameMode::Driving);
+        run.Frames(2);
+        return g.g_iGameMode == GameMode::Driving;
     }
     // Paused, once the banner shows over the pause screen.
     bool Pause() {
