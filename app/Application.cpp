@@ -146,10 +146,25 @@ public:
         }
     }
 
-    // Touches of a script while a panel is open go to the panel, as a
-    // player's would; true when taken.
-    bool Touches(ScriptEvent::Kind phase, const TouchSet& touches) {
+    // Touches of a script or the mouse while a panel is open go to the
+    // panel, as a player's would; true when taken. Otherwise the fingers
+    // that are the banner's are taken out of the set and the rest left to
+    // the game.
+    bool Touches(ScriptEvent::Kind phase, TouchSet& touches) {
+        if (m_overlay == nullptr) {
+            return false;
+        }
         if (!OverlayTakes()) {
+            TouchSet game;
+            for (int i = 0; i < touches.count(); ++i) {
+                float x = 0.0f;
+                float y = 0.0f;
+                if (!m_view.convertTouch(touches.locationX[i], touches.locationY[i], &x, &y) ||
+                    !m_overlay->BannerTakes(PhaseOf(phase), x, y)) {
+                    game.add(touches.locationX[i], touches.locationY[i]);
+                }
+            }
+            touches = game;
             return false;
         }
         for (int i = 0; i < touches.count(); ++i) {
@@ -168,6 +183,19 @@ public:
     }
 
 private:
+    static Overlay::TouchPhase PhaseOf(ScriptEvent::Kind phase) {
+        switch (phase) {
+            case ScriptEvent::Kind::TouchBegan:
+                return Overlay::TouchPhase::Began;
+            case ScriptEvent::Kind::TouchMoved:
+                return Overlay::TouchPhase::Moved;
+            case ScriptEvent::Kind::TouchEnded:
+                return Overlay::TouchPhase::Ended;
+            default:
+                return Overlay::TouchPhase::Cancelled;
+        }
+    }
+
     // True while a panel is open; the game's held keys and fingers are let
     // go when one opens, as their releases will not reach the game.
     bool OverlayTakes() {
@@ -395,7 +423,7 @@ bool Application::Start() {
     DesktopInput* input = m_input.get();
     m_host.SetTextHook([input](const std::string& utf8) { input->Text(utf8); });
     m_host.SetEventHook([input](const SDL_Event& e) { return input->Event(e); });
-    m_host.SetTouchHook([input](ScriptEvent::Kind phase, const TouchSet& touches) {
+    m_host.SetTouchHook([input](ScriptEvent::Kind phase, TouchSet& touches) {
         return input->Touches(phase, touches);
     });
 

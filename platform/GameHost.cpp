@@ -208,21 +208,22 @@ void GameHost::RunDueEvents(bool shots) {
 }
 
 void GameHost::Touches(ScriptEvent::Kind phase, const TouchSet& touches) {
-    if (!activeView || (touchHook && touchHook(phase, touches))) {
+    TouchSet left = touches;
+    if (!activeView || (touchHook && touchHook(phase, left)) || left.count() == 0) {
         return;
     }
     switch (phase) {
         case ScriptEvent::Kind::TouchBegan:
-            activeView->touchesBegan(touches);
+            activeView->touchesBegan(left);
             break;
         case ScriptEvent::Kind::TouchMoved:
-            activeView->touchesMoved(touches);
+            activeView->touchesMoved(left);
             break;
         case ScriptEvent::Kind::TouchEnded:
-            activeView->touchesEnded(touches);
+            activeView->touchesEnded(left);
             break;
         case ScriptEvent::Kind::TouchCancelled:
-            activeView->touchesCancelled(touches);
+            activeView->touchesCancelled(left);
             break;
         default:
             break;

@@ -82,9 +82,9 @@ public:
     bool PumpWindowEvents();
     // Window only: sees each event first and takes it by returning true.
     void SetEventHook(std::function<bool(const SDL_Event&)> hook) { eventHook = std::move(hook); }
-    // Sees scripted and mouse touches before the view and takes them by
-    // returning true.
-    void SetTouchHook(std::function<bool(ScriptEvent::Kind, const TouchSet&)> hook) {
+    // Sees scripted and mouse touches before the view and takes them all by
+    // returning true, or some by leaving only the others in the set.
+    void SetTouchHook(std::function<bool(ScriptEvent::Kind, TouchSet&)> hook) {
         touchHook = std::move(hook);
     }
 
@@ -116,6 +116,6 @@ private:
     void* keyHookUser = nullptr;
     bool mouseDown = false;
     std::function<bool(const SDL_Event&)> eventHook;
-    std::function<bool(ScriptEvent::Kind, const TouchSet&)> touchHook;
+    std::function<bool(ScriptEvent::Kind, TouchSet&)> touchHook;
     std::function<void(const std::string&)> textHook;
 };

@@ -1,6 +1,7 @@
 #include "services/HouseAds.h"
 
 #include "controller/velkuranoViewController.h"
+#include "engine/graphics/AtlasLayout.h"
 #include "engine/graphics/Sound.h"
 #include "engine/system/Clock.h"
 #include "engine/system/Device.h"
@@ -210,7 +211,10 @@ void HouseAds::Present(bool rewarded) {
     panel.title = rewarded ? "Watch to earn your reward" : "Velkurano";
     panel.message = rewarded ? "Your reward comes when the countdown ends."
                              : "Drive the city. Race a friend online.";
+    // The menu background's own frame: its sheet holds other pictures too.
     panel.picture = "background";
+    const AtlasRect& frame = atlas::backgroundFrame;
+    panel.pictureFrame = {frame.x, frame.y, frame.w, frame.h};
     panel.onOpen = guarded([this] { AboutToPresent(); });
     if (rewarded) {
         panel.countdown = m_knobs.videoSeconds;
@@ -221,6 +225,8 @@ void HouseAds::Present(bool rewarded) {
     auto close = guarded([this, ad] { Dismissed(ad); });
     panel.buttons.push_back(
         {"Close", AlertAction::Cancel, [close](const std::string&) { close(); }});
+    // Close is the ad's cancel: Escape presses it once it takes presses.
+    panel.escapeButton = 0;
     m_overlay.Present(std::move(panel));
 }
 

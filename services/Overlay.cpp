@@ -100,6 +100,8 @@ void Overlay::Update() {
     if (!m_open && !m_waiting.empty()) {
         m_open = std::move(m_waiting.front());
         m_waiting.pop_front();
+        // The panel takes every touch from now on, lifts included.
+        m_fingers.clear();
         m_openedAt = now;
         m_bCountdownDone = m_open->countdown <= 0.0;
         m_text.clear();
@@ -255,6 +257,48 @@ bool Overlay::TouchEnded(float x, float y) {
     return true;
 }
 
+bool Overlay::BannerTakes(TouchPhase phase, float x, float y) {
+    if (phase == TouchPhase::Began) {
+        const bool banner = m_bBanner && BannerBox(m_lastWidth, m_bLastPad).Contains(x, y);
+        if (m_fingers.size() >= kMaxFingers) {
+            m_fingers.erase(m_fingers.begin());
+        }
+        m_fingers.push_back({x, y, banner});
+        return banner;
+    }
+    auto nearest = m_fingers.end();
+    float best = 0.0f;
+    for (auto f = m_fingers.begin(); f != m_fingers.end(); ++f) {
+        const float d = (f->x - x) * (f->x - x) + (f->y - y) * (f->y - y);
+        if (nearest == m_fingers.end() || d < best) {
+            nearest = f;
+            best = d;
+        }
+    }
+    // A finger that came down before anyone watched is the game's.
+    if (nearest == m_fingers.end()) {
+        return false;
+    }
+    const bool banner = nearest->banner;
+    if (phase == TouchPhase::Moved) {
+        nearest->x = x;
+        nearest->y = y;
+    } else {
+        m_fingers.erase(nearest);
+    }
+    return banner;
+}
+
+Overlay::Box Overlay::BannerBox(float w, bool pad) const {
+    // A phone is about as many points across as the interface's 800 units,
+    // so a point is a unit there; a pad is 1024 points across. Along the top
+    // edge, between the money counters: the bottom holds the tab bar.
+    const float perPoint = pad ? w / kPadPointsAcross : 1.0f;
+    const float bw = m_bannerWidthPoints * perPoint;
+    const float bh = m_bannerHeightPoints * perPoint;
+    return {w * 0.5f - bw * 0.5f, 0.0f, bw, bh};
+}
+
 Overlay::Box Overlay::PanelBox(float w, float h) const {
     if (!m_open || FullScreen(m_open->kind)) {
         return {0.0f, 0.0f, w, h};
@@ -324,21 +368,17 @@ std::vector<Overlay::Box> Overlay::ButtonBoxes(float w, float h) const {
 void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight) {
     m_lastWidth = w;
     m_lastHeight = h;
+    m_bLastPad = sys::IsPadShape(pixelWidth, pixelHeight);
     if (!m_bBanner && !m_open) {
         return;
     }
     overlaydraw::Begin(w, h, pixelWidth, pixelHeight);
     if (m_bBanner && !(m_open && FullScreen(m_open->kind))) {
-        // A phone is about as many points across as the interface's 800
-        // units, so a point is a unit there; a pad is 1024 points across.
-        const float perPoint =
-            sys::IsPadShape(pixelWidth, pixelHeight) ? w / kPadPointsAcross : 1.0f;
-        const float bw = m_bannerWidthPoints * perPoint;
-        const float bh = m_bannerHeightPoints * perPoint;
-        // Along the top edge, between the money counters: the bottom holds
-        // the tab bar.
-        overlaydraw::Rect(w * 0.5f - bw * 0.5f, 0.0f, bw, bh, {0.96f, 0.78f, 0.16f, 1.0f});
-        overlaydraw::Frame(w * 0.5f - bw * 0.5f, 0.0f, bw, bh, {0.3f, 0.2f, 0.0f, 1.0f});
+        const Box banner = BannerBox(w, m_bLastPad);
+        const float bw = banner.w;
+        const float bh = banner.h;
+        overlaydraw::Rect(banner.x, 0.0f, bw, bh, {0.96f, 0.78f, 0.16f, 1.0f});
+        overlaydraw::Frame(banner.x, 0.0f, bw, bh, {0.3f, 0.2f, 0.0f, 1.0f});
         overlaydraw::Text(font, m_bannerText, w * 0.5f, bh * 0.5f, bh * kBannerTextShare,
                           bw * 0.5f - 0.2f * bh, {0.15f, 0.1f, 0.0f, 1.0f});
     }
@@ -354,7 +394,8 @@ void Overlay::Draw(Font& font, float w, float h, int pixelWidth, int pixelHeight
         const FullScreenLayout l = FullScreenBoxes(w, h);
         if (!p.picture.empty()) {
             overlaydraw::Picture(m_pictures, p.picture.c_str(), l.picture.x + l.picture.w * 0.5f,
-                                 l.picture.y + l.picture.h * 0.5f, l.picture.w, l.picture.h);
+                                 l.picture.y + l.picture.h * 0.5f, l.picture.w, l.picture.h,
+                                 p.pictureFrame);
         }
         overlaydraw::Text(font, p.title, w * 0.5f, l.titleY, 40.0f, l.titleHalfWidth,
                           {1.0f, 0.85f, 0.3f, 1.0f});

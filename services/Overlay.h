@@ -32,8 +32,10 @@ struct OverlayPanel {
     // Seconds of countdown shown; when it runs out, onCountdownEnd is posted.
     double countdown = 0.0;
     std::function<void()> onCountdownEnd;
-    // A bundle picture shown on full-screen panels.
+    // A bundle picture shown on full-screen panels, and the frame of it
+    // shown (empty: all of its painted area).
     std::string picture;
+    overlaydraw::PictureFrame pictureFrame;
     // Posted when the panel comes on screen.
     std::function<void()> onOpen;
 };
@@ -66,9 +68,18 @@ public:
     // The banner strip along the top edge, of the ad's size in points, so it
     // grows with the screen as the interface does: on a phone a point is one
     // of the interface's 800 units across, on a pad 1/1024 of its width. It
-    // takes no input.
+    // lies over the game: a finger that comes down on it is its own.
     void SetBanner(bool shown, std::string text, float widthPoints, float heightPoints);
     bool BannerShown() const { return m_bBanner; }
+
+    enum class TouchPhase { Began, Moved, Ended, Cancelled };
+    // A finger while no panel is open, in logical units: true when it is the
+    // banner's, which does nothing with it, and false when it is the game's.
+    // A finger that comes down on the shown banner stays the banner's until
+    // it lifts, wherever it moves; one that comes down elsewhere stays the
+    // game's. Fingers carry no names, so a move or a lift is the finger
+    // last seen nearest to it.
+    bool BannerTakes(TouchPhase phase, float x, float y);
 
     // Opens the next panel, runs countdowns and asks the responder. Called
     // once a frame.
@@ -124,6 +135,7 @@ public:
 
 private:
     Box PanelBox(float logicalWidth, float logicalHeight) const;
+    Box BannerBox(float logicalWidth, bool pad) const;
     // -1 closes without a button.
     void Close(int button);
     bool ButtonsLive() const;
@@ -147,5 +159,14 @@ private:
     Responder m_responder;
     float m_lastWidth = 800.0f;
     float m_lastHeight = 450.0f;
+    bool m_bLastPad = false;
+    // Fingers down while no panel is open, where last seen and whose.
+    struct Finger {
+        float x, y;
+        bool banner;
+    };
+    std::vector<Finger> m_fingers;
+    // More are a lift that never came: the oldest is dropped.
+    static constexpr size_t kMaxFingers = 10;
     overlaydraw::PictureCache m_pictures;
 };

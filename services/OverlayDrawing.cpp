@@ -132,15 +132,27 @@ void Text(Font& font, const std::string& text, float x, float y, float size, flo
 PictureCache::PictureCache() = default;
 PictureCache::~PictureCache() = default;
 
-void Picture(PictureCache& cache, const char* name, float cx, float cy, float w, float h) {
+void Picture(PictureCache& cache, const char* name, float cx, float cy, float w, float h,
+             PictureFrame frame) {
     CachedPicture* picture = LoadPicture(cache, name);
     if (picture == nullptr) {
         return;
     }
     Texture2D* texture = picture->texture.get();
     const Size2D size = texture->contentSize();
-    const float pw = static_cast<float>(size.width) * (picture->x1 - picture->x0);
-    const float ph = static_cast<float>(size.height) * (picture->y1 - picture->y0);
+    const float imageW = static_cast<float>(size.width);
+    const float imageH = static_cast<float>(size.height);
+    // A sheet holds more than one picture: the frame names the one shown,
+    // kept inside the image.
+    float x0 = picture->x0, y0 = picture->y0, x1 = picture->x1, y1 = picture->y1;
+    if (!frame.Empty() && imageW > 0.0f && imageH > 0.0f) {
+        x0 = std::clamp(static_cast<float>(frame.x) / imageW, 0.0f, 1.0f);
+        y0 = std::clamp(static_cast<float>(frame.y) / imageH, 0.0f, 1.0f);
+        x1 = std::clamp(static_cast<float>(frame.x + frame.w) / imageW, 0.0f, 1.0f);
+        y1 = std::clamp(static_cast<float>(frame.y + frame.h) / imageH, 0.0f, 1.0f);
+    }
+    const float pw = imageW * (x1 - x0);
+    const float ph = imageH * (y1 - y0);
     if (pw <= 0.0f || ph <= 0.0f) {
         return;
     }
@@ -150,8 +162,8 @@ void Picture(PictureCache& cache, const char* name, float cx, float cy, float w,
     const float x = cx - dw * 0.5f;
     const float y = cy - dh * 0.5f;
     const GLfloat v[] = {x, y, x + dw, y, x, y + dh, x + dw, y + dh};
-    const GLfloat s0 = picture->x0 * texture->maxS(), s1 = picture->x1 * texture->maxS();
-    const GLfloat t0 = picture->y0 * texture->maxT(), t1 = picture->y1 * texture->maxT();
+    const GLfloat s0 = x0 * texture->maxS(), s1 = x1 * texture->maxS();
+    const GLfloat t0 = y0 * texture->maxT(), t1 = y1 * texture->maxT();
     const GLfloat uv[] = {s0, t0, s1, t0, s0, t1, s1, t1};
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture->name());

@@ -37,10 +37,17 @@ struct PictureCache {
     std::map<std::string, CachedPicture> textures;
 };
 
-// The visible part of a bundle picture ("name" of a .png or .jpg; an atlas
-// shows just its painted area) fitted into the box centred on (cx, cy);
-// loaded once into the cache. Nothing when the bundle lacks it.
-void Picture(PictureCache& cache, const char* name, float cx, float cy, float w, float h);
+// A rectangle of a picture's pixels: top-left corner and size.
+struct PictureFrame {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+};
+
+// A bundle picture ("name" of a .png or .jpg) fitted into the box centred on
+// (cx, cy); loaded once into the cache. It shows `frame` of it, or without
+// one its painted area. Nothing when the bundle lacks it.
+void Picture(PictureCache& cache, const char* name, float cx, float cy, float w, float h,
+             PictureFrame frame = {});
 // Words of text in lines no wider than width at size; at most maxLines.
 std::vector<std::string> WrapLines(Font& font, const std::string& text, float size, float width,
                                    int maxLines);

@@ -1,8 +1,11 @@
 // House ads under the controller's rules: the banner by screen mode, the
 // interstitial spacing on the monotonic clock, the rewarded video paying once
 // through the balloon, and failures that leave the game playable.
+#include <GLES/gl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include <vector>
 
 #include "engine/graphics/Sound.h"
 #include "engine/system/ResourcePath.h"
@@ -11,6 +14,7 @@
 #include "platform/SoundSystem.h"
 #include "services/HouseAds.h"
 #include "services/Overlay.h"
+#include "tests/support/HeadlessGL.h"
 #include "tests/support/ShellSetup.h"
 
 namespace {
@@ -21,7 +25,8 @@ struct AdsShell {
     std::shared_ptr<Overlay> overlay;
     HouseAds* ads = nullptr;
 
-    explicit AdsShell(AdKnobs knobs = Instant()) {
+    explicit AdsShell(AdKnobs knobs = Instant(), int width = 1334, int height = 750)
+        : shell(width, height) {
         overlay = std::make_shared<Overlay>(shell.loop.Queue(), [this] { return now; });
         auto house = std::make_unique<HouseAds>(*shell.controller, *overlay, shell.loop, knobs);
         ads = house.get();
@@ -258,6 +263,126 @@ TEST(HouseAds, FailuresLeaveTheGamePlayable) {
             EXPECT_FALSE(s.c()._rewardedAd);
         } else {
             EXPECT_EQ(stamp, s.c().lastInterstitialTime);
+        }
+    }
+}
+
+// Escape presses the full-screen ad's Close: nothing while the close is held
+// back (the countdown of the video, the first seconds of the interstitial),
+// then it closes the ad as clicking Close does.
+TEST(HouseAds, EscapeClosesAFullScreenAdOnceItsCloseWorks) {
+    struct Case {
+        const char* name;
+        bool rewarded;
+        double heldFor;
+    };
+    const Case cases[] = {
+        {"interstitial", false, 5.0},
+        {"rewarded video", true, 15.0},
+    };
+    AdsShell s;
+    ASSERT_TRUE(s.shell.Start());
+    s.Drain();
+    velkuranoViewController& c = s.c();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const OverlayPanel::Kind kind =
+            k.rewarded ? OverlayPanel::Kind::Video : OverlayPanel::Kind::Interstitial;
+        if (k.rewarded) {
+            s.ads->loadRewardedVideoAd();
+            s.Drain();
+            s.ads->showVideo();
+        } else {
+            c.curSpanTime = c.lastInterstitialTime + 200000;
+            s.ads->showInterstitial(false);
+        }
+        s.Drain();
+        ASSERT_TRUE(s.Showing(kind));
+        EXPECT_TRUE(s.overlay->Key("Escape"));
+        s.Drain();
+        EXPECT_TRUE(s.Showing(kind)) << "held back, as its Close is";
+        s.now += k.heldFor;
+        s.Drain();
+        c.curSpanTime += 30000;
+        EXPECT_TRUE(s.overlay->Key("Escape"));
+        s.Drain();
+        EXPECT_FALSE(s.overlay->IsOpen());
+        EXPECT_EQ(c.curSpanTime, c.lastInterstitialTime) << "dismissed as by Close";
+        if (k.rewarded) {
+            EXPECT_FALSE(c._rewardedAd);
+        } else {
+            EXPECT_TRUE(c._interstitial) << "a fresh one loaded after the dismissal";
+        }
+    }
+}
+
+// The full-screen ad shows the menu background's own frame of its picture
+// sheet, fitted to the room between the title and the message: as high as
+// that room and 800 / 640 as wide as high, with nothing of the sheet's other
+// pictures (a frame below it would make the painted part taller and the
+// picture smaller).
+TEST(HouseAds, TheFullScreenAdShowsItsPictureOnly) {
+    // A 4:3 screen, where the room is tallest for the picture.
+    constexpr int w = 1024;
+    constexpr int h = 768;
+    AdsShell s(AdsShell::Instant(), w, h);
+    ASSERT_TRUE(s.shell.Start());
+    s.Drain();
+    velkuranoViewController& c = s.c();
+    c.curSpanTime = c.lastInterstitialTime + 200000;
+    s.ads->showInterstitial(false);
+    s.Drain();
+    ASSERT_TRUE(s.Showing(OverlayPanel::Kind::Interstitial));
+
+    CGame& g = s.shell.game();
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+    c.afterFrame = [&] {
+        s.overlay->Update();
+        s.overlay->Draw(g.glText, g.g_fSW, g.g_fSH, g.g_iSW, g.g_iSH);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    };
+    c.drawFrame();
+    c.afterFrame = nullptr;
+    // Rows from the top; the ad's backdrop is a flat dark blue.
+    auto at = [&](int x, int y) {
+        const unsigned char* p = &pixels[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+        return Rgba{p[0], p[1], p[2], p[3]};
+    };
+    const Rgba backdrop = at(2, h / 2);
+    auto picture = [&](int x, int y) {
+        const Rgba p = at(x, y);
+        return std::abs(p.r - backdrop.r) + std::abs(p.g - backdrop.g) +
+                   std::abs(p.b - backdrop.b) >
+               12;
+    };
+    const float scale = static_cast<float>(w) / 800.0f;
+    const Overlay::FullScreenLayout l = Overlay::FullScreenBoxes(g.g_fSW, g.g_fSH);
+    const int boxTop = static_cast<int>(l.picture.y * scale);
+    const int boxBottom = static_cast<int>((l.picture.y + l.picture.h) * scale);
+    int top = -1, bottom = -1;
+    for (int y = boxTop; y < boxBottom; ++y) {
+        if (picture(w / 2, y)) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    ASSERT_GE(top, 0);
+    const int middle = (top + bottom) / 2;
+    int left = -1, right = -1;
+    for (int x = 0; x < w; ++x) {
+        if (picture(x, middle)) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    }
+    const float high = static_cast<float>(bottom - top + 1);
+    const float wide = static_cast<float>(right - left + 1);
+    EXPECT_NEAR(l.picture.h * scale, high, 3.0f) << "rows " << top << ".." << bottom;
+    EXPECT_NEAR(800.0f / 640.0f, wide / high, 0.02f) << "columns " << left << ".." << right;
+    // Below the picture nothing but the backdrop down to the message.
+    for (int y = bottom + 2; y < boxBottom; ++y) {
+        for (int x = left; x <= right; x += 2) {
+            ASSERT_FALSE(picture(x, y)) << "at " << x << "," << y;
         }
     }
 }

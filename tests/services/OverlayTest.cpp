@@ -225,4 +225,39 @@ TEST_F(OverlayFixture, AListShowsTheRowsThatFitAboveItsButton) {
     EXPECT_EQ(6, wide);
 }
 
+// Two fingers at once, one come down on the banner and one on the game: each
+// stays with what it came down on, wherever it moves, until it lifts; with
+// the banner gone a finger on its place is the game's.
+TEST_F(OverlayFixture, AFingerIsTheBannersOnlyWhenItCameDownOnIt) {
+    using Phase = Overlay::TouchPhase;
+    // A phone's 320 x 50 banner on the 800-unit screen: x 240..560, y 0..50.
+    overlay.SetBanner(true, "ad", 320.0f, 50.0f);
+    struct Step {
+        Phase phase;
+        float x, y;
+        bool banner;
+    };
+    const Step steps[] = {
+        {Phase::Began, 400.0f, 20.0f, true},    // on the banner
+        {Phase::Began, 400.0f, 300.0f, false},  // on the game
+        {Phase::Moved, 400.0f, 80.0f, true},    // the banner's finger, now off it
+        {Phase::Moved, 380.0f, 290.0f, false},  // the game's
+        {Phase::Ended, 400.0f, 85.0f, true},    // the banner's lifts off it
+        {Phase::Moved, 390.0f, 30.0f, false},   // the game's, now over the banner
+        {Phase::Ended, 392.0f, 28.0f, false},   // and lifted there
+        {Phase::Began, 239.0f, 25.0f, false},   // beside it
+        {Phase::Cancelled, 239.0f, 25.0f, false},
+        {Phase::Began, 560.0f, 50.0f, true},  // on its corner
+        {Phase::Cancelled, 560.0f, 50.0f, true},
+        {Phase::Moved, 400.0f, 20.0f, false},  // a finger nobody saw come down
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(s.phase) << " " << s.x << "," << s.y);
+        EXPECT_EQ(s.banner, overlay.BannerTakes(s.phase, s.x, s.y));
+    }
+    overlay.SetBanner(false, "ad", 320.0f, 50.0f);
+    EXPECT_FALSE(overlay.BannerTakes(Phase::Began, 400.0f, 20.0f)) << "no banner shown";
+    EXPECT_FALSE(overlay.BannerTakes(Phase::Ended, 400.0f, 20.0f));
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Draws every menu screen and every dialog over its screen, headless, and
 // writes each as a PNG for review; also the main menu of a new player, which
-// scripts/test.sh compares with the first screen of the README's run command.
+// scripts/test.sh compares with the first screen of the README's run command,
+// and every panel the program shows over the game (the banner, alerts,
+// lists, the full-screen ads).
 //
 //   menu_shots [output-dir] [WxH ...]   (default: menus 1334x750 1024x768 2436x1125)
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/MenuGame.h"
+#include "tools/screens/OverlayShots.h"
 #include "tools/shots/ShotOptions.h"
 
 namespace {
@@ -162,6 +165,7 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const ShotSize& sz : options.sizes) {
         status |= ShootAll(options.dir, sz);
+        status |= ShootOverlays(options.dir, sz) == 0 ? 0 : 1;
     }
     return status;
 }
