@@ -128,6 +128,11 @@ bool IsLayoutTree(const std::string& top) {
     return top == "Waiting" || top == "Gaming" || top == "Profiles";
 }
 
+bool JoinsRoom(const std::string& top, const DbValue& before, const DbValue& after) {
+    return top == "Gaming" && !before.IsNull() && before.At(kFirstJoinPath).IsNull() &&
+           !after.At(kFirstJoinPath).IsNull();
+}
+
 std::string LayoutRefusal(const std::string& top, const std::string& record, const DbValue& before,
                           const DbValue& after, bool whole, bool gone) {
     std::string why;

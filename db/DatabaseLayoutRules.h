@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "db/DatabaseValue.h"
 
@@ -25,5 +26,12 @@ std::string TextRefusal(const DbValue& value);
 // kGoneRecordMs.
 std::string LayoutRefusal(const std::string& top, const std::string& record, const DbValue& before,
                           const DbValue& after, bool whole, bool gone);
+
+// The joiner's first message, its "S", is its claim on a room: a room takes
+// one joiner, so once it had one (a match that may be running) the server
+// refuses another whatever the lists of offers say. Whether a write that
+// turns room top/record from `before` into `after` makes that claim.
+inline constexpr std::string_view kFirstJoinPath = "ToCreator/0";
+bool JoinsRoom(const std::string& top, const DbValue& before, const DbValue& after);
 
 }  // namespace db

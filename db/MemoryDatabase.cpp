@@ -122,16 +122,25 @@ std::string MemoryServer::RefusalLocked(const std::string& path, const DbValue& 
             why = "refused: the room has its offer";
         }
     }
+    if (why.empty() && joined_.count(record) && JoinsRoom(keys[0], before, after)) {
+        why = "refused: the room has its opponent";
+    }
     return why;
 }
 
 void MemoryServer::PutLocked(const std::string& path, DbValue value) {
     const std::string record = RecordOf(path);
     const bool existed = !root_.At(record).IsNull();
+    const bool room = layoutRules_ && record.rfind("Gaming/", 0) == 0;
+    const bool claimed = room && !root_.At(record).At(kFirstJoinPath).IsNull();
     root_.Put(path, std::move(value));
     if (layoutRules_ && existed && root_.At(record).IsNull() &&
         (record.rfind("Gaming/", 0) == 0 || record.rfind("Waiting/", 0) == 0)) {
         gone_[record] = UnixMs();
+        joined_.erase(record);
+    }
+    if (room && existed && !claimed && !root_.At(record).At(kFirstJoinPath).IsNull()) {
+        joined_.insert(record);
     }
     if (layoutRules_ && !existed && !root_.At(record).IsNull() &&
         record.rfind("Waiting/", 0) == 0) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,8 @@ private:
     std::map<std::string, int64_t> gone_;
     // The offer made for each room: only the first offer may name a room.
     std::map<std::string, std::string> roomOffers_;
+    // Rooms ("Gaming/<key>") that had their joiner, while they stand.
+    std::set<std::string> joined_;
     // Observers by the record they watch ("top/record"), so a write only
     // looks at the observers of its own record.
     std::map<std::string, std::vector<std::pair<Client*, Observer*>>> watchers_;

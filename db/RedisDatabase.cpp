@@ -295,6 +295,12 @@ private:
         if (!IsError(reply.get()) && have.substr(0, have.find(' ')) == redis::kLibraryVersion) {
             return true;
         }
+        // Told at once: a server answers a library sent without a login
+        // (over 16 KB) with a protocol error, not with what it wants.
+        if (IsError(reply.get()) && have.substr(0, 6) == "NOAUTH") {
+            lastError_ = "the server wants a password";
+            return false;
+        }
         reply = Command(
             context, {"FUNCTION", "LOAD", "REPLACE", redis::LibrarySource(settings_.openLayout)});
         if (IsError(reply.get())) {

@@ -10,7 +10,8 @@
 // How values live on the Redis server. Each record (the subtree two keys
 // below the root, e.g. one room) is one hash: a field per leaf, named by its
 // path inside the record ("" for the record itself, "Live", "ToCreator/3"),
-// holding "i<decimal>" or "s<text>", plus "#v", the record's version.
+// holding "i<decimal>" or "s<text>", plus "#v", the record's version, and in
+// a room that had its joiner "#j", which the server keeps for itself.
 // Everything read back is outside input: any bytes must decode without harm.
 namespace db::redis {
 
@@ -18,6 +19,7 @@ namespace db::redis {
 using Leaf = std::pair<std::string, std::string>;
 
 constexpr std::string_view kVersionField = "#v";
+constexpr std::string_view kJoinedField = "#j";
 
 // Integers and texts only; false for null and nodes.
 bool EncodeLeaf(const DbValue& value, std::string* out);

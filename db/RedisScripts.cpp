@@ -19,6 +19,10 @@ local TOMBSTONE_MS = 60000
 -- A gone room or offer leaves its version behind for a day, so it cannot
 -- be made again while anyone may still be watching it.
 local GONE_MS = 24 * 3600 * 1000
+-- The joiner's first message, its "S", is its claim on the room; the room
+-- keeps that it was claimed in a field of its own, beside its version.
+local FIRST_JOIN = 'ToCreator/0'
+local JOINED = '#j'
 
 local function is_int_key(k)
   if k ~= '0' and not k:match('^%-?[1-9]%d*$') then return false end
@@ -86,15 +90,17 @@ end
 
 local function load(key)
   local all = redis.call('HGETALL', key)
-  local t, version = {}, 0
+  local t, version, joined = {}, 0, false
   for i = 1, #all, 2 do
     if all[i] == '#v' then
       version = plain_version(all[i + 1]) or 0
+    elseif all[i] == JOINED then
+      joined = true
     else
       t[all[i]] = all[i + 1]
     end
   end
-  return t, version
+  return t, version, joined
 end
 
 -- The layout's rules.
@@ -265,11 +271,17 @@ local function commit(p, old, new, version)
   return v
 end
 
-local function write(p, old, version)
+-- A room takes one joiner: whatever the lists of offers say, a room that
+-- had its joiner (a match that may be running) refuses another.
+local function write(p, old, version, joined)
   local new = apply(old, p)
   local err = check(p.top, p.record, new, old, version, p.sub == '')
   if err then return nil, err end
+  local joins = p.top == 'Gaming' and next(old) ~= nil and old[FIRST_JOIN] == nil and
+    new[FIRST_JOIN] ~= nil
+  if joins and joined then return nil, 'the room has its opponent' end
   local v = commit(p, old, new, version)
+  if joins then redis.call('HSET', p.key, JOINED, '1') end
   return {v, next(old) ~= nil and 1 or 0, next(new) ~= nil and 1 or 0}
 end
 
@@ -301,7 +313,9 @@ local function inbox_message(keys, args)
   local box = path:sub(29)
   local v
   if value then
-    if field ~= box or value:byte(1) ~= 115 or #value - 1 > MAX_MESSAGE then return nil end
+    if field ~= box or box == FIRST_JOIN or value:byte(1) ~= 115 or #value - 1 > MAX_MESSAGE then
+      return nil
+    end
     local current = redis.call('HMGET', key, '#v', box, 'Live')
     if not current[3] or current[2] == value then return nil end
     local count = plain_version(current[1])
@@ -330,8 +344,8 @@ redis.register_function('vk_set', function(keys, args)
   if fast then return fast end
   local p, err = prepare(keys, args, 2)
   if not p then return redis.error_reply('refused: ' .. err) end
-  local old, version = load(p.key)
-  local reply, why = write(p, old, version)
+  local old, version, joined = load(p.key)
+  local reply, why = write(p, old, version, joined)
   if not reply then return redis.error_reply('refused: ' .. why) end
   return reply
 end)
@@ -343,7 +357,7 @@ redis.register_function('vk_cas', function(keys, args)
   end
   local p, err = prepare(keys, args, 3 + 2 * n)
   if not p then return redis.error_reply('refused: ' .. err) end
-  local old, version = load(p.key)
+  local old, version, joined = load(p.key)
   local current, count = {}, 0
   for f, v in pairs(old) do
     if under(f, p.sub) then current[f] = v; count = count + 1 end
@@ -358,7 +372,7 @@ redis.register_function('vk_cas', function(keys, args)
     for f, v in pairs(current) do reply[#reply + 1] = f; reply[#reply + 1] = v end
     return reply
   end
-  local reply, why = write(p, old, version)
+  local reply, why = write(p, old, version, joined)
   if not reply then return redis.error_reply('refused: ' .. why) end
   return {1, reply[1], reply[2], reply[3]}
 end)
@@ -376,9 +390,10 @@ local function index_member(record)
   return 'S' .. record
 end
 
--- Only the first offer that names a room is listed, so no one can offer a
--- room that already has its offer (a running match) to a third player. The
--- room's offer is kept beside the index, in its slot, for a day.
+-- Only the first offer that names a room is listed, so a game's faulty
+-- second offer never reaches a third player. The room's offer is kept beside
+-- the index, in its slot, for a day. A player may edit that list; what keeps
+-- a third player out of a running match is the room itself (write).
 local function bind_offer(index, offer, room)
   if room == nil or not is_generated_key(room) then return 'an offer is listed with its room' end
   local offers = index:sub(1, -6) .. 'rooms'

@@ -111,10 +111,11 @@ void OnlineMatch::RoomJoinCompletion(uint64_t search, const std::string& waitKey
     const db::DatabaseReference* root = Root();
     if (!IsCurrent(search)) {
         // The player left while the claim was on its way: give the offer and
-        // its room up, as joining and leaving at once would.
+        // its room up, as joining and leaving at once would; the room only
+        // if it takes us, since it may be a match already running.
         if (claimed && root != nullptr) {
             root->Child(kWaitingPath).Child(waitKey).RemoveValue();
-            root->Child(RoomPath(roomKey)).RemoveValue();
+            sendStart(search, roomKey);
         }
         return;
     }
@@ -124,9 +125,7 @@ void OnlineMatch::RoomJoinCompletion(uint64_t search, const std::string& waitKey
     }
     if (claimed) {
         root->Child(kWaitingPath).Child(waitKey).RemoveValue();
-        EnterRoom(roomKey, false);
-        sendStart();
-        sendRandomNumber();
+        sendStart(search, roomKey);
         return;
     }
     if (!snapshot.value.IsInteger()) {
@@ -149,6 +148,43 @@ void OnlineMatch::RoomJoinCompletion(uint64_t search, const std::string& waitKey
             searchRoom();
         }
     });
+}
+
+void OnlineMatch::sendStart(uint64_t search, const std::string& roomKey) {
+    std::weak_ptr<int> alive = m_alive;
+    Root()
+        ->Child(RoomPath(roomKey))
+        .Child(kToCreatorKey)
+        .Child(InboxKey(0))
+        .SetValue(db::DbValue::String(FormatStart()),
+                  [this, alive, search, roomKey](const db::MaybeError& error) {
+                      if (!alive.expired()) {
+                          RoomEntryCompletion(search, roomKey, error);
+                      }
+                  });
+}
+
+void OnlineMatch::RoomEntryCompletion(uint64_t search, const std::string& roomKey,
+                                      const db::MaybeError& error) {
+    const db::DatabaseReference* root = Root();
+    if (!IsCurrent(search)) {
+        if (!error && root != nullptr) {
+            root->Child(RoomPath(roomKey)).RemoveValue();
+        }
+        return;
+    }
+    if (error || root == nullptr) {
+        // Another game's match, offered again, or a room gone meanwhile: not
+        // ours to touch. The search goes on as if the offer had not been.
+        sys::Log("online: the offered room did not take us (%s); passed over",
+                 error ? error->message.c_str() : "no database");
+        ClaimNextOffer();
+        return;
+    }
+    EnterRoom(roomKey, false);
+    // The "S" just written was this side's first message.
+    c.iSendCount = 1;
+    sendRandomNumber();
 }
 
 void OnlineMatch::FirebaseCreateRoom() {

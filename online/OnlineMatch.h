@@ -47,7 +47,10 @@ public:
 
     // Messages.
     void sendMessage(const std::string& text);
-    void sendStart();
+    // The joiner's "S", written before it enters the room, is its claim on
+    // it: a room takes one joiner, so a running match that an offer names
+    // again refuses it (RoomEntryCompletion).
+    void sendStart(uint64_t search, const std::string& roomKey);
     void sendRandomNumber();
     void sendMyProfile();
     void sendGameBegin();
@@ -75,6 +78,8 @@ private:
     void RoomJoinCompletion(uint64_t search, const std::string& waitKey, const std::string& roomKey,
                             const db::MaybeError& error, bool committed,
                             const db::DbSnapshot& snapshot);
+    void RoomEntryCompletion(uint64_t search, const std::string& roomKey,
+                             const db::MaybeError& error);
     void RoomCreateCompletion(uint64_t search, const std::string& roomKey,
                               const db::MaybeError& error);
     void WaitingWriteCompletion(uint64_t search, const db::DatabaseReference& offer,

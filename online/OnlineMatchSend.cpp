@@ -25,10 +25,6 @@ void OnlineMatch::sendMessage(const std::string& text) {
     c.iSendCount += 1;
 }
 
-void OnlineMatch::sendStart() {
-    sendMessage(FormatStart());
-}
-
 void OnlineMatch::sendRandomNumber() {
     sendMessage(FormatVersion(kProtocolVersion));
 }

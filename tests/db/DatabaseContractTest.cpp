@@ -541,6 +541,57 @@ TEST_P(DatabaseContract, AnOfferNamingARoomThatHasItsOfferIsNeverFound) {
     EXPECT_TRUE(waiting.At(LastKey(forged)).IsNull()) << waiting.Describe();
 }
 
+// A room takes one joiner, whose first message ("S") is its claim: once a
+// room had it (a match that may be running), another joiner is refused by
+// every kind of write, whatever a list of offers says, and the match in it
+// goes on untouched.
+TEST_P(DatabaseContract, ARoomThatHadItsJoinerRefusesAnother) {
+    const std::string room = "Gaming/" + a_->GenerateKey();
+    Put(*a_, room, Room());
+    Put(*b_, room + "/ToCreator/0", DbValue::String("S"));
+    // The creator handles and removes it, as the game does; the race runs.
+    a_->RemoveValue(room + "/ToCreator/0");
+    Put(*a_, room + "/ToJoiner/0", DbValue::String("R 69"));
+    Put(*b_, room + "/ToCreator/1", DbValue::String("R 69"));
+    const DbValue running = Read(*a_, room).value;
+    ASSERT_TRUE(running.At("ToCreator/0").IsNull()) << running.Describe();
+
+    const auto start = DbValue::String("S");
+    const std::vector<std::pair<std::string, std::function<void(db::Database&, db::Completion)>>>
+        joins = {
+            {"the message",
+             [&](db::Database& c, db::Completion done) {
+                 c.SetValue(room + "/ToCreator/0", start, done);
+             }},
+            {"the inbox",
+             [&](db::Database& c, db::Completion done) {
+                 c.SetValue(room + "/ToCreator", DbValue::Node({{"0", start}}), done);
+             }},
+            {"a transaction",
+             [&](db::Database& c, db::Completion done) {
+                 c.RunTransaction(
+                     room + "/ToCreator/0",
+                     [&](const DbValue&) { return db::TransactionResult::Success(start); },
+                     [done](const MaybeError& error, bool, const DbSnapshot&) { done(error); });
+             }},
+        };
+    std::unique_ptr<db::Database> third = backend_->Client(queue_);
+    for (const auto& [how, join] : joins) {
+        bool done = false;
+        MaybeError refused;
+        join(*third, [&](const MaybeError& error) {
+            refused = error;
+            done = true;
+        });
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return done; })) << how;
+        ASSERT_TRUE(refused) << how;
+        EXPECT_EQ(refused->message, "refused: the room has its opponent") << how;
+        EXPECT_EQ(Read(*b_, room).value, running) << how;
+    }
+    // The joiner's own messages still go in.
+    Put(*b_, room + "/ToCreator/2", DbValue::String("P 1 2 3 4"));
+}
+
 // A player's profile copy is found by its name only.
 TEST_P(DatabaseContract, ProfileCopiesAreNeverListed) {
     Put(*a_, "Profiles/" + CloudCopyName("0123456789abcdef"),

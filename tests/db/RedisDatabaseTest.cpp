@@ -2,6 +2,7 @@
 // rules the server enforces, and data written by anyone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "../support/LogCapture.h"
@@ -489,6 +490,73 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
     ASSERT_TRUE(PumpUntil(queue_, [&] { return !states.empty(); }));
     EXPECT_FALSE(states.back());
     EXPECT_EQ(server.Run({"FCALL_RO", "vk_version", "0"}), "old");
+}
+
+// Sends one command as the player over a socket of its own (the server may
+// drop it half way, which must not raise SIGPIPE here); the answer, or ""
+// when the server closed the connection instead.
+std::string SendAsPlayer(int port, const std::vector<std::string>& args) {
+    auto resp = [](const std::vector<std::string>& command) {
+        std::string out = "*" + std::to_string(command.size()) + "\r\n";
+        for (const std::string& arg : command) {
+            out += "$" + std::to_string(arg.size()) + "\r\n" + arg + "\r\n";
+        }
+        return out;
+    };
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return "";
+    }
+    const std::string wire = resp({"AUTH", TestPassword("default")}) + resp(args);
+    for (size_t sent = 0; sent < wire.size();) {
+        ssize_t n = send(fd, wire.data() + sent, wire.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            break;
+        }
+        sent += size_t(n);
+    }
+    // Both answers are one line each; a closed connection ends the wait.
+    std::string answer;
+    char buffer[256];
+    auto lines = [&] { return std::count(answer.begin(), answer.end(), '\n'); };
+    for (ssize_t n; lines() < 2 && (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+        answer.append(buffer, size_t(n));
+    }
+    close(fd);
+    return answer.rfind("+OK\r\n", 0) == 0 ? answer.substr(5) : answer;
+}
+
+// No single command of a player holds more than a few MB of the server: one
+// of thirty 1 MB arguments is disconnected before it runs, and the server
+// goes on serving the others.
+TEST_F(RedisDatabaseTest, APlayersCommandOfManyLargeArgumentsIsDroppedAndOthersPlayOn) {
+    RedisServer server(ServerSetUp::Shipped);
+    ASSERT_TRUE(server.running());
+    db::RedisDatabase game(server.Settings(/*openLayout=*/false), queue_);
+    const std::string room = "Gaming/" + game.GenerateKey();
+    ASSERT_FALSE(Write(game, room, DbValue::Node({{"Live", DbValue::String("20261212093000")}})));
+    std::vector<std::string> seen;
+    game.ObserveChildAdded(room + "/ToJoiner", [&](const DbSnapshot& message) {
+        seen.push_back(message.value.AsString());
+    });
+
+    const std::string junk = "vk:{Gaming/0123456789abcdefghij}";
+    std::vector<std::string> hset = {"HSET", junk};
+    for (int i = 0; i < 30; ++i) {
+        hset.push_back("f" + std::to_string(i));
+        hset.push_back(std::string((1 << 20) - 64, 'x'));
+    }
+    const std::string answer = SendAsPlayer(server.port(), hset);
+    EXPECT_EQ(answer.rfind(":30", 0), std::string::npos) << answer;
+    EXPECT_EQ(server.Run({"EXISTS", junk}), "0");
+
+    ASSERT_FALSE(Write(game, room + "/ToJoiner/0", DbValue::String("P 1 2 3 4")));
+    EXPECT_TRUE(PumpUntil(queue_, [&] { return seen.size() == 1; }));
 }
 
 }  // namespace

@@ -177,6 +177,11 @@ TEST(ServerSetUp, TheReadmesCommandsAsWrittenMakeAServerTheGamePlaysOn) {
     ASSERT_EQ(player.size(), 32u) << output;
     ASSERT_EQ(operatorPassword.size(), 32u) << output;
     server.SetAdminPassword(operatorPassword, "operator");
+    // A crash right after the block (the test server saves no snapshot of its
+    // own, as Debian's saves its first only later) keeps the library: every
+    // check below runs on the server started again.
+    server.Stop();
+    ASSERT_TRUE(server.Start());
 
     // The limits hold over the server's own settings.
     EXPECT_EQ(server.Run({"CONFIG", "GET", "proto-max-bulk-len"}), "proto-max-bulk-len\n1048576\n");

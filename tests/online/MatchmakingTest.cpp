@@ -250,6 +250,50 @@ TEST(Matchmaking, AFloodOfForgedOffersNeitherHidesARealOneNorFloodsTheLog) {
     EXPECT_LE(log.lines.size(), 3u) << (log.lines.empty() ? "" : log.lines.back());
 }
 
+// Two racers' room offered again behind their backs: a player's raw HDEL
+// takes the room's first offer off the list kept beside the index, and a
+// new offer for the running room is listed. A game that claims it is
+// refused by the room itself, searches on and opens a room of its own; when
+// it gives up waiting it leaves only that one, so the racers' room is never
+// touched and neither racer sees the other leave (each would count a win).
+class RunningMatch : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(RunningMatch, AnOfferForgedForItNeverBringsAThirdGameIn) {
+    OnlineGame g(GetParam(), /*layoutRules=*/true);
+    ASSERT_TRUE(g.started);
+    const int channel = QuickMatchChannel(g_Profile.iRating, g_Profile.bRightDriver);
+    ScriptedPeer creator(*g.peerDb);
+    ScriptedPeer joiner(*g.peerDb);
+    creator.Create(channel);
+    ASSERT_TRUE(g.RunUntil([&] { return creator.published; }, 2.0, false));
+    joiner.Join(channel);
+    ASSERT_TRUE(g.RunUntil([&] { return creator.Got('R').size() == 1; }, 2.0, false));
+    ASSERT_TRUE(g.Read("Waiting").IsNull());
+
+    EXPECT_EQ(g.RunAsPlayer({"HDEL", "vk:{Waiting}:rooms", creator.roomKey}), "1");
+    bool forged = false;
+    g.peerDb->Reference("Waiting").ChildByAutoId().SetValue(
+        MakeOffer(channel, creator.roomKey), [&](const db::MaybeError& error) { forged = !error; });
+    ASSERT_TRUE(g.RunUntil([&] { return forged; }, 2.0, false));
+    ASSERT_FALSE(g.Read("Waiting").IsNull());
+
+    g.PressOnline();
+    ASSERT_TRUE(g.RunUntil([&] { return g.controller()._roomWait != nullptr; }, 2.0, false));
+    EXPECT_TRUE(g.controller().bCreator);
+    EXPECT_NE(std::string(g.controller().strLastGamingRoom), creator.roomKey);
+    // The 40 s of matchmaking are up: the next poll leaves.
+    g.game().g_fSandWatchTime = 41.0f;
+    ASSERT_TRUE(g.RunUntil([&] { return !g.game().g_bAutoMatching; }, 1.0, false));
+    ASSERT_TRUE(g.Gone("Gaming/" + std::string(g.controller().strLastGamingRoom)));
+    EXPECT_FALSE(g.Read("Gaming/" + creator.roomKey + "/Live").IsNull());
+    EXPECT_EQ(creator.receivedWhenGone, -1);
+    EXPECT_EQ(joiner.receivedWhenGone, -1);
+    EXPECT_EQ(creator.Got('S').size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RunningMatch, ::testing::Values(Backend::Redis, Backend::Cluster),
+                         BackendName);
+
 TEST(Matchmaking, OpponentLeavingWhileMatchingRestartsOnlyOnChannelZero) {
     for (const int32_t rating : {0, 1500}) {
         SCOPED_TRACE(rating);

@@ -13,13 +13,22 @@
 #include "online/OnlineMatch.h"
 #include "online/OnlineState.h"
 #include "online/Rooms.h"
+#include "tests/db/ClusterTestSupport.h"
 #include "tests/db/DbTestSupport.h"
 #include "tests/support/ShellSetup.h"
 
-enum class Backend { Memory, Redis };
+enum class Backend { Memory, Redis, Cluster };
 
 inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
-    return info.param == Backend::Memory ? "Memory" : "Redis";
+    switch (info.param) {
+        case Backend::Memory:
+            return "Memory";
+        case Backend::Redis:
+            return "Redis";
+        case Backend::Cluster:
+            return "Cluster";
+    }
+    return "";
 }
 
 // The other player: a small client on the same database that speaks the
@@ -119,18 +128,28 @@ private:
 };
 
 // A game on a headless shell whose online match runs on a database shared
-// with a scripted peer: the in-process one, or a redis-server of the test's.
+// with a scripted peer: the in-process one, or a redis-server or cluster of
+// the test's. With the layout's rules, as a real server holds them: the
+// Redis ones set up as the README has it, the game logged in as the player.
 class OnlineGame {
 public:
-    explicit OnlineGame(Backend backend) : m_backend(backend) {
+    explicit OnlineGame(Backend backend, bool layoutRules = false) : m_backend(backend) {
+        const ServerSetUp setUp = layoutRules ? ServerSetUp::Shipped : ServerSetUp::Bare;
+        db::RedisSettings settings;
         if (backend == Backend::Memory) {
-            m_memory = std::make_shared<db::MemoryServer>();
+            m_memory = std::make_shared<db::MemoryServer>(layoutRules);
             gameDb = std::make_unique<db::MemoryDatabase>(m_memory, queue);
             peerDb = std::make_unique<db::MemoryDatabase>(m_memory, queue);
+        } else if (backend == Backend::Redis) {
+            m_redis = std::make_unique<RedisServer>(setUp);
+            settings = m_redis->Settings(!layoutRules);
         } else {
-            m_redis = std::make_unique<RedisServer>();
-            gameDb = std::make_unique<db::RedisDatabase>(m_redis->Settings(), queue);
-            peerDb = std::make_unique<db::RedisDatabase>(m_redis->Settings(), queue);
+            m_cluster = std::make_unique<RedisCluster>(3, setUp);
+            settings = m_cluster->Settings(!layoutRules);
+        }
+        if (backend != Backend::Memory) {
+            gameDb = std::make_unique<db::RedisDatabase>(settings, queue);
+            peerDb = std::make_unique<db::RedisDatabase>(settings, queue);
         }
         peer = std::make_unique<ScriptedPeer>(*peerDb);
         shell = std::make_unique<ShellSetup>(480, 320);
@@ -154,7 +173,7 @@ public:
 
     // Answers of the database that are due, without time passing for the game.
     void Settle() {
-        if (m_backend == Backend::Redis) {
+        if (m_backend != Backend::Memory) {
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         queue.Drain();
@@ -180,7 +199,7 @@ public:
             Frame(draw);
         }
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (m_backend == Backend::Redis && !pred() && std::chrono::steady_clock::now() < end) {
+        while (m_backend != Backend::Memory && !pred() && std::chrono::steady_clock::now() < end) {
             Settle();
             if (draw) {
                 controller().drawFrame();
@@ -281,6 +300,13 @@ public:
     }
     // The test's redis-server; null on the in-process database.
     RedisServer* redis() { return m_redis.get(); }
+    // A raw command of a player's own on the server, or the cluster node
+    // that holds its key (args[1]); its answer as RedisServer::RunAs gives it.
+    std::string RunAsPlayer(const std::vector<std::string>& args) {
+        RedisServer& server =
+            m_cluster ? m_cluster->node(m_cluster->OwnerOf(args.at(1))) : *m_redis;
+        return server.RunAs("", TestPassword("default"), args);
+    }
 
     static constexpr const char* kAdministrator = "G:0000000001";
 
@@ -296,4 +322,5 @@ private:
     Backend m_backend;
     std::shared_ptr<db::MemoryServer> m_memory;
     std::unique_ptr<RedisServer> m_redis;
+    std::unique_ptr<RedisCluster> m_cluster;
 };
