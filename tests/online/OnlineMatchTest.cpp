@@ -200,6 +200,40 @@ TEST(OnlineMatchStates, EachLetterActsInTheStatesItIsGiven) {
     }
 }
 
+// A peer's end that reaches this side in its countdown: the peer's win (its
+// own finish, or its win on this side's silence) is this side's loss, so one
+// race never gives both a win; a peer that failed or left is settled when
+// its room goes.
+TEST(OnlineMatchStates, APeersWinInTheCountdownIsALossHere) {
+    struct Case {
+        const char* end;
+        bool lost;
+    };
+    for (const Case& k : {Case{"O Y", true}, Case{"O N", false}}) {
+        SCOPED_TRACE(k.end);
+        OnlineGame g(Backend::Memory);
+        ASSERT_TRUE(g.started);
+        ASSERT_TRUE(g.StartMatch(false));
+        CGame& game = g.game();
+        const PlayerProfile before = g_Profile;
+        g.peer->Send(k.end);
+        g.Run(0.3);
+        if (k.lost) {
+            EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
+            EXPECT_FALSE(game.result.bWon);
+            EXPECT_FALSE(game.map.driver.bVisible);
+            EXPECT_EQ(g.State(), OnlineState::Over);
+            EXPECT_EQ(g_Profile.iLose, before.iLose + 1);
+            EXPECT_EQ(g_Profile.iWin, before.iWin);
+            EXPECT_TRUE(g.peer->Got('O').empty()) << "the peer's end needs no answer";
+        } else {
+            EXPECT_EQ(game.g_iGameMode, GameMode::Countdown);
+            EXPECT_EQ(g.State(), OnlineState::Racing);
+            EXPECT_EQ(g_Profile.iLose, before.iLose);
+        }
+    }
+}
+
 // Who left a room that vanished while this device was offline cannot be
 // told: the round then counts for nothing. A connection that comes back to
 // the room still there changes nothing.
