@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <memory>
 
 #include "app/Settings.h"
@@ -41,6 +42,12 @@ public:
     velkuranoAppDelegate& Delegate() { return m_app; }
 
 private:
+    // A headless game plays on a virtual clock, as fast as its frames draw;
+    // during an online match on a server its frames wait for the real
+    // clock, so that the match's times (moves, pings, the silence limit)
+    // are real ones.
+    void KeepRealPace();
+
     Settings m_settings;
     InputScript m_script;
     DataDirectoryLock m_lock;
@@ -53,6 +60,7 @@ private:
     std::unique_ptr<DesktopInput> m_input;
     GameHost m_host;
     int m_frames = 0;
+    std::chrono::steady_clock::time_point m_nextOnlineFrame;
     bool m_bStarted = false;
     bool m_bContextFailed = false;
     bool m_bControllers = false;

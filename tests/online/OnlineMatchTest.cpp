@@ -379,8 +379,8 @@ TEST_P(OnlineMatchTest, SilenceOfMoreThanTwelveSecondsEndsTheRaceAsAWin) {
 // stood still past the silence limit (a stopped process or a suspended
 // machine, seen on its clock) did not keep its own connection: whatever
 // reaches it first on waking, its poll or the news of the room, the race is
-// its loss, and it is told so instead of that the opponent left. A game whose
-// clock stood still with it (a headless one) reads the peer's win first.
+// its loss, and it is told so instead of that the opponent left. A game that
+// did not stand still reads the peer's win as a finish.
 TEST_P(OnlineMatchTest, AGameThatStoodStillWhileThePeerWonLosesTheRace) {
     struct Case {
         const char* what;
@@ -395,7 +395,7 @@ TEST_P(OnlineMatchTest, AGameThatStoodStillWhileThePeerWonLosesTheRace) {
         {"held up, an older peer only leaves, the poll comes first", true, false, true, true},
         {"held up, an older peer only leaves, the room's end comes first", true, false, false,
          true},
-        {"the clock stood still too", false, true, false, false},
+        {"no stand-still: the peer finished first and left", false, true, false, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
