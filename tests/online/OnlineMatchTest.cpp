@@ -425,6 +425,9 @@ TEST_P(OnlineMatchTest, AGameThatStoodStillWhileThePeerWonLosesTheRace) {
         EXPECT_EQ(g.State(), OnlineState::Idle);
         EXPECT_EQ(game.result.bConnectionLost, k.toldConnectionLost);
         EXPECT_EQ(g.shell->events.Count("alert Connection lost"), k.toldConnectionLost ? 1 : 0);
+        // The peer won: the screen shows it at 1200 plus its win.
+        EXPECT_EQ(game.result.iLastOppRating, 1200);
+        EXPECT_EQ(game.map.opponent.iRating, 1240);
     }
 }
 
@@ -453,6 +456,10 @@ TEST_P(OnlineMatchTest, AnOutageLongerThanTheSilenceLimitLosesUnderTheConnection
     EXPECT_EQ(g.shell->events.Count("alert Connection lost"), 1);
     EXPECT_NE(alerts->last.message.find("counts as lost"), std::string::npos)
         << alerts->last.message;
+    // The opponent, cut off from the same server, lost as well: the screen
+    // shows its 1200 less its loss, not plus a win it never had.
+    EXPECT_EQ(game.result.iLastOppRating, 1200);
+    EXPECT_EQ(game.map.opponent.iRating, 1040);
     if (g.redis()) {
         ASSERT_TRUE(g.redis()->Start());
     } else {
