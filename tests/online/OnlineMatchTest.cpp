@@ -431,6 +431,31 @@ TEST_P(OnlineMatchTest, AGameThatStoodStillWhileThePeerWonLosesTheRace) {
     }
 }
 
+// A game that stood still past the silence limit may find on waking that its
+// connection dropped meanwhile (a suspended machine). The drop is the
+// stand-still's doing, not an outage that cost the peer its race too: the
+// peer won, and the screen shows it so.
+TEST(OnlineMatchConnection, ADropSeenOnWakingFromAStandStillIsTheStandStills) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartDrivingAsJoiner());
+    CGame& game = g.game();
+    const PlayerProfile before = g_Profile;
+    sys::AdvanceVirtualClock(20.0);
+    g.GameOffline(true);
+    // The news of the drop, then the first poll.
+    g.SettleUntil([&] { return !g.controller()._room; }, 1.0);
+    g.Frame();
+    g.GameOffline(false);
+    g.Run(0.5);
+    EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
+    EXPECT_FALSE(game.result.bWon);
+    EXPECT_EQ(g_Profile.iLose, before.iLose + 1);
+    EXPECT_TRUE(game.result.bConnectionLost);
+    EXPECT_EQ(g.shell->events.Count("alert Connection lost"), 1);
+    EXPECT_EQ(game.map.opponent.iRating, 1240) << "1200 plus the peer's win";
+}
+
 // The server is gone for longer than the silence limit: the race is lost,
 // as for any player whose own connection dropped, and the player reads
 // that, not that the opponent left.
