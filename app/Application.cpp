@@ -4,10 +4,12 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/BundleCheck.h"
@@ -474,8 +476,27 @@ bool Application::Running() const {
            (m_frames == 0 || m_host.FrameCount() < m_frames);
 }
 
+void Application::KeepRealPace() {
+    const velkuranoViewController& c = *m_app.viewController;
+    const auto now = std::chrono::steady_clock::now();
+    if (!c.mygame.g_bAutoMatching && !c._room && !c._roomWait) {
+        m_nextOnlineFrame = now;
+        return;
+    }
+    // The server and the other player answer in real time: a game whose
+    // clock ran ahead would take a slow peer for a silent one. After a stall
+    // it goes on from now rather than hurrying to catch up.
+    constexpr auto kStep = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(kHeadlessStep));
+    m_nextOnlineFrame = std::max(m_nextOnlineFrame + kStep, now);
+    std::this_thread::sleep_until(m_nextOnlineFrame);
+}
+
 void Application::Step() {
     m_host.PumpWindowEvents();
+    if (m_settings.headless && !m_settings.serverAddress.empty()) {
+        KeepRealPace();
+    }
     m_host.StepFrame();
     if (!m_settings.headless && !m_app.viewController->isAnimating()) {
         // Nothing to draw while minimised: the poll still runs.

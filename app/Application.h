@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <memory>
 
 #include "app/Settings.h"
@@ -45,6 +46,12 @@ private:
     // added to the data directory.
     void LeaveDataDirectoryAsFound();
 
+    // A headless game plays on a virtual clock, as fast as its frames draw;
+    // during an online match on a server its frames wait for the real
+    // clock, so that the match's times (moves, pings, the silence limit)
+    // are real ones.
+    void KeepRealPace();
+
     Settings m_settings;
     InputScript m_script;
     DataDirectoryAsFound m_dataAsFound;
@@ -58,6 +65,7 @@ private:
     std::unique_ptr<DesktopInput> m_input;
     GameHost m_host;
     int m_frames = 0;
+    std::chrono::steady_clock::time_point m_nextOnlineFrame;
     bool m_bStarted = false;
     bool m_bContextFailed = false;
     bool m_bControllers = false;

@@ -301,6 +301,13 @@ void OnlineMatch::LiveObserver(const db::DbSnapshot& snapshot) {
 }
 
 void OnlineMatch::ConnectionObserver(bool connected) {
+    // A drop first seen after this device stood still is the stand-still's
+    // doing: that race is settled as such before the drop counts.
+    if (!connected && SettleHeldUpRace()) {
+        m_bOffline = true;
+        return;
+    }
+    m_bOffline = !connected;
     if (!c._room) {
         return;
     }

@@ -1,6 +1,7 @@
 #include "online/OnlineMatch.h"
 
 #include "controller/velkuranoViewController.h"
+#include "engine/game/Progression.h"
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
 #include "engine/world/GameMode.h"
@@ -124,8 +125,18 @@ void OnlineMatch::onDisconnected() {
 
 void OnlineMatch::onOwnConnectionLost() {
     sys::Log("online: this player's own connection was lost in the race; the race is lost");
+    CGame& game = c.mygame;
+    const bool settles = Racing(game);
     leaveRoom();
-    c.mygame.result.bConnectionLost = true;
+    if (settles && m_bOffline && !game.bFriendlyMatch) {
+        // Still out of reach of the server after the whole silence: the
+        // opponent could not reach it either and lost its race the same way.
+        // Its rating is what its own game made of it, not what a win gives.
+        game.map.opponent.iRating = game.result.iLastOppRating;
+        AddSaturated(game.map.opponent.iRating,
+                     -RatingStake(game.result.iLastOppRating, game.result.iLastRating));
+    }
+    game.result.bConnectionLost = true;
     if (c.services.alerts) {
         c.services.alerts->presentAlert(MakeRaceLostOfflineAlert());
     }

@@ -125,6 +125,8 @@ private:
     // Offers of the current search not tried yet.
     std::deque<online::OpenOffer> m_offers;
     bool m_bObservingConnection = false;
+    // The last news of this device's own connection was that it is down.
+    bool m_bOffline = false;
     // The connection dropped while in the room, and the room has not been
     // seen since it came back.
     bool m_bRoomUnconfirmed = false;

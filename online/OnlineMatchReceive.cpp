@@ -126,8 +126,14 @@ void OnlineMatch::ReceiveMove(const MatchMessage& m) {
 
 void OnlineMatch::ReceiveGameOver(const MatchMessage& m) {
     CGame& game = c.mygame;
-    if (game.g_iGameMode != GameMode::Driving || !game.map.g_bOnlineMode ||
-        m.fieldCount < kGameOverFields) {
+    if (!game.map.g_bOnlineMode || m.fieldCount < kGameOverFields) {
+        return;
+    }
+    // A peer that finished (or won on this side's silence) while this side
+    // still counts down has won: ignoring it would give both a win.
+    const bool settles = game.g_iGameMode == GameMode::Driving ||
+                         (game.g_iGameMode == GameMode::Countdown && m.finished);
+    if (!settles) {
         return;
     }
     setGameState(OnlineState::Over);

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sys {
@@ -10,6 +11,11 @@ namespace {
 bool g_virtual = false;
 double g_virtualAbsolute = 0.0;
 double g_virtualMonotonic = 0.0;
+// The virtual clock's reading with suspension, and the two clocks as they
+// were when it was last read.
+double g_virtualWithSuspend = 0.0;
+double g_seenMonotonic = 0.0;
+double g_seenBoot = 0.0;
 
 double ReadClock(clockid_t id) {
     timespec ts{};
@@ -39,7 +45,15 @@ double MonotonicTime() {
 
 double MonotonicTimeWithSuspend() {
     if (g_virtual) {
-        return g_virtualMonotonic;
+        // The virtual clock moves only with the frames, so it stands still
+        // with a stopped process while the world outside does not. That
+        // real time counts here as a machine's suspension counts on the real
+        // clock: between two readings this moves by the longer of the two.
+        const double boot = ReadClock(CLOCK_BOOTTIME);
+        g_virtualWithSuspend += std::max(g_virtualMonotonic - g_seenMonotonic, boot - g_seenBoot);
+        g_seenMonotonic = g_virtualMonotonic;
+        g_seenBoot = boot;
+        return g_virtualWithSuspend;
     }
     return ReadClock(CLOCK_BOOTTIME);
 }
@@ -48,6 +62,9 @@ void UseVirtualClock(double absoluteSeconds) {
     g_virtual = true;
     g_virtualAbsolute = absoluteSeconds;
     g_virtualMonotonic = 0.0;
+    g_virtualWithSuspend = 0.0;
+    g_seenMonotonic = 0.0;
+    g_seenBoot = ReadClock(CLOCK_BOOTTIME);
 }
 
 void AdvanceVirtualClock(double seconds) {

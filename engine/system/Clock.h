@@ -14,7 +14,9 @@ double AbsoluteTime();
 int64_t AbsoluteTimeMs();
 // Seconds from an arbitrary start; never goes backwards.
 double MonotonicTime();
-// The same, but counting also the time the machine was suspended.
+// The same, but counting also the time the machine was suspended. On the
+// virtual clock it counts also the real time that passed while the virtual
+// clock stood still (a stopped process).
 double MonotonicTimeWithSuspend();
 
 // Freezes both clocks at the given absolute time until advanced.

@@ -446,7 +446,9 @@ Standing ReadStanding(const std::string& path) {
 // losing player on purpose) loses. The other wins on its silence and leaves
 // its win in the stopped game's inbox before it leaves the room; the
 // stopped game reads it on waking, before it finds the room gone. One win
-// and one loss, as the two profiles keep them.
+// and one loss, as the two profiles keep them; the stopped game, headless on
+// a clock that stood still with it, still sees that it stood still and says
+// that its connection was lost, not that the opponent left.
 TEST(EndToEnd, AGameStoppedMidRaceLosesAndItsOpponentWins) {
     RedisServer server;
     ASSERT_TRUE(server.running());
@@ -472,4 +474,6 @@ TEST(EndToEnd, AGameStoppedMidRaceLosesAndItsOpponentWins) {
     EXPECT_EQ(loser.rating, -100);
     EXPECT_GT(winner.coin, loser.coin) << "a lost race pays nothing";
     EXPECT_EQ(std::string::npos, stopped.Log().find("velkurano.multiwin")) << stopped.Log();
+    EXPECT_NE(std::string::npos, stopped.Log().find("own connection was lost in the race"))
+        << stopped.Log();
 }

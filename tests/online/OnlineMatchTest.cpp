@@ -200,6 +200,40 @@ TEST(OnlineMatchStates, EachLetterActsInTheStatesItIsGiven) {
     }
 }
 
+// A peer's end that reaches this side in its countdown: the peer's win (its
+// own finish, or its win on this side's silence) is this side's loss, so one
+// race never gives both a win; a peer that failed or left is settled when
+// its room goes.
+TEST(OnlineMatchStates, APeersWinInTheCountdownIsALossHere) {
+    struct Case {
+        const char* end;
+        bool lost;
+    };
+    for (const Case& k : {Case{"O Y", true}, Case{"O N", false}}) {
+        SCOPED_TRACE(k.end);
+        OnlineGame g(Backend::Memory);
+        ASSERT_TRUE(g.started);
+        ASSERT_TRUE(g.StartMatch(false));
+        CGame& game = g.game();
+        const PlayerProfile before = g_Profile;
+        g.peer->Send(k.end);
+        g.Run(0.3);
+        if (k.lost) {
+            EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
+            EXPECT_FALSE(game.result.bWon);
+            EXPECT_FALSE(game.map.driver.bVisible);
+            EXPECT_EQ(g.State(), OnlineState::Over);
+            EXPECT_EQ(g_Profile.iLose, before.iLose + 1);
+            EXPECT_EQ(g_Profile.iWin, before.iWin);
+            EXPECT_TRUE(g.peer->Got('O').empty()) << "the peer's end needs no answer";
+        } else {
+            EXPECT_EQ(game.g_iGameMode, GameMode::Countdown);
+            EXPECT_EQ(g.State(), OnlineState::Racing);
+            EXPECT_EQ(g_Profile.iLose, before.iLose);
+        }
+    }
+}
+
 // Who left a room that vanished while this device was offline cannot be
 // told: the round then counts for nothing. A connection that comes back to
 // the room still there changes nothing.
@@ -345,8 +379,8 @@ TEST_P(OnlineMatchTest, SilenceOfMoreThanTwelveSecondsEndsTheRaceAsAWin) {
 // stood still past the silence limit (a stopped process or a suspended
 // machine, seen on its clock) did not keep its own connection: whatever
 // reaches it first on waking, its poll or the news of the room, the race is
-// its loss, and it is told so instead of that the opponent left. A game whose
-// clock stood still with it (a headless one) reads the peer's win first.
+// its loss, and it is told so instead of that the opponent left. A game that
+// did not stand still reads the peer's win as a finish.
 TEST_P(OnlineMatchTest, AGameThatStoodStillWhileThePeerWonLosesTheRace) {
     struct Case {
         const char* what;
@@ -361,7 +395,7 @@ TEST_P(OnlineMatchTest, AGameThatStoodStillWhileThePeerWonLosesTheRace) {
         {"held up, an older peer only leaves, the poll comes first", true, false, true, true},
         {"held up, an older peer only leaves, the room's end comes first", true, false, false,
          true},
-        {"the clock stood still too", false, true, false, false},
+        {"no stand-still: the peer finished first and left", false, true, false, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -391,7 +425,35 @@ TEST_P(OnlineMatchTest, AGameThatStoodStillWhileThePeerWonLosesTheRace) {
         EXPECT_EQ(g.State(), OnlineState::Idle);
         EXPECT_EQ(game.result.bConnectionLost, k.toldConnectionLost);
         EXPECT_EQ(g.shell->events.Count("alert Connection lost"), k.toldConnectionLost ? 1 : 0);
+        // The peer won: the screen shows it at 1200 plus its win.
+        EXPECT_EQ(game.result.iLastOppRating, 1200);
+        EXPECT_EQ(game.map.opponent.iRating, 1240);
     }
+}
+
+// A game that stood still past the silence limit may find on waking that its
+// connection dropped meanwhile (a suspended machine). The drop is the
+// stand-still's doing, not an outage that cost the peer its race too: the
+// peer won, and the screen shows it so.
+TEST(OnlineMatchConnection, ADropSeenOnWakingFromAStandStillIsTheStandStills) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.StartDrivingAsJoiner());
+    CGame& game = g.game();
+    const PlayerProfile before = g_Profile;
+    sys::AdvanceVirtualClock(20.0);
+    g.GameOffline(true);
+    // The news of the drop, then the first poll.
+    g.SettleUntil([&] { return !g.controller()._room; }, 1.0);
+    g.Frame();
+    g.GameOffline(false);
+    g.Run(0.5);
+    EXPECT_EQ(game.g_iGameMode, GameMode::OnlineResult);
+    EXPECT_FALSE(game.result.bWon);
+    EXPECT_EQ(g_Profile.iLose, before.iLose + 1);
+    EXPECT_TRUE(game.result.bConnectionLost);
+    EXPECT_EQ(g.shell->events.Count("alert Connection lost"), 1);
+    EXPECT_EQ(game.map.opponent.iRating, 1240) << "1200 plus the peer's win";
 }
 
 // The server is gone for longer than the silence limit: the race is lost,
@@ -419,6 +481,10 @@ TEST_P(OnlineMatchTest, AnOutageLongerThanTheSilenceLimitLosesUnderTheConnection
     EXPECT_EQ(g.shell->events.Count("alert Connection lost"), 1);
     EXPECT_NE(alerts->last.message.find("counts as lost"), std::string::npos)
         << alerts->last.message;
+    // The opponent, cut off from the same server, lost as well: the screen
+    // shows its 1200 less its loss, not plus a win it never had.
+    EXPECT_EQ(game.result.iLastOppRating, 1200);
+    EXPECT_EQ(game.map.opponent.iRating, 1040);
     if (g.redis()) {
         ASSERT_TRUE(g.redis()->Start());
     } else {

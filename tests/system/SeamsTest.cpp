@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <thread>
 
 #include "engine/system/Clock.h"
 #include "engine/system/Random.h"
@@ -58,6 +59,32 @@ TEST(Clock, VirtualClockMovesOnlyWhenAdvanced) {
     EXPECT_DOUBLE_EQ(mono + 0.25, sys::MonotonicTime());
     sys::UseRealClock();
     EXPECT_FALSE(sys::IsVirtualClock());
+}
+
+// A headless game plays on the virtual clock, which stands still with a
+// stopped process; the clock that counts suspension still sees the real time
+// pass, as the other player of a match does.
+TEST(Clock, VirtualClockWithSuspendCountsTheRealTimeItStoodStill) {
+    const auto boot = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_BOOTTIME, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    };
+    sys::UseVirtualClock(1000.0);
+    const double start = sys::MonotonicTimeWithSuspend();
+    sys::AdvanceVirtualClock(20.0);
+    const double advanced = sys::MonotonicTimeWithSuspend();
+    EXPECT_GE(advanced - start, 20.0);
+    EXPECT_LT(advanced - start, 21.0) << "the frames' time is not counted twice";
+    // The process stands still: only real time passes.
+    const double mono = sys::MonotonicTime();
+    const double stoodFrom = boot();
+    while (boot() - stoodFrom < 0.03) {
+        std::this_thread::yield();
+    }
+    EXPECT_GE(sys::MonotonicTimeWithSuspend() - advanced, 0.03);
+    EXPECT_DOUBLE_EQ(mono, sys::MonotonicTime()) << "the frames' clock stays where it was";
+    sys::UseRealClock();
 }
 
 TEST(Log, SinkReceivesFormattedLines) {
