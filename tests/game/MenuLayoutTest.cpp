@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/game/MenuFrame.h"
+#include "engine/graphics/GameResources.h"
 #include "tests/support/MenuGame.h"
 
 namespace {
@@ -125,6 +127,86 @@ TEST(MenuLayout, EveryGarageCarShowsWholeBelowTheStrip) {
             // Only the three tallest (SUMMIT, TITAN, MAMMO) need to shrink there.
             EXPECT_EQ(ownView, 25);
         }
+    }
+}
+
+// The BUY and RENT button (the same size and place) lies over the garage
+// car: on the widest screen, where the car is shrunk to fit below the strip,
+// it covers no more of any car than the most it covers on a 16:9 phone.
+TEST(MenuLayout, TheGarageButtonCoversNoMoreOfTheCarThanOnAPhone) {
+    float phoneMost = 0.0f;
+    for (const ScreenSize& s : kSizes) {
+        SCOPED_TRACE(Name(s));
+        MenuGame m(s.width, s.height);
+        ASSERT_TRUE(m.open);
+        CGame& g = m.game;
+        const float k = static_cast<float>(s.width) / 800.0f;
+        const SpriteButton& buy = g_SpriteButtons.buttons[g.g_spBuyCarIdx];
+        const SpriteFrame& frame = g_Resources.buttonFrames[buy.iFrame];
+        // The button's picture in pixels, its rounded corners left out.
+        const int x0 = static_cast<int>((buy.fDrawX - 0.5f * frame.w + 6.0f) * k);
+        const int x1 = static_cast<int>((buy.fDrawX + 0.5f * frame.w - 6.0f) * k);
+        const int y0 = static_cast<int>((buy.fDrawY - 0.5f * frame.h + 2.0f) * k);
+        const int y1 = static_cast<int>((buy.fDrawY + 0.5f * frame.h - 2.0f) * k);
+        float most = 0.0f;
+        for (int car = 0; car <= kLastRentalCar; ++car) {
+            glViewport(0, 0, s.width, s.height);
+            glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            g.renderer.DrawGarageCar(car);
+            const Picture p = Picture::Read(s.width, s.height);
+            int all = 0;
+            int covered = 0;
+            for (int y = 0; y < s.height; ++y) {
+                for (int x = 0; x < s.width; ++x) {
+                    const unsigned char* c = p.At(x, y);
+                    if (c[0] != 255 || c[1] != 0 || c[2] != 255) {
+                        ++all;
+                        covered += (x >= x0 && x <= x1 && y >= y0 && y <= y1) ? 1 : 0;
+                    }
+                }
+            }
+            ASSERT_GT(all, 0) << car;
+            most = std::max(most, static_cast<float>(covered) / static_cast<float>(all));
+        }
+        if (s.width == 1334) {
+            phoneMost = most;
+        } else {
+            EXPECT_LE(most, phoneMost) << "of the car under the button";
+        }
+    }
+}
+
+// The credits' names sit on the board's pale face, which reaches above the
+// first and below the second, and the face's top shows below the settings
+// strip.
+TEST(MenuLayout, TheCreditsSitOnTheirBoardInSight) {
+    for (const ScreenSize& s : kSizes) {
+        SCOPED_TRACE(Name(s));
+        MenuGame m(s.width, s.height);
+        ASSERT_TRUE(m.open);
+        CGame& g = m.game;
+        m.Enter(GameMode::Options);
+        m.Frames(0.5f);
+        const Picture p = Picture::Read(s.width, s.height);
+        const float k = static_cast<float>(s.width) / 800.0f;
+        const float first = CreditsFirstRowY(g.g_fSH);
+        const float second = CreditsSecondRowY(g.g_fSH);
+        // Just inside the face's frame line, left and right of the names,
+        // from a name's height above the first to below the second.
+        for (const float x : {459.0f, 621.0f}) {
+            for (int y = static_cast<int>((first - 14.0f) * k); y <= (second + 14.0f) * k; ++y) {
+                ASSERT_TRUE(Pale(p.At(static_cast<int>(x * k), y))) << x << ", " << y / k;
+            }
+        }
+        // Up from the first name through the face to its dark border, which
+        // lies below the strip's line.
+        int y = static_cast<int>((first - 14.0f) * k);
+        while (y > 0 && Pale(p.At(static_cast<int>(540.0f * k), y))) {
+            --y;
+        }
+        const float stripBottom = g_SpriteButtons.buttons[g.g_spScrollButtonIdx].fY + 72.0f;
+        EXPECT_GT(static_cast<float>(y) / k, stripBottom + 1.0f) << "the strip over the board";
     }
 }
 
