@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -168,6 +169,30 @@ TEST(SuccessLayout, RowsStandAtSH340UnlessTheCarNeedsThemHigher) {
         SCOPED_TRACE(c.sh);
         EXPECT_NEAR(roundscreens::SuccessRowsTop(c.sh), c.top, 0.001f);
     }
+}
+
+// The reward balloon floats down past the player's name on the online
+// result: at the name's height it stands beside the name, not over its end.
+TEST_F(RoundLayoutTest, TheBalloonPassesBesideThePlayersName) {
+    Open(1024, 768);
+    Round(GameMode::OnlineResult);
+    g->result.bWon = true;
+    g->g_fModeTime = 1.2f;  // names shown, no condition rows yet
+    snprintf(g->map.player.cName, sizeof g->map.player.cName, "%s", "Player One");
+    g->adBalloon.bLive = false;
+    Draw(&CGame::RenderOnlineResult);
+    const std::vector<uint8_t> named = Pixels();
+    g->map.player.cName[0] = '\0';
+    Draw(&CGame::RenderOnlineResult);
+    const Box name = Changed(Pixels(), named);
+    ASSERT_LE(name.x0, name.x1) << "no name drawn";
+    snprintf(g->map.player.cName, sizeof g->map.player.cName, "%s", "Player One");
+    g->adBalloon.bLive = true;
+    g->adBalloon.fY = 0.5f * (name.y0 + name.y1) / g->g_fSH;
+    Draw(&CGame::RenderOnlineResult);
+    const Box balloon = Changed(named, Pixels());
+    ASSERT_LE(balloon.x0, balloon.x1) << "no balloon drawn";
+    EXPECT_GT(balloon.x0, name.x1) << "the balloon over the name";
 }
 
 // The driving controls and the values beside them, as boxes in logical
