@@ -62,11 +62,14 @@ TEST(MenuLayout, TheCreditsBoardStandsOnlyBehindTheCredits) {
             m.Enter(mode);
             m.Frames(0.5f);
             const Picture p = Picture::Read(s.width, s.height);
-            // The board's face, 460..620 across and 85..210 above the bottom
-            // (the strip covers its top on the widest screen).
+            // The board's face, 460..620 across and 10 inside its top and
+            // bottom edges.
+            const float stripBottom =
+                g_SpriteButtons.buttons[m.game.g_spScrollButtonIdx].fY + 72.0f;
+            const BoardFace face = CreditsBoardFace(sh, stripBottom);
             int pale = 0;
             int all = 0;
-            for (float y = sh - 210.0f; y <= sh - 85.0f; y += 5.0f) {
+            for (float y = face.top + 10.0f; y <= face.bottom - 10.0f; y += 5.0f) {
                 for (float x = 460.0f; x <= 620.0f; x += 5.0f) {
                     pale += Pale(p.AtLogical(x, y)) ? 1 : 0;
                     ++all;
