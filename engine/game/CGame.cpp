@@ -38,6 +38,10 @@ constexpr float kGarageCarClearance = 4.0f;
 constexpr float kShortScreenLeverY = 79.0f;
 constexpr float kLeverSlotBelow = 121.0f;
 constexpr float kWheelFrameHeight = 202.0f;
+// The gear lever on the right stands in from the edge far enough for the
+// coin stack there (34 wide at 780) to keep clear of its slot, and no
+// further, as the lane sign (to 690) stands beside its top.
+constexpr float kRightLeverInset = 72.0f;
 // Half the height of the BUY and RENT pictures, and a unit of air.
 constexpr float kGarageButtonHalfHeight = 27.0f;
 
@@ -253,7 +257,7 @@ void CGame::Init() {
     g_spAccelIdx = sb.Add(Hold, -1, 144, I(SH - 64), 50, 110, "");
     g_spBrakeIdx = sb.Add(Hold, -1, 40, I(SH - 42), 52, 66, "");
     const float leverY = SH < 400 ? kShortScreenLeverY : fmaxf(SH - 350, 88);
-    g_spGearIdx = sb.Add(Lever, -1, I(SW - LeverInset()), I(leverY), 80, 100, "");
+    g_spGearIdx = sb.Add(Lever, -1, I(SW - kRightLeverInset), I(leverY), 80, 100, "");
     g_spCameraIdx = sb.Add(Click, -1, 40, 24, 60, 50, "");
     g_spBlinkerLeftIdx = sb.Add(Click, -1, 326, I(SH - 74), 34, 34, "");
     g_spBlinkerRightIdx = sb.Add(Click, -1, 470, I(SH - 74), 34, 34, "");
@@ -324,33 +328,25 @@ void CGame::LayoutDrivingControls() {
     const float SW = g_fSW;
     const float z = g_fWheelZoom;
     const bool narrow = g_fSH < 400.0f;
-    const float lever = LeverInset();
     float camera = 40.0f;
     if (!g_Profile.bAccelDisabled) {
         b[g_spAccelIdx].fX = SW - 80.0f;
         b[g_spBrakeIdx].fX = 80.0f;
-        b[g_spGearIdx].fX = SW - lever;
+        b[g_spGearIdx].fX = SW - kRightLeverInset;
     } else if (g_Profile.bLeftWheel) {
         b[g_spWheelIdx].fX = narrow ? 104.0f * z + 24.0f : 104.0f * z;
         b[g_spAccelIdx].fX = SW - 40.0f;
         b[g_spBrakeIdx].fX = SW - 144.0f;
-        b[g_spGearIdx].fX = lever;
+        b[g_spGearIdx].fX = 64.0f;
         camera = SW - 40.0f;
     } else {
         b[g_spWheelIdx].fX = (narrow ? SW - 24.0f : SW) - 104.0f * z;
         b[g_spAccelIdx].fX = 144.0f;
         b[g_spBrakeIdx].fX = 40.0f;
-        b[g_spGearIdx].fX = SW - lever;
+        b[g_spGearIdx].fX = SW - kRightLeverInset;
     }
     b[g_spCameraIdx].fX = camera;
     b[g_spCameraIdx].fDrawX = camera;
-}
-
-float CGame::LeverInset() const {
-    // In from the edge far enough for the coin stack there (34 wide at 780)
-    // to keep clear of the lever's slot, and no further, as the lane sign
-    // (to 690) stands beside its top.
-    return 72.0f;
 }
 
 int CGame::FindLastAvailableCar() {

@@ -151,8 +151,6 @@ struct CGame {
     // Game object, frame and modes, controls.
     void Init();
     void LayoutDrivingControls();
-    // How far the gear lever's middle stands from the screen's side.
-    float LeverInset() const;
     // How far the mission gauge at x rises to keep its foot clear of a pedal.
     float GaugeLift(float x) const;
     int FindLastAvailableCar();

@@ -77,7 +77,8 @@ constexpr int kFaceEdgeRows = 14;
 // to the name: the border and its frame line, and a little air.
 constexpr float kNameHalfHeight = 0.75f * 15.0f;
 constexpr float kNameToEdge = 14.0f;
-constexpr float kStripToBoard = 1.0f;
+// The strip's line is a unit high, centred on its y.
+constexpr float kStripToBoard = 0.5f;
 
 }  // namespace
 

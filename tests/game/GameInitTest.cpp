@@ -113,7 +113,7 @@ TEST(GameInitTest, TheLayoutRuleBySetting) {
     const Case cases[] = {
         {"tilt", false, false, 696, 720, 80, 728, 40},
         {"tilt ignores the wheel side", false, true, 696, 720, 80, 728, 40},
-        {"wheel on the left", true, true, 104, 760, 656, 72, 760},
+        {"wheel on the left", true, true, 104, 760, 656, 64, 760},
         {"wheel on the right", true, false, 696, 144, 40, 728, 40},
     };
     DirectGame g;
