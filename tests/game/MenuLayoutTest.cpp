@@ -50,6 +50,19 @@ bool Pale(const unsigned char* p) {
     return p[0] > 170 && p[1] > 170 && p[2] > 170;
 }
 
+// The garage car drawn alone on a magenta backdrop.
+Picture GarageCarAlone(CGame& g, const ScreenSize& s, int car) {
+    glViewport(0, 0, s.width, s.height);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    g.renderer.DrawGarageCar(car);
+    return Picture::Read(s.width, s.height);
+}
+
+bool Backdrop(const unsigned char* c) {
+    return c[0] == 255 && c[1] == 0 && c[2] == 255;
+}
+
 // The board stands behind the credits' names on the options screen; the
 // other menu screens show the road there, whatever covers part of it.
 TEST(MenuLayout, TheCreditsBoardStandsOnlyBehindTheCredits) {
@@ -101,17 +114,13 @@ TEST(MenuLayout, EveryGarageCarShowsWholeBelowTheStrip) {
         int ownView = 0;
         for (int car = 0; car <= kLastRentalCar; ++car) {
             SCOPED_TRACE(car);
-            glViewport(0, 0, s.width, s.height);
-            glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            g.renderer.DrawGarageCar(car);
-            const Picture p = Picture::Read(s.width, s.height);
+            const Picture p = GarageCarAlone(g, s, car);
             int first = -1;
             int last = -1;
             for (int y = 0; y < s.height; ++y) {
                 for (int x = 0; x < s.width; x += 2) {
                     const unsigned char* c = p.At(x, y);
-                    if (c[0] != 255 || c[1] != 0 || c[2] != 255) {
+                    if (!Backdrop(c)) {
                         first = first < 0 ? y : first;
                         last = y;
                         break;
@@ -153,17 +162,13 @@ TEST(MenuLayout, TheGarageButtonCoversNoMoreOfTheCarThanOnAPhone) {
         const int y1 = static_cast<int>((buy.fDrawY + 0.5f * frame.h - 2.0f) * k);
         float most = 0.0f;
         for (int car = 0; car <= kLastRentalCar; ++car) {
-            glViewport(0, 0, s.width, s.height);
-            glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            g.renderer.DrawGarageCar(car);
-            const Picture p = Picture::Read(s.width, s.height);
+            const Picture p = GarageCarAlone(g, s, car);
             int all = 0;
             int covered = 0;
             for (int y = 0; y < s.height; ++y) {
                 for (int x = 0; x < s.width; ++x) {
                     const unsigned char* c = p.At(x, y);
-                    if (c[0] != 255 || c[1] != 0 || c[2] != 255) {
+                    if (!Backdrop(c)) {
                         ++all;
                         covered += (x >= x0 && x <= x1 && y >= y0 && y <= y1) ? 1 : 0;
                     }
