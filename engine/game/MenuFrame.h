@@ -33,6 +33,6 @@ struct BoardFace {
 BoardFace CreditsBoardFace(float sh, float stripBottom);
 
 // Where the counters of the mission-select, pause and result screens stand:
-// along the top edge, or on a pad, where the ad banner is as wide as the
-// space between their numbers, below it on the screens that show it.
+// along the top edge, or on a pad, whose ad banner there reaches over the
+// gold number, below the banner on the screens that show it.
 float MoneyCountersUiY(bool pad, int mode);
