@@ -1,5 +1,6 @@
 #include "engine/game/CGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -22,6 +23,18 @@ constexpr int kOwnedCarSlots = 16;
 constexpr int kRentedCarEnd = 28;
 // Logical units kept free between the garage car and the ability strip.
 constexpr float kGarageCarClearance = 4.0f;
+// The gear lever on a short screen: its top label (27 high, 65 above the
+// lever's middle) at the top edge. Its slot ends 121 below the middle; the
+// wheel's picture is 202 high before its zoom.
+constexpr float kShortScreenLeverY = 79.0f;
+constexpr float kLeverSlotBelow = 121.0f;
+constexpr float kWheelFrameHeight = 202.0f;
+// The gear lever on the right stands in from the edge far enough for the
+// coin stack there (34 wide at 780) to keep clear of its slot, and no
+// further, as the lane sign (to 690) stands beside its top.
+constexpr float kRightLeverInset = 72.0f;
+// Half the height of the BUY and RENT pictures, and a unit of air.
+constexpr float kGarageButtonHalfHeight = 27.0f;
 
 }  // namespace
 
@@ -179,6 +192,11 @@ void CGame::Init() {
     g_fCH = g_fSH * 0.5f;
     if (g_fSH < 400.0f) {
         g_fWheelZoom = 0.88f;
+        // The gear lever rises until its top label meets the top edge; the
+        // wheel below it keeps its rim clear of the lever's slot.
+        g_fWheelZoom =
+            std::min(g_fWheelZoom,
+                     (g_fSH - kShortScreenLeverY - kLeverSlotBelow - 1.0f) / kWheelFrameHeight);
     }
 
     g_fAppTime = 0.0f;
@@ -229,7 +247,8 @@ void CGame::Init() {
     g_spWheelIdx = sb.Add(Wheel, -1, I(SW - 104 * z), I(SH - 101 * z), 150, 150, "");
     g_spAccelIdx = sb.Add(Hold, -1, 144, I(SH - 64), 50, 110, "");
     g_spBrakeIdx = sb.Add(Hold, -1, 40, I(SH - 42), 52, 66, "");
-    g_spGearIdx = sb.Add(Lever, -1, I(SW - 64), I(fmaxf(SH - 350, 88)), 80, 100, "");
+    const float leverY = SH < 400 ? kShortScreenLeverY : fmaxf(SH - 350, 88);
+    g_spGearIdx = sb.Add(Lever, -1, I(SW - kRightLeverInset), I(leverY), 80, 100, "");
     g_spCameraIdx = sb.Add(Click, -1, 40, 24, 60, 50, "");
     g_spBlinkerLeftIdx = sb.Add(Click, -1, 326, I(SH - 74), 34, 34, "");
     g_spBlinkerRightIdx = sb.Add(Click, -1, 470, I(SH - 74), 34, 34, "");
@@ -263,13 +282,18 @@ void CGame::Init() {
     g_spOnlineIdx = sb.Add(Click, -1, 270, I(SH * 0.35f), 100, 85, "");
     g_spOnlineFriendIdx = sb.Add(Click, -1, 480, I(SH * 0.35f), 100, 85, "");
     g_spOnlineChannelIdx = sb.Add(Click, -1, 690, I(SH * 0.35f), 100, 85, "");
-    g_spBuyCarIdx = sb.Add(Click, 45, I(CW), I(SH * 0.7f + 2), 100, 35, "");
-    g_spRentCarIdx = sb.Add(Click, 46, I(CW), I(SH * 0.7f + 2), 100, 35, "");
+    // Where the screen is too short for the garage car to stand whole above
+    // the button, the button sits on the tab bar, under the car's wheels.
+    const float buy = SH < 400 ? SH - 48 - kGarageButtonHalfHeight : SH * 0.7f + 2;
+    g_spBuyCarIdx = sb.Add(Click, 45, I(CW), I(buy), 100, 35, "");
+    g_spRentCarIdx = sb.Add(Click, 46, I(CW), I(buy), 100, 35, "");
     g_spDialogOkIdx = sb.Add(Click, 28, 550, I(CH + 40), 100, 35, "");
     g_spDialogCancelIdx = sb.Add(Click, 27, 250, I(CH + 40), 100, 35, "");
     g_spDialogConfirmIdx = sb.Add(Click, 28, 400, I(CH + 40), 100, 35, "");
     g_spFpsIdx = sb.Add(Click, -1, I(SW - 40), 60, 40, 60, "");
-    g_spAdBalloonIdx = sb.Add(Click, -1, 720, I(CH), 50, I(CH), "");
+    // The balloon floats down beside the player's name (centred at 650), not
+    // over its end.
+    g_spAdBalloonIdx = sb.Add(Click, -1, 750, I(CH), 50, I(CH), "");
     g_spDrivingAdIdx = sb.Add(Click, -1, 510, I(SH - 52), 100, 53, "");
     FitPromotionTile();
 
@@ -279,7 +303,10 @@ void CGame::Init() {
     // the strip's middle) and the tab bar (48 high), clear of both.
     const float pixels = static_cast<float>(g_iSW) / SW;
     const float stripBottom = sb.buttons[g_spScrollButtonIdx].fY + 72.0f + kGarageCarClearance;
-    renderer.FitGarageView(48.0f * pixels, (SH - stripBottom) * pixels);
+    // Where the button sits on the tab bar the car stands on the button's
+    // middle, so that the button hides no more than the car's wheels.
+    const float feet = SH < 400 ? SH - sb.buttons[g_spBuyCarIdx].fY : 48.0f;
+    renderer.FitGarageView(feet * pixels, (SH - stripBottom) * pixels);
 
     g_fRenderGold = static_cast<double>(g_Profile.iGold);
     g_fRenderCoin = static_cast<double>(g_Profile.iCoin);
@@ -296,7 +323,7 @@ void CGame::LayoutDrivingControls() {
     if (!g_Profile.bAccelDisabled) {
         b[g_spAccelIdx].fX = SW - 80.0f;
         b[g_spBrakeIdx].fX = 80.0f;
-        b[g_spGearIdx].fX = SW - 64.0f;
+        b[g_spGearIdx].fX = SW - kRightLeverInset;
     } else if (g_Profile.bLeftWheel) {
         b[g_spWheelIdx].fX = narrow ? 104.0f * z + 24.0f : 104.0f * z;
         b[g_spAccelIdx].fX = SW - 40.0f;
@@ -307,7 +334,7 @@ void CGame::LayoutDrivingControls() {
         b[g_spWheelIdx].fX = (narrow ? SW - 24.0f : SW) - 104.0f * z;
         b[g_spAccelIdx].fX = 144.0f;
         b[g_spBrakeIdx].fX = 40.0f;
-        b[g_spGearIdx].fX = SW - 64.0f;
+        b[g_spGearIdx].fX = SW - kRightLeverInset;
     }
     b[g_spCameraIdx].fX = camera;
     b[g_spCameraIdx].fDrawX = camera;

@@ -151,6 +151,8 @@ struct CGame {
     // Game object, frame and modes, controls.
     void Init();
     void LayoutDrivingControls();
+    // How far the mission gauge at x rises to keep its foot clear of a pedal.
+    float GaugeLift(float x) const;
     int FindLastAvailableCar();
     void RunFrame();
     void UpdateByMode(float dt);
@@ -220,6 +222,8 @@ struct CGame {
     void RentCar(int model);
     void UpgradeCar(int car, int ability);
     void ExchangeGold(int coins, int gold);
+    // The credits' board on the options screen, between the strip and the tab bar.
+    void DrawCreditsBoard();
     void RenderMenuFrame(int mode);
     void RenderMoneyCounters();
     void RenderMoneyCountersUi();

@@ -2,6 +2,7 @@
 // 3D scene, the cockpit mirrors, the HUD and the driving controls.
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -19,11 +20,30 @@ constexpr int kCockpitCamera = 4;
 // wide, 40 from that edge) stands there: the coins (34 wide) keep clear of it.
 constexpr float kCoinsBesideGauge = 92.0f;
 
+// The mission gauge's background: 20 wide, 244 high drawn at 0.7, its middle
+// 16 above the screen's.
+constexpr float kGaugeHalfWidth = 10.0f;
+constexpr float kGaugeBelowMiddle = 0.7f * 122.0f - 16.0f;
+
 bool IsRoundMode(int mode) {
     return mode == GameMode::Countdown || mode == GameMode::Driving || mode == GameMode::Paused;
 }
 
 }  // namespace
+
+float CGame::GaugeLift(float x) const {
+    float lift = 0.0f;
+    for (const int32_t pedal : {g_spAccelIdx, g_spBrakeIdx}) {
+        const SpriteButton& b = g_SpriteButtons.buttons[pedal];
+        const SpriteFrame& f = g_Resources.hudFrames[pedal == g_spAccelIdx ? 1 : 2];
+        if (std::fabs(b.fX - x) >= kGaugeHalfWidth + 0.5f * f.w) {
+            continue;
+        }
+        const float top = b.fY - 0.5f * f.h - 1.0f;
+        lift = std::max(lift, g_fCH + kGaugeBelowMiddle - top);
+    }
+    return lift;
+}
 
 void CGame::RenderDrivingView() {
     GameResources& res = g_Resources;
@@ -168,16 +188,18 @@ void CGame::RenderDrivingView() {
         }
     }
 
-    // 7. Mission gauge beside the wheel.
+    // 7. Mission gauge beside the wheel, raised where a pedal below it would
+    // cover its foot.
     if (mode == GameMode::Countdown || mode == GameMode::Driving) {
         const float x = profile.bLeftWheel ? g_fSW - 40.0f : 40.0f;
-        const float y0 = g_fCH + 68.0f;
+        const float lift = GaugeLift(x);
+        const float y0 = g_fCH + 68.0f - lift;
         const int type = map.g_iMissionType;
         const int record = (type >= 0 && type < MissionType::Count) ? profile.iRecord[type] : 0;
         const roundscreens::MissionGauge g = roundscreens::ComputeMissionGauge(map, record);
-        batcher.DrawScaled(res.hudFrames[47], x, g_fCH - 16.0f, 1.0f, 0.7f);
+        batcher.DrawScaled(res.hudFrames[47], x, g_fCH - 16.0f - lift, 1.0f, 0.7f);
         if (g.fill) {
-            batcher.DrawScaled(res.hudFrames[47], x, g_fCH - 16.0f, 1.0f, 0.7f);
+            batcher.DrawScaled(res.hudFrames[47], x, g_fCH - 16.0f - lift, 1.0f, 0.7f);
             batcher.DrawScaled(res.hudFrames[50], x, y0 - 0.7f * g.height, 1.0f, 0.007f * g.height);
         } else {
             if (g.height > 0.0f) {
@@ -188,7 +210,7 @@ void CGame::RenderDrivingView() {
                 batcher.Draw(res.hudFrames[49], x, y0 - g.mark);
             }
         }
-        font.DrawCenteredScaled(batcher, g.label, x, g_fCH - 116.0f, 0.625f);
+        font.DrawCenteredScaled(batcher, g.label, x, g_fCH - 116.0f - lift, 0.625f);
     }
 
     // 8. Gold won online.

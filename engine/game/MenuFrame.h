@@ -19,3 +19,20 @@ void SetMenuWhite();
 // through one reused string so that a frame allocates nothing.
 void DrawMenuText(Font& font, const char* text, int align, float x, float y, float size,
                   float maxHalfWidth);
+
+// The credits' two rows on the options screen, y of their centres.
+float CreditsFirstRowY(float sh);
+float CreditsSecondRowY(float sh);
+// The face of the credits' board, y of its top and bottom edges: where the
+// background picture has it, moved out only as far as the names need to sit
+// inside it, and its top kept below the settings strip (`stripBottom`).
+struct BoardFace {
+    float top;
+    float bottom;
+};
+BoardFace CreditsBoardFace(float sh, float stripBottom);
+
+// Where the counters of the mission-select, pause and result screens stand:
+// along the top edge, or on a pad, whose ad banner there reaches over the
+// gold number, below the banner on the screens that show it.
+float MoneyCountersUiY(bool pad, int mode);

@@ -149,8 +149,8 @@ void CGame::RenderOptions() {
     });
     menustrip::DrawStripLines(batcher, g_fCW, cy);
 
-    const float y1 = g_fSH * 0.68f - 14.0f;
-    const float y2 = g_fSH * 0.72f + 14.0f;
+    const float y1 = CreditsFirstRowY(g_fSH);
+    const float y2 = CreditsSecondRowY(g_fSH);
     SetMenuGreen();
     font.DrawCenteredScaled(batcher, "Designer / Programmer", g_fCW - 140.0f, y1, 0.75f);
     font.DrawCenteredScaled(batcher, "Graphic Artists", g_fCW - 140.0f, y2, 0.75f);

@@ -16,8 +16,11 @@ namespace {
 constexpr int kTopLevel = 9;
 constexpr int kFlagCount = 237;
 constexpr int kUnknownFlag = 156;
-// On a 16:9 phone SH - 340 is 110: the rows end above the car.
-constexpr float kSuccessRowsLowest = 110.0f;
+// The success camera keeps the car at the screen's middle, seen from 16 m
+// beside its path: its roof stays below a tenth of the screen's height above
+// the middle. The last row's plate (34 high) ends 90 below the first row.
+constexpr float kCarRoofAboveMiddle = 0.1f;
+constexpr float kRowsTopToPlateEnd = 90.0f + 17.0f;
 // The cup's picture is 212 wide, its podium 200 of that, in the middle. The
 // podium keeps this far from the title's end, the picture left of the Race
 // button (52 wide at 768).
@@ -28,7 +31,8 @@ constexpr float kRaceButtonLeft = 742.0f;
 }  // namespace
 
 float SuccessRowsTop(float sh) {
-    return std::min(std::max(sh - 340.0f, 15.0f), kSuccessRowsLowest);
+    const float roof = sh * (0.5f - kCarRoofAboveMiddle);
+    return std::max(std::min(sh - 340.0f, roof - kRowsTopToPlateEnd), 15.0f);
 }
 
 float SuccessPictureX(const BitmapFont& font, const char* title) {

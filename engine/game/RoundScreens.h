@@ -85,9 +85,9 @@ float FailedVeilAlpha(float t, bool crashed);
 std::string NameText(const char* name, size_t size);
 // A flag index that is safe to draw.
 int FlagIndex(int country);
-// Where the success screen's four rows begin on a screen sh high: SH - 340
-// (at least 15), and on screens taller than a 16:9 phone's no lower than
-// there, so that they stay above the car the camera keeps at the middle.
+// Where the success screen's four rows begin on a screen sh high: SH - 340,
+// or higher where that would put the last row over the car the camera keeps
+// at the middle; at least 15.
 float SuccessRowsTop(float sh);
 // The centre x of the cup's picture beside the success screen's title
 // (scale 1.2, centred at 400 on the bottom bar): 600, or further right where

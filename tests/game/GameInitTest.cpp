@@ -15,9 +15,11 @@ struct ScreenCase {
     float rightWheelX, leftWheelX;
 };
 
-// Pads are the 4:3 screens; 2436 x 1125 is wide enough for the narrow rule.
+// Pads are the 4:3 screens; 2436 x 1125 is wide enough for the narrow rule,
+// where the gear lever rises to the top edge and the wheel below it shrinks
+// to clear its slot.
 const ScreenCase kScreens[] = {
-    {2436, 1125, 369.458f, 0.88f, 56, 88, 800 - 24 - 104 * 0.88f, 104 * 0.88f + 24},
+    {2436, 1125, 369.458f, 0.833951f, 56, 79, 800 - 24 - 104 * 0.833951f, 104 * 0.833951f + 24},
     {1024, 768, 600.0f, 0.9f, 40, 250, 800 - 104 * 0.9f, 104 * 0.9f},
     {960, 640, 533.333f, 1.03f, 40, 183, 800 - 104 * 1.03f, 104 * 1.03f},
     {1136, 640, 450.704f, 1.0f, 40, 100, 800 - 104.0f, 104.0f},
@@ -36,10 +38,10 @@ TEST(GameInitTest, ScreenSizesSetTheMetricsAndTheControls) {
         EXPECT_FLOAT_EQ(game.g_fCH, game.g_fSH * 0.5f);
         EXPECT_FLOAT_EQ(game.g_fSW, 800.0f);
         EXPECT_FLOAT_EQ(game.g_fZoom, 800.0f / s.width);
-        EXPECT_FLOAT_EQ(game.g_fWheelZoom, s.wheelZoom);
+        EXPECT_NEAR(game.g_fWheelZoom, s.wheelZoom, 1e-5f);
         EXPECT_EQ(g.Button(game.g_spLeaderboardsIdx).fX, s.leaderboardsX);
         EXPECT_EQ(g.Button(game.g_spGearIdx).fY, s.gearY);
-        EXPECT_FLOAT_EQ(g.Button(game.g_spWheelIdx).fX, s.rightWheelX);
+        EXPECT_NEAR(g.Button(game.g_spWheelIdx).fX, s.rightWheelX, 1e-3f);
         EXPECT_EQ(g.Button(game.g_spWheelIdx).fY, float(int(s.logicalHeight - 101 * s.wheelZoom)));
         // Rows that follow the height, truncated.
         EXPECT_EQ(g.Button(game.g_spRaceIdx).fY, float(int(game.g_fSH - 35)));
@@ -51,7 +53,7 @@ TEST(GameInitTest, ScreenSizesSetTheMetricsAndTheControls) {
 
         g_Profile.bLeftWheel = true;
         game.LayoutDrivingControls();
-        EXPECT_FLOAT_EQ(g.Button(game.g_spWheelIdx).fX, s.leftWheelX);
+        EXPECT_NEAR(g.Button(game.g_spWheelIdx).fX, s.leftWheelX, 1e-3f);
     }
 }
 
@@ -109,10 +111,10 @@ TEST(GameInitTest, TheLayoutRuleBySetting) {
     };
     // 1334 x 750: wheel zoom 1, the wheel first placed at 696.
     const Case cases[] = {
-        {"tilt", false, false, 696, 720, 80, 736, 40},
-        {"tilt ignores the wheel side", false, true, 696, 720, 80, 736, 40},
+        {"tilt", false, false, 696, 720, 80, 728, 40},
+        {"tilt ignores the wheel side", false, true, 696, 720, 80, 728, 40},
         {"wheel on the left", true, true, 104, 760, 656, 64, 760},
-        {"wheel on the right", true, false, 696, 144, 40, 736, 40},
+        {"wheel on the right", true, false, 696, 144, 40, 728, 40},
     };
     DirectGame g;
     ASSERT_TRUE(g.Start(1334, 750));

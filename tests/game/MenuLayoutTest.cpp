@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/game/MenuFrame.h"
+#include "engine/graphics/GameResources.h"
 #include "tests/support/MenuGame.h"
 
 namespace {
@@ -48,6 +50,19 @@ bool Pale(const unsigned char* p) {
     return p[0] > 170 && p[1] > 170 && p[2] > 170;
 }
 
+// The garage car drawn alone on a magenta backdrop.
+Picture GarageCarAlone(CGame& g, const ScreenSize& s, int car) {
+    glViewport(0, 0, s.width, s.height);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    g.renderer.DrawGarageCar(car);
+    return Picture::Read(s.width, s.height);
+}
+
+bool Backdrop(const unsigned char* c) {
+    return c[0] == 255 && c[1] == 0 && c[2] == 255;
+}
+
 // The board stands behind the credits' names on the options screen; the
 // other menu screens show the road there, whatever covers part of it.
 TEST(MenuLayout, TheCreditsBoardStandsOnlyBehindTheCredits) {
@@ -60,11 +75,14 @@ TEST(MenuLayout, TheCreditsBoardStandsOnlyBehindTheCredits) {
             m.Enter(mode);
             m.Frames(0.5f);
             const Picture p = Picture::Read(s.width, s.height);
-            // The board's face, 460..620 across and 85..210 above the bottom
-            // (the strip covers its top on the widest screen).
+            // The board's face, 460..620 across and 10 inside its top and
+            // bottom edges.
+            const float stripBottom =
+                g_SpriteButtons.buttons[m.game.g_spScrollButtonIdx].fY + 72.0f;
+            const BoardFace face = CreditsBoardFace(sh, stripBottom);
             int pale = 0;
             int all = 0;
-            for (float y = sh - 210.0f; y <= sh - 85.0f; y += 5.0f) {
+            for (float y = face.top + 10.0f; y <= face.bottom - 10.0f; y += 5.0f) {
                 for (float x = 460.0f; x <= 620.0f; x += 5.0f) {
                     pale += Pale(p.AtLogical(x, y)) ? 1 : 0;
                     ++all;
@@ -96,17 +114,13 @@ TEST(MenuLayout, EveryGarageCarShowsWholeBelowTheStrip) {
         int ownView = 0;
         for (int car = 0; car <= kLastRentalCar; ++car) {
             SCOPED_TRACE(car);
-            glViewport(0, 0, s.width, s.height);
-            glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            g.renderer.DrawGarageCar(car);
-            const Picture p = Picture::Read(s.width, s.height);
+            const Picture p = GarageCarAlone(g, s, car);
             int first = -1;
             int last = -1;
             for (int y = 0; y < s.height; ++y) {
                 for (int x = 0; x < s.width; x += 2) {
                     const unsigned char* c = p.At(x, y);
-                    if (c[0] != 255 || c[1] != 0 || c[2] != 255) {
+                    if (!Backdrop(c)) {
                         first = first < 0 ? y : first;
                         last = y;
                         break;
@@ -125,6 +139,82 @@ TEST(MenuLayout, EveryGarageCarShowsWholeBelowTheStrip) {
             // Only the three tallest (SUMMIT, TITAN, MAMMO) need to shrink there.
             EXPECT_EQ(ownView, 25);
         }
+    }
+}
+
+// The BUY and RENT button (the same size and place) lies over the garage
+// car: on the widest screen, where the car is shrunk to fit below the strip,
+// it covers no more of any car than the most it covers on a 16:9 phone.
+TEST(MenuLayout, TheGarageButtonCoversNoMoreOfTheCarThanOnAPhone) {
+    float phoneMost = 0.0f;
+    for (const ScreenSize& s : kSizes) {
+        SCOPED_TRACE(Name(s));
+        MenuGame m(s.width, s.height);
+        ASSERT_TRUE(m.open);
+        CGame& g = m.game;
+        const float k = static_cast<float>(s.width) / 800.0f;
+        const SpriteButton& buy = g_SpriteButtons.buttons[g.g_spBuyCarIdx];
+        const SpriteFrame& frame = g_Resources.buttonFrames[buy.iFrame];
+        // The button's picture in pixels, its rounded corners left out.
+        const int x0 = static_cast<int>((buy.fDrawX - 0.5f * frame.w + 6.0f) * k);
+        const int x1 = static_cast<int>((buy.fDrawX + 0.5f * frame.w - 6.0f) * k);
+        const int y0 = static_cast<int>((buy.fDrawY - 0.5f * frame.h + 2.0f) * k);
+        const int y1 = static_cast<int>((buy.fDrawY + 0.5f * frame.h - 2.0f) * k);
+        float most = 0.0f;
+        for (int car = 0; car <= kLastRentalCar; ++car) {
+            const Picture p = GarageCarAlone(g, s, car);
+            int all = 0;
+            int covered = 0;
+            for (int y = 0; y < s.height; ++y) {
+                for (int x = 0; x < s.width; ++x) {
+                    const unsigned char* c = p.At(x, y);
+                    if (!Backdrop(c)) {
+                        ++all;
+                        covered += (x >= x0 && x <= x1 && y >= y0 && y <= y1) ? 1 : 0;
+                    }
+                }
+            }
+            ASSERT_GT(all, 0) << car;
+            most = std::max(most, static_cast<float>(covered) / static_cast<float>(all));
+        }
+        if (s.width == 1334) {
+            phoneMost = most;
+        } else {
+            EXPECT_LE(most, phoneMost) << "of the car under the button";
+        }
+    }
+}
+
+// The credits' names sit on the board's pale face, which reaches above the
+// first and below the second, and the face's top shows below the settings
+// strip.
+TEST(MenuLayout, TheCreditsSitOnTheirBoardInSight) {
+    for (const ScreenSize& s : kSizes) {
+        SCOPED_TRACE(Name(s));
+        MenuGame m(s.width, s.height);
+        ASSERT_TRUE(m.open);
+        CGame& g = m.game;
+        m.Enter(GameMode::Options);
+        m.Frames(0.5f);
+        const Picture p = Picture::Read(s.width, s.height);
+        const float k = static_cast<float>(s.width) / 800.0f;
+        const float first = CreditsFirstRowY(g.g_fSH);
+        const float second = CreditsSecondRowY(g.g_fSH);
+        // Just inside the face's frame line, left and right of the names,
+        // from a name's height above the first to below the second.
+        for (const float x : {459.0f, 621.0f}) {
+            for (int y = static_cast<int>((first - 14.0f) * k); y <= (second + 14.0f) * k; ++y) {
+                ASSERT_TRUE(Pale(p.At(static_cast<int>(x * k), y))) << x << ", " << y / k;
+            }
+        }
+        // Up from the first name through the face to its dark border, which
+        // lies below the strip's line.
+        int y = static_cast<int>((first - 14.0f) * k);
+        while (y > 0 && Pale(p.At(static_cast<int>(540.0f * k), y))) {
+            --y;
+        }
+        const float stripBottom = g_SpriteButtons.buttons[g.g_spScrollButtonIdx].fY + 72.0f;
+        EXPECT_GT(static_cast<float>(y) / k, stripBottom + 1.0f) << "the strip over the board";
     }
 }
 

@@ -80,8 +80,8 @@ TEST_F(OptionsTest, TheDrivingLayoutFollowsTheSteeringTile) {
     };
     // 1334 x 750: wheel zoom 1, logical height 450.
     const Layout steps[] = {{"wheel left", 104, 760, 656, 64, 760},
-                            {"tilt", -1, 720, 80, 736, 40},
-                            {"wheel right", 696, 144, 40, 736, 40}};
+                            {"tilt", -1, 720, 80, 728, 40},
+                            {"wheel right", 696, 144, 40, 728, 40}};
     const SpriteButton* b = g_SpriteButtons.buttons;
     for (const Layout& l : steps) {
         TapTile(2);

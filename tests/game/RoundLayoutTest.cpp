@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/game/MenuFrame.h"
 #include "engine/game/RoundScreens.h"
 #include "engine/graphics/GameResources.h"
+#include "platform/Device.h"
 #include "tests/support/GameSetup.h"
 #include "tests/support/SceneSetup.h"
 
@@ -103,11 +109,14 @@ TEST_F(RoundLayoutTest, CoinStackKeepsClearOfTheGaugeOnTheRight) {
     EXPECT_GT(coins.y0, g->g_fCH - 116.0f + 10.0f) << "under the gauge's label";
 }
 
-// On a 4:3 screen the rows stand where a 16:9 phone has them, above the car
-// the success camera keeps at the screen's middle: the panel changes nothing
-// across the middle of the screen.
-TEST_F(RoundLayoutTest, SuccessRowsLeaveTheCarInSightOnATablet) {
-    Open(1024, 768);
+class SuccessRowsTest : public RoundLayoutTest,
+                        public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+// The rows stand above the car the success camera keeps at the screen's
+// middle (its roof below 0.09 of the screen's height above the middle): the
+// panel changes nothing across the car, on any screen shape.
+TEST_P(SuccessRowsTest, RowsLeaveTheCarInSight) {
+    Open(GetParam().first, GetParam().second);
     Round(GameMode::MissionSuccess);
     g->result.bNewRecord = true;
     g->g_fModeTime = 2.0f;  // before the panel
@@ -117,12 +126,12 @@ TEST_F(RoundLayoutTest, SuccessRowsLeaveTheCarInSightOnATablet) {
     Draw(&CGame::RenderMissionSuccess);
     const Box panel = Changed(before, Pixels());
     ASSERT_LE(panel.x0, panel.x1);
-    // What changed across the car's middle is the cup's picture at the right
-    // and the bottom bar, nothing of the rows.
+    // What changed across the car is the cup's picture at the right and the
+    // bottom bar, nothing of the rows.
     const std::vector<uint8_t> after = Pixels();
     const float k = static_cast<float>(width) / 800.0f;
     int rowsOverCar = 0;
-    for (float y = g->g_fCH - 60.0f; y <= g->g_fCH + 40.0f; y += 2.0f) {
+    for (float y = g->g_fCH - 0.09f * g->g_fSH; y <= g->g_fCH + 40.0f; y += 1.0f) {
         for (float x = 200.0f; x <= 480.0f; x += 2.0f) {
             const size_t i = (static_cast<size_t>(height - 1 - static_cast<int>(y * k)) * width +
                               static_cast<int>(x * k)) *
@@ -135,16 +144,128 @@ TEST_F(RoundLayoutTest, SuccessRowsLeaveTheCarInSightOnATablet) {
         }
     }
     EXPECT_EQ(rowsOverCar, 0);
-    EXPECT_FLOAT_EQ(roundscreens::SuccessRowsTop(g->g_fSH), 110.0f);
 }
 
-// The rows keep their place where they already stand above the car.
-TEST(SuccessLayout, RowsStaySH340FromTheBottomOnPhones) {
-    EXPECT_FLOAT_EQ(roundscreens::SuccessRowsTop(800.0f * 750.0f / 1334.0f),
-                    800.0f * 750.0f / 1334.0f - 340.0f);
-    EXPECT_FLOAT_EQ(roundscreens::SuccessRowsTop(800.0f * 1125.0f / 2436.0f),
-                    800.0f * 1125.0f / 2436.0f - 340.0f);
-    EXPECT_FLOAT_EQ(roundscreens::SuccessRowsTop(300.0f), 15.0f);
+INSTANTIATE_TEST_SUITE_P(Shapes, SuccessRowsTest,
+                         ::testing::Values(std::pair{1334, 750}, std::pair{1024, 768},
+                                           std::pair{2436, 1125}),
+                         [](const auto& p) {
+                             return "Screen" + std::to_string(p.param.first) + "x" +
+                                    std::to_string(p.param.second);
+                         });
+
+// The rows keep their place (SH - 340) where they already stand above the
+// car, and rise only as far as the car needs: their last plate ends at 0.4
+// of the screen's height.
+TEST(SuccessLayout, RowsStandAtSH340UnlessTheCarNeedsThemHigher) {
+    struct Case {
+        float sh;
+        float top;
+    };
+    const float phone = 800.0f * 750.0f / 1334.0f;
+    const float wide = 800.0f * 1125.0f / 2436.0f;
+    for (const Case& c : {Case{wide, wide - 340.0f}, Case{phone, 0.4f * phone - 107.0f},
+                          Case{600.0f, 133.0f}, Case{300.0f, 15.0f}}) {
+        SCOPED_TRACE(c.sh);
+        EXPECT_NEAR(roundscreens::SuccessRowsTop(c.sh), c.top, 0.001f);
+    }
+}
+
+// The reward balloon floats down past the player's name on the online
+// result: at the name's height it stands beside the name, not over its end.
+TEST_F(RoundLayoutTest, TheBalloonPassesBesideThePlayersName) {
+    Open(1024, 768);
+    Round(GameMode::OnlineResult);
+    g->result.bWon = true;
+    g->g_fModeTime = 1.2f;  // names shown, no condition rows yet
+    snprintf(g->map.player.cName, sizeof g->map.player.cName, "%s", "Player One");
+    g->adBalloon.bLive = false;
+    Draw(&CGame::RenderOnlineResult);
+    const std::vector<uint8_t> named = Pixels();
+    g->map.player.cName[0] = '\0';
+    Draw(&CGame::RenderOnlineResult);
+    const Box name = Changed(Pixels(), named);
+    ASSERT_LE(name.x0, name.x1) << "no name drawn";
+    snprintf(g->map.player.cName, sizeof g->map.player.cName, "%s", "Player One");
+    g->adBalloon.bLive = true;
+    g->adBalloon.fY = 0.5f * (name.y0 + name.y1) / g->g_fSH;
+    Draw(&CGame::RenderOnlineResult);
+    const Box balloon = Changed(named, Pixels());
+    ASSERT_LE(balloon.x0, balloon.x1) << "no balloon drawn";
+    EXPECT_GT(balloon.x0, name.x1) << "the balloon over the name";
+}
+
+// The driving controls and the values beside them, as boxes in logical
+// units at each screen shape and control layout: the wheel's rim keeps off
+// the gear lever's slot, the coin stack off the slot, and the pedal under
+// the mission gauge off the gauge's foot.
+TEST(HudLayout, ControlsKeepOffEachOtherAndTheValues) {
+    struct Rect {
+        float x0, y0, x1, y1;
+        bool Meets(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+    auto around = [](float x, float y, float w, float h) {
+        return Rect{x - 0.5f * w, y - 0.5f * h, x + 0.5f * w, y + 0.5f * h};
+    };
+    for (const auto& [w, h] : {std::pair{1334, 750}, std::pair{1024, 768}, std::pair{2436, 1125}}) {
+        for (const bool left : {false, true}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << (left ? " wheel left" : ""));
+            DirectGame d;
+            g_Profile.bAccelDisabled = true;
+            g_Profile.bLeftWheel = left;
+            ASSERT_TRUE(d.Start(w, h));
+            CGame& g = *d.game;
+            const SpriteButton& wheel = d.Button(g.g_spWheelIdx);
+            const SpriteButton& gear = d.Button(g.g_spGearIdx);
+            const SpriteButton& accel = d.Button(g.g_spAccelIdx);
+            const SpriteFrame* hud = g_Resources.hudFrames;
+            // The lever's slot is drawn 2 in and 10 up from the lever's middle;
+            // its picture has 2 units of clear edge on each side.
+            const Rect slot =
+                around(gear.fX - 2.0f, gear.fY - 10.0f, hud[35].w - 4.0f, hud[35].h - 4.0f);
+            // The rim, a circle of the wheel's zoomed height.
+            const float r = 0.5f * hud[0].h * g.g_fWheelZoom;
+            const float nx = std::clamp(wheel.fX, slot.x0, slot.x1);
+            const float ny = std::clamp(wheel.fY, slot.y0, slot.y1);
+            EXPECT_GT(std::hypot(nx - wheel.fX, ny - wheel.fY), r) << "the wheel over the lever";
+            // The coin stack's lowest coin, at the edge away from the gauge.
+            const float coinX = left ? g.g_fSW - 92.0f : 780.0f;
+            const Rect coin = around(coinX, g.g_fCH - 10.0f, hud[11].w, hud[11].h);
+            EXPECT_FALSE(coin.Meets(slot)) << "the coins over the lever";
+            // The gauge beside the wheel, as drawn.
+            const float gx = left ? g.g_fSW - 40.0f : 40.0f;
+            const Rect gauge =
+                around(gx, g.g_fCH - 16.0f - g.GaugeLift(gx), hud[47].w, 0.7f * hud[47].h);
+            EXPECT_FALSE(around(accel.fX, accel.fY, hud[1].w, hud[1].h).Meets(gauge))
+                << "the accelerator over the gauge";
+            EXPECT_GE(g.g_fCH - 116.0f - g.GaugeLift(gx), 9.0f) << "the gauge's label off screen";
+        }
+    }
+}
+
+// The money counters of the mission-select, pause and failure screens stay
+// clear of the ad banner along the top edge: 320 x 50 points on a phone (a
+// point a unit), 728 x 90 on a pad of 1024 points across.
+TEST(HudLayout, TheBannerLeavesTheCountersInSight) {
+    for (const auto& [w, h] : {std::pair{1334, 750}, std::pair{1024, 768}, std::pair{2436, 1125}}) {
+        const bool pad = sys::IsPadShape(w, h);
+        const float perPoint = pad ? 800.0f / 1024.0f : 1.0f;
+        const float bw = (pad ? 728.0f : 320.0f) * perPoint;
+        const float bh = (pad ? 90.0f : 50.0f) * perPoint;
+        for (const int mode :
+             {GameMode::MissionSelect, GameMode::Paused, GameMode::MissionFailed}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " mode " << mode);
+            const float y = MoneyCountersUiY(pad, mode);
+            // The plates (146 x 38) at 74 and 726.
+            for (const float x : {74.0f, 726.0f}) {
+                const bool under = x + 73.0f > 400.0f - 0.5f * bw &&
+                                   x - 73.0f < 400.0f + 0.5f * bw && y - 19.0f < bh;
+                EXPECT_FALSE(under) << x;
+            }
+        }
+    }
+    EXPECT_EQ(MoneyCountersUiY(true, GameMode::MissionSuccess), 33.0f) << "no banner there";
+    EXPECT_EQ(MoneyCountersUiY(false, GameMode::Paused), 33.0f);
 }
 
 // The podium (the middle 200 of the cup's 212-wide picture) keeps clear of
