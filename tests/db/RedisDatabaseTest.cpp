@@ -404,7 +404,14 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
         toCreator.push_back(message.value.AsString());
         creator.RemoveValue(room + "/ToCreator/" + message.key);
     });
-    EXPECT_FALSE(Read(joiner, "Waiting").At(db::LastKey(offer)).IsNull());
+    // A player may write the list of offers raw; searches pass its junk
+    // over and take it out.
+    const std::string index = "vk:{Waiting}:index";
+    for (const std::string& junk : {std::string(1000000, 'S'), std::string("Sshort")}) {
+        EXPECT_EQ(server.RunAs("", player, {"ZADD", index, "0", junk}), "1");
+    }
+    EXPECT_EQ(Read(joiner, "Waiting").children().size(), 1u);
+    EXPECT_EQ(server.Run({"ZRANGE", index, "0", "-1"}), "S" + db::LastKey(offer) + "\n");
     bool claimed = false;
     joiner.RunTransaction(
         offer + "/status",
