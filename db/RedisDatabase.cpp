@@ -295,6 +295,12 @@ private:
         if (!IsError(reply.get()) && have.substr(0, have.find(' ')) == redis::kLibraryVersion) {
             return true;
         }
+        // Asked now, as the server cuts off a client that sends a library
+        // of more than 16 KB before logging in.
+        if (have.substr(0, 6) == "NOAUTH") {
+            lastError_ = "the server wants a password";
+            return false;
+        }
         reply = Command(
             context, {"FUNCTION", "LOAD", "REPLACE", redis::LibrarySource(settings_.openLayout)});
         if (IsError(reply.get())) {

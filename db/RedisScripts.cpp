@@ -363,19 +363,17 @@ redis.register_function('vk_cas', function(keys, args)
   return {1, reply[1], reply[2], reply[3]}
 end)
 
--- Only fields of the shape the rules let in are answered: a raw HSET may
--- have put anything into a record, and a reply of megabytes would cut every
--- reader off at its output limit.
+-- Only fields of a size the rules let in are answered (the reader checks
+-- their shape): a raw HSET may have put anything into a record, and a reply
+-- of megabytes would cut every reader off at its output limit.
 redis.register_function{function_name = 'vk_read', flags = {'no-writes'},
   callback = function(keys, args)
     local all = redis.call('HGETALL', keys[1])
     local reply = {}
     for i = 1, #all, 2 do
-      local f, v = all[i], all[i + 1]
-      if f == '#v' then
-        if #v <= 16 then reply[#reply + 1] = f; reply[#reply + 1] = v end
-      elseif valid_path(f) and valid_leaf(v) then
-        reply[#reply + 1] = f; reply[#reply + 1] = v
+      if #all[i] <= 768 and #all[i + 1] <= MAX_TEXT + 1 then
+        reply[#reply + 1] = all[i]
+        reply[#reply + 1] = all[i + 1]
       end
     end
     return reply

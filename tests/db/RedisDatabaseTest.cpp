@@ -359,6 +359,9 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
         {"ZADD", "vk:{Gaming/abc}", "0", "a"},
         {"HSET", "vk:{Waiting}:index", "a", "b"},
         {"ZADD", "vk:gn:boards:{G:0000000001}", "0", "a"},
+        {"SADD", "vk:gn:boards:{G:0000000001}", "a"},
+        {"ZRANGE", "vk:gn:achievements:{G:0000000001}", "0", "-1"},
+        {"MULTI"},
         {"SADD", board, "a"},
         {"ZRANGEBYLEX", "vk:{Profiles}:index", "-", "+"},
         {"SSUBSCRIBE", "vk:junk:1"},
@@ -448,9 +451,9 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
     EXPECT_EQ(other.ObjectForKey("key510").AsString(), std::string(1024, 'a' + 510 % 26));
 
     RedisReportStore reports("127.0.0.1", server.port(), player, queue_);
-    reports.ReportScore("L:01", "board", 120);
-    reports.ReportScore("L:02", "board", 150);
-    reports.ReportAchievement("L:01", "ach", 100.0);
+    reports.ReportScore("L:01", "velkurano.mission1", 120);
+    reports.ReportScore("L:02", "velkurano.mission1", 150);
+    reports.ReportAchievement("L:01", "velkurano.travel10", 100.0);
     reports.Flush();
     PlayerReports loaded;
     bool done = false;
@@ -459,9 +462,9 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
         done = true;
     });
     ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
-    EXPECT_EQ(loaded.scores["board"], 120);
-    EXPECT_EQ(loaded.ranks["board"], 2);
-    EXPECT_EQ(loaded.achievements["ach"], 100.0);
+    EXPECT_EQ(loaded.scores["velkurano.mission1"], 120);
+    EXPECT_EQ(loaded.ranks["velkurano.mission1"], 2);
+    EXPECT_EQ(loaded.achievements["velkurano.travel10"], 100.0);
 
     // A client that finds other functions cannot put its own in their place.
     server.Run({"FUNCTION", "LOAD", "REPLACE",
