@@ -171,8 +171,8 @@ void RedisReportStore::ReportScore(const std::string& playerId, const std::strin
         if (context == nullptr) {
             return;
         }
-        if (Failed(Command(context, {"ZADD", BoardKey(leaderboard), "GT", std::to_string(value),
-                                     playerId}))) {
+        if (Failed(Command(
+                context, {"ZADD", BoardKey(leaderboard), "GT", std::to_string(value), playerId}))) {
             sys::Log("game network: score for %s not kept by the server", leaderboard.c_str());
         }
     });

@@ -571,10 +571,10 @@ TEST_P(DatabaseContract, JunkInTheListsNeitherCutsSearchesOffNorHidesARealOffer)
                            {"room", DbValue::String(itsRoom)}}));
     }
     // The same junk tried through the client is refused.
-    for (const auto& [path, value] :
-         std::vector<std::pair<std::string, DbValue>>{{"Waiting/short", DbValue::Integer(0)},
-                                                      {"Gaming/" + std::string(21, 'r'), Room()},
-                                                      {"Waiting/" + real + "/x", DbValue::Integer(1)}}) {
+    for (const auto& [path, value] : std::vector<std::pair<std::string, DbValue>>{
+             {"Waiting/short", DbValue::Integer(0)},
+             {"Gaming/" + std::string(21, 'r'), Room()},
+             {"Waiting/" + real + "/x", DbValue::Integer(1)}}) {
         bool done = false;
         b_->SetValue(path, value, [&, path = path](const MaybeError& error) {
             EXPECT_TRUE(error) << path;
@@ -594,9 +594,14 @@ TEST_P(DatabaseContract, JunkInTheListsNeitherCutsSearchesOffNorHidesARealOffer)
             }
         }
         // Small members of every wrong shape, and a right one at a wrong score.
-        const std::vector<std::string> small = {
-            "", "S", "Sshort", "S" + std::string(19, 'a') + ".",
-            "S" + std::string(21, 'a'), "I0000000g", "I00000001", "X" + std::string(20, 'a')};
+        const std::vector<std::string> small = {"",
+                                                "S",
+                                                "Sshort",
+                                                "S" + std::string(19, 'a') + ".",
+                                                "S" + std::string(21, 'a'),
+                                                "I0000000g",
+                                                "I00000001",
+                                                "X" + std::string(20, 'a')};
         for (const std::string& member : small) {
             backend_->Raw(index, {"ZADD", index, "0", member});
         }
