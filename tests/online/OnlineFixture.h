@@ -119,7 +119,8 @@ private:
 };
 
 // A game on a headless shell whose online match runs on a database shared
-// with a scripted peer: the in-process one, or a redis-server of the test's.
+// with a scripted peer: the in-process one, or a redis-server of the test's
+// with the shipped limits.
 class OnlineGame {
 public:
     explicit OnlineGame(Backend backend) : m_backend(backend) {
@@ -128,7 +129,7 @@ public:
             gameDb = std::make_unique<db::MemoryDatabase>(m_memory, queue);
             peerDb = std::make_unique<db::MemoryDatabase>(m_memory, queue);
         } else {
-            m_redis = std::make_unique<RedisServer>();
+            m_redis = std::make_unique<RedisServer>(ServerSetUp::Limited);
             gameDb = std::make_unique<db::RedisDatabase>(m_redis->Settings(), queue);
             peerDb = std::make_unique<db::RedisDatabase>(m_redis->Settings(), queue);
         }
