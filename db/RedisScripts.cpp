@@ -468,6 +468,7 @@ redis.register_function{function_name = 'vk_index_range', flags = {'allow-oom'},
     while left > 0 do
       left = left - 1
       local member = redis.call('ZRANGE', keys[1], at, at)[1]
+      if member == nil then break end
       if listed(top, member) then
         out[#out + 1] = member
         if #out == limit then break end
