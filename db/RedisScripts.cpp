@@ -364,16 +364,23 @@ redis.register_function('vk_cas', function(keys, args)
 end)
 
 -- Only fields of a size the rules let in are answered (the reader checks
--- their shape): a raw HSET may have put anything into a record, and a reply
--- of megabytes would cut every reader off at its output limit.
+-- their shape), and only they are read: a raw HSET may have put anything
+-- into a record, and a reply of megabytes would cut every reader off at its
+-- output limit and cost the server far more than the fields one by one.
 redis.register_function{function_name = 'vk_read', flags = {'no-writes'},
   callback = function(keys, args)
-    local all = redis.call('HGETALL', keys[1])
+    local fields = {}
+    for _, f in ipairs(redis.call('HKEYS', keys[1])) do
+      if #f <= 768 and redis.call('HSTRLEN', keys[1], f) <= MAX_TEXT + 1 then
+        fields[#fields + 1] = f
+      end
+    end
     local reply = {}
-    for i = 1, #all, 2 do
-      if #all[i] <= 768 and #all[i + 1] <= MAX_TEXT + 1 then
-        reply[#reply + 1] = all[i]
-        reply[#reply + 1] = all[i + 1]
+    for i = 1, #fields, 200 do
+      local values = redis.call('HMGET', keys[1], unpack(fields, i, math.min(i + 199, #fields)))
+      for j, v in ipairs(values) do
+        reply[#reply + 1] = fields[i + j - 1]
+        reply[#reply + 1] = v
       end
     end
     return reply

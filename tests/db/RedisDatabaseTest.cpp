@@ -407,6 +407,8 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
         toCreator.push_back(message.value.AsString());
         creator.RemoveValue(room + "/ToCreator/" + message.key);
     });
+    EXPECT_EQ(Read(joiner, "RemoteConfig/app"),
+              DbValue::Node({{"iAppVersion", DbValue::Integer(69)}}));
     // A player may write the list of offers raw; searches pass its junk
     // over and take it out.
     const std::string index = "vk:{Waiting}:index";
