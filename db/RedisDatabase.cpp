@@ -1181,18 +1181,24 @@ private:
         DbValue value;
         std::string failure;
         if (request.keys.size() == 1) {
-            // A whole tree: its index names the records.
+            // A whole tree: its index names the records. FCALL, as the
+            // function takes out what a raw write put there.
             std::string index = redis::IndexKey(settings_.keyPrefix, request.keys[0]);
             Reply reply = Call(
-                {index, {"FCALL_RO", "vk_index_range", "1", index, std::to_string(request.limit)}});
+                {index, {"FCALL", "vk_index_range", "1", index, std::to_string(request.limit)}});
             if (!reply) {
                 return false;
             }
             std::vector<std::string> names;
+            // Offers and rooms live under generated keys only; any other
+            // name is junk a raw write left, whatever the server answers.
+            const bool generated = request.keys[0] == "Waiting" || request.keys[0] == "Gaming";
             if (reply->type == REDIS_REPLY_ARRAY) {
                 for (size_t i = 0; i < reply->elements; ++i) {
                     std::string name;
-                    if (redis::IndexMemberKey(Text(reply->element[i]), &name)) {
+                    if (redis::IndexMemberKey(Text(reply->element[i]), &name) &&
+                        (!generated || IsGeneratedKey(name)) &&
+                        (request.limit < 0 || int(names.size()) < request.limit)) {
                         names.push_back(name);
                     }
                 }

@@ -377,8 +377,28 @@ redis.register_function('vk_cas', function(keys, args)
   return {1, reply[1], reply[2], reply[3]}
 end)
 
+-- Only fields of a size the rules let in are answered (the reader checks
+-- their shape), and only they are read: a raw HSET may have put anything
+-- into a record, and a reply of megabytes would cut every reader off at its
+-- output limit and cost the server far more than the fields one by one.
 redis.register_function{function_name = 'vk_read', flags = {'no-writes'},
-  callback = function(keys, args) return redis.call('HGETALL', keys[1]) end}
+  callback = function(keys, args)
+    local fields = {}
+    for _, f in ipairs(redis.call('HKEYS', keys[1])) do
+      if #f <= 768 and redis.call('HSTRLEN', keys[1], f) <= MAX_TEXT + 1 then
+        fields[#fields + 1] = f
+      end
+    end
+    local reply = {}
+    for i = 1, #fields, 200 do
+      local values = redis.call('HMGET', keys[1], unpack(fields, i, math.min(i + 199, #fields)))
+      for j, v in ipairs(values) do
+        reply[#reply + 1] = fields[i + j - 1]
+        reply[#reply + 1] = v
+      end
+    end
+    return reply
+  end}
 
 local function index_key_ok(keys, top)
   return #keys == 1 and top ~= nil and valid_key(top) and keys[1]:sub(-(#top + 9)) == ':{' .. top .. '}:index'
@@ -437,16 +457,49 @@ redis.register_function('vk_index_del', function(keys, args)
   return redis.call('ZREM', keys[1], index_member(args[2]))
 end)
 
-redis.register_function{function_name = 'vk_index_range', flags = {'no-writes'},
+-- Whether a member is one vk_index_add writes for the tree top: an offer or
+-- a room by its generated key, anything else by a key or an integer.
+local function listed(top, member)
+  if top == 'Waiting' or top == 'Gaming' then
+    return #member == 21 and member:byte(1) == 83 and is_generated_key(member:sub(2))
+  end
+  if member:byte(1) == 73 then return #member == 9 and member:match('^I[0-9a-f]+$') ~= nil end
+  local key = member:sub(2)
+  return member:byte(1) == 83 and #member <= 257 and valid_key(key) and not is_int_key(key)
+end
+
+-- An index in key order, up to limit members the game wrote. Anything a
+-- raw write put there is never answered: another score is passed over
+-- unread, another shape or size is read once and taken out, as stale
+-- entries are. One member a call: a reply of many large members costs the
+-- server far more than each on its own. Members sit at score 0, so the
+-- ranks of that score are the key order.
+redis.register_function{function_name = 'vk_index_range', flags = {'allow-oom'},
   callback = function(keys, args)
-    if not index_key_ok(keys, 'Profiles') and not index_key_ok(keys, 'Gaming') and
-        not index_key_ok(keys, 'Waiting') and not OPEN then
+    local top = #keys == 1 and keys[1]:match(':{([^{}]*)}:index$') or nil
+    if top == nil or not index_key_ok(keys, top) or
+        (top ~= 'Gaming' and top ~= 'Waiting' and top ~= 'Profiles' and not OPEN) then
       return redis.error_reply('refused: no such index')
     end
-    if index_key_ok(keys, 'Profiles') then return redis.error_reply('refused: profiles are not listed') end
+    if top == 'Profiles' then return redis.error_reply('refused: profiles are not listed') end
     local limit = tonumber(args[1] or '-1') or -1
-    if limit < 0 then return redis.call('ZRANGEBYLEX', keys[1], '-', '+') end
-    return redis.call('ZRANGEBYLEX', keys[1], '-', '+', 'LIMIT', 0, limit)
+    local out = {}
+    if limit == 0 then return out end
+    local at = redis.call('ZCOUNT', keys[1], '-inf', '(0')
+    local left = redis.call('ZCOUNT', keys[1], 0, 0)
+    while left > 0 do
+      left = left - 1
+      local member = redis.call('ZRANGE', keys[1], at, at)[1]
+      if member == nil then break end
+      if listed(top, member) then
+        out[#out + 1] = member
+        if #out == limit then break end
+        at = at + 1
+      else
+        redis.call('ZREM', keys[1], member)
+      end
+    end
+    return out
   end}
 
 redis.register_function{function_name = 'vk_version', flags = {'no-writes'},

@@ -2,12 +2,15 @@
 
 #include <hiredis/hiredis.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "db/RedisSlots.h"
+#include "engine/game/AchieveList.h"
+#include "engine/game/Leaderboards.h"
 #include "engine/system/Log.h"
 #include "platform/MainQueue.h"
 
@@ -37,9 +40,6 @@ bool Failed(const Reply& reply) {
 
 std::string BoardKey(const std::string& leaderboard) {
     return std::string(kPrefix) + "board:{" + leaderboard + "}";
-}
-std::string BoardsOfKey(const std::string& playerId) {
-    return std::string(kPrefix) + "boards:{" + playerId + "}";
 }
 std::string AchievementsKey(const std::string& playerId) {
     return std::string(kPrefix) + "achievements:{" + playerId + "}";
@@ -169,10 +169,8 @@ void RedisReportStore::ReportScore(const std::string& playerId, const std::strin
         if (context == nullptr) {
             return;
         }
-        Command(context, {"MULTI"});
-        Command(context, {"ZADD", BoardKey(leaderboard), "GT", std::to_string(value), playerId});
-        Command(context, {"SADD", BoardsOfKey(playerId), leaderboard});
-        if (Failed(Command(context, {"EXEC"}))) {
+        if (Failed(Command(
+                context, {"ZADD", BoardKey(leaderboard), "GT", std::to_string(value), playerId}))) {
             sys::Log("game network: score for %s not kept by the server", leaderboard.c_str());
         }
     });
@@ -191,42 +189,44 @@ void RedisReportStore::ReportAchievement(const std::string& playerId,
     });
 }
 
+// Any player may write these sets, so only the game's own boards and
+// achievements are asked for, by name (never a whole set, which may hold
+// anything of any size), and only values the game can send are kept.
 void RedisReportStore::Load(const std::string& playerId, std::function<void(PlayerReports)> done) {
     Run([this, playerId, done = std::move(done)](redisContext* context) mutable {
         PlayerReports reports;
         if (context != nullptr) {
-            Reply boards = Command(context, {"SMEMBERS", BoardsOfKey(playerId)});
-            if (boards && boards->type == REDIS_REPLY_ARRAY) {
-                for (size_t i = 0; i < boards->elements; ++i) {
-                    const redisReply* name = boards->element[i];
-                    if (name->type != REDIS_REPLY_STRING) {
-                        continue;
-                    }
-                    const std::string board(name->str, name->len);
-                    double value = 0.0;
-                    Reply score = Command(context, {"ZSCORE", BoardKey(board), playerId});
-                    if (UsableReportId(board) && ReadNumber(score.get(), &value)) {
-                        reports.scores[board] = static_cast<int64_t>(value);
-                        // The place: one more than the players strictly ahead.
-                        Reply ahead = Command(context, {"ZCOUNT", BoardKey(board),
-                                                        "(" + std::string(score->str), "+inf"});
-                        if (ahead && ahead->type == REDIS_REPLY_INTEGER && ahead->integer >= 0) {
-                            reports.ranks[board] = ahead->integer + 1;
-                        }
-                    }
+            for (int i = 0; i < kLeaderboardCount; ++i) {
+                const Leaderboard board = GameLeaderboard(i);
+                double value = 0.0;
+                Reply score = Command(context, {"ZSCORE", BoardKey(board.id), playerId});
+                if (!ReadNumber(score.get(), &value) || value != std::floor(value) ||
+                    value < double(board.lowest) || value > double(board.highest)) {
+                    continue;
+                }
+                reports.scores[board.id] = static_cast<int64_t>(value);
+                // The place: one more than the players strictly ahead, at
+                // scores the game can send.
+                Reply ahead =
+                    Command(context, {"ZCOUNT", BoardKey(board.id), "(" + std::string(score->str),
+                                      std::to_string(board.highest)});
+                if (ahead && ahead->type == REDIS_REPLY_INTEGER && ahead->integer >= 0) {
+                    reports.ranks[board.id] = ahead->integer + 1;
                 }
             }
-            Reply achieved =
-                Command(context, {"ZRANGE", AchievementsKey(playerId), "0", "-1", "WITHSCORES"});
-            if (achieved && achieved->type == REDIS_REPLY_ARRAY) {
-                for (size_t i = 0; i + 1 < achieved->elements; i += 2) {
-                    const redisReply* name = achieved->element[i];
+            const AchieveList list;
+            std::vector<std::string> ask = {"ZMSCORE", AchievementsKey(playerId)};
+            for (int row = 0; row < kAchieveRows; ++row) {
+                ask.push_back(list.lists[row].achievementID);
+            }
+            Reply achieved = Command(context, ask);
+            if (achieved && achieved->type == REDIS_REPLY_ARRAY &&
+                achieved->elements == ask.size() - 2) {
+                for (size_t i = 0; i < achieved->elements; ++i) {
                     double percent = 0.0;
-                    if (name->type == REDIS_REPLY_STRING &&
-                        UsableReportId(std::string(name->str, name->len)) &&
-                        ReadNumber(achieved->element[i + 1], &percent) && percent >= 0.0 &&
+                    if (ReadNumber(achieved->element[i], &percent) && percent >= 0.0 &&
                         percent <= 100.0) {
-                        reports.achievements[std::string(name->str, name->len)] = percent;
+                        reports.achievements[ask[i + 2]] = percent;
                     }
                 }
             }

@@ -14,9 +14,10 @@ struct redisContext;
 // Reports kept on the online server in sorted sets, shared by every player
 // of that server: one set per leaderboard (member: player id, score: the
 // best value) and one per player for the achievements (member: achievement,
-// score: percent); a player's leaderboards are listed in a set of their own.
-// Keys start with "vk:gn:". A worker thread owns the connection, so the main
-// thread never waits for the server; answers come through the main queue.
+// score: percent). The views read the game's own boards and achievements by
+// name. Keys start with "vk:gn:". A worker thread owns the connection, so the
+// main thread never waits for the server; answers come through the main
+// queue.
 // A report that cannot be sent is logged and dropped, as on any network.
 class RedisReportStore final : public ReportStore {
 public:

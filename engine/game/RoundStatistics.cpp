@@ -1,7 +1,6 @@
-#include <cstdio>
-
 #include "engine/game/CGame.h"
 #include "engine/game/GameNetwork.h"
+#include "engine/game/Leaderboards.h"
 #include "engine/game/Progression.h"
 #include "engine/world/CarSpecs.h"
 #include "engine/world/PlayerProfile.h"
@@ -83,18 +82,17 @@ void CGame::ReportAchievement(int row) {
 
 void ReportOnlineScores(bool won, int ratingScore) {
     if (ratingScore >= 1) {
-        GameNetworkReportScore("velkurano.multirating", ratingScore, 0);
+        GameNetworkReportScore(GameLeaderboard(MissionType::Count).id, ratingScore, 0);
     }
     if (won) {
-        GameNetworkReportScore("velkurano.multiwin", static_cast<int64_t>(g_Profile.iWin), 0);
+        GameNetworkReportScore(GameLeaderboard(MissionType::Count + 1).id,
+                               static_cast<int64_t>(g_Profile.iWin), 0);
     }
 }
 
 void ReportMissionScore(int missionType, int score) {
-    if (missionType < 0 || missionType > 8) {
+    if (missionType < 0 || missionType >= MissionType::Count) {
         return;
     }
-    char id[32];
-    snprintf(id, sizeof id, "velkurano.mission%d", missionType);
-    GameNetworkReportScore(id, score, 0);
+    GameNetworkReportScore(GameLeaderboard(missionType).id, score, 0);
 }

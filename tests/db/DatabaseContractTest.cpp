@@ -8,6 +8,7 @@
 #include "ClusterTestSupport.h"
 #include "db/CloudKeyValueStore.h"
 #include "db/DatabasePath.h"
+#include "db/RedisRecordCodec.h"
 
 using db::DbSnapshot;
 using db::DbValue;
@@ -23,6 +24,9 @@ public:
     // The connection of every client goes away, and comes back.
     virtual void Drop(db::Database& client) = 0;
     virtual void Restore(db::Database& client) = 0;
+    // A command straight to the server that holds key, around the functions;
+    // false where there is no such way in (the in-process database).
+    virtual bool Raw(const std::string& key, const std::vector<std::string>& args) = 0;
 };
 
 class MemoryBackend : public Backend {
@@ -36,6 +40,7 @@ public:
     void Restore(db::Database& client) override {
         static_cast<db::MemoryDatabase&>(client).SetConnected(true);
     }
+    bool Raw(const std::string&, const std::vector<std::string>&) override { return false; }
 
 private:
     std::shared_ptr<db::MemoryServer> server_ =
@@ -58,6 +63,10 @@ public:
     }
     void Drop(db::Database&) override { g_redis->Stop(); }
     void Restore(db::Database&) override { g_redis->Start(); }
+    bool Raw(const std::string&, const std::vector<std::string>& args) override {
+        g_redis->Run(args);
+        return true;
+    }
 };
 
 // One cluster for the whole suite too, started on first use.
@@ -77,6 +86,10 @@ public:
     }
     void Drop(db::Database&) override { g_cluster->StopAll(); }
     void Restore(db::Database&) override { EXPECT_TRUE(g_cluster->StartAll()); }
+    bool Raw(const std::string& key, const std::vector<std::string>& args) override {
+        g_cluster->node(g_cluster->OwnerOf(key)).Run(args);
+        return true;
+    }
 };
 
 class DatabaseContract : public ::testing::TestWithParam<std::string> {
@@ -590,6 +603,78 @@ TEST_P(DatabaseContract, ARoomThatHadItsJoinerRefusesAnother) {
     }
     // The joiner's own messages still go in.
     Put(*b_, room + "/ToCreator/2", DbValue::String("P 1 2 3 4"));
+}
+
+// A raw write can put anything into the lists of offers and rooms and into
+// a record: readers answer only what the game writes, so junk of any size
+// neither cuts a searching client off at its output limit nor hides a real
+// offer, which is still claimed.
+TEST_P(DatabaseContract, JunkInTheListsNeitherCutsSearchesOffNorHidesARealOffer) {
+    const std::string room = a_->GenerateKey();
+    const std::string real = a_->GenerateKey();
+    const std::string spoiled = a_->GenerateKey();
+    for (const std::string& offer : {real, spoiled}) {
+        const std::string itsRoom = offer == real ? room : a_->GenerateKey();
+        Put(*a_, "Gaming/" + itsRoom, Room());
+        Put(*a_, "Waiting/" + offer,
+            DbValue::Node({{"channel", DbValue::Integer(2)},
+                           {"status", DbValue::Integer(0)},
+                           {"room", DbValue::String(itsRoom)}}));
+    }
+    // The same junk tried through the client is refused.
+    for (const auto& [path, value] : std::vector<std::pair<std::string, DbValue>>{
+             {"Waiting/short", DbValue::Integer(0)},
+             {"Gaming/" + std::string(21, 'r'), Room()},
+             {"Waiting/" + real + "/x", DbValue::Integer(1)}}) {
+        bool done = false;
+        b_->SetValue(path, value, [&, path = path](const MaybeError& error) {
+            EXPECT_TRUE(error) << path;
+            done = true;
+        });
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return done; })) << path;
+    }
+    const std::string prefix = db::RedisSettings().keyPrefix;
+    const std::string big(1000000, 'j');
+    for (const char* top : {"Waiting", "Gaming"}) {
+        const std::string index = db::redis::IndexKey(prefix, top);
+        // 20 MB in all, each member sorting next to a real one.
+        for (int i = 0; i < 20; ++i) {
+            const std::string near = "S" + (i % 2 ? real : room) + char('0' + i % 10);
+            if (!backend_->Raw(index, {"ZADD", index, std::to_string(i % 3 - 1), near + big})) {
+                break;
+            }
+        }
+        // Small members of every wrong shape, and a right one at a wrong score.
+        const std::vector<std::string> small = {"",
+                                                "S",
+                                                "Sshort",
+                                                "S" + std::string(19, 'a') + ".",
+                                                "S" + std::string(21, 'a'),
+                                                "I0000000g",
+                                                "I00000001",
+                                                "X" + std::string(20, 'a')};
+        for (const std::string& member : small) {
+            backend_->Raw(index, {"ZADD", index, "0", member});
+        }
+        backend_->Raw(index, {"ZADD", index, "1", "S" + b_->GenerateKey()});
+    }
+    // And 20 MB of fields in one offer.
+    const std::string record = db::redis::RecordKey(prefix, "Waiting", spoiled);
+    for (int i = 0; i < 20; ++i) {
+        backend_->Raw(record, {"HSET", record, "x" + std::to_string(i), "s" + big});
+    }
+    backend_->Raw(record, {"HSET", record, big, "i1"});
+
+    const DbValue waiting = Read(*b_, "Waiting").value;
+    EXPECT_EQ(Keys(waiting), (std::vector<std::string>{real, spoiled})) << waiting.Describe();
+    EXPECT_EQ(waiting.At(spoiled).At("channel"), DbValue::Integer(2));
+    EXPECT_EQ(waiting.At(spoiled).children().size(), 3u) << waiting.At(spoiled).Describe();
+    EXPECT_EQ(Keys(Read(*b_, "Gaming", 1).value), std::vector<std::string>{room});
+    bool claimed = false;
+    b_->RunTransaction(
+        "Waiting/" + real + "/status", Claim,
+        [&](const MaybeError&, bool committed, const DbSnapshot&) { claimed = committed; });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return claimed; }));
 }
 
 // A player's profile copy is found by its name only.

@@ -381,6 +381,9 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
         {"ZADD", "vk:{Gaming/abc}", "0", "a"},
         {"HSET", "vk:{Waiting}:index", "a", "b"},
         {"ZADD", "vk:gn:boards:{G:0000000001}", "0", "a"},
+        {"SADD", "vk:gn:boards:{G:0000000001}", "a"},
+        {"ZRANGE", "vk:gn:achievements:{G:0000000001}", "0", "-1"},
+        {"MULTI"},
         {"SADD", board, "a"},
         {"ZRANGEBYLEX", "vk:{Profiles}:index", "-", "+"},
         {"SSUBSCRIBE", "vk:junk:1"},
@@ -426,7 +429,16 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
         toCreator.push_back(message.value.AsString());
         creator.RemoveValue(room + "/ToCreator/" + message.key);
     });
-    EXPECT_FALSE(Read(joiner, "Waiting").At(db::LastKey(offer)).IsNull());
+    EXPECT_EQ(Read(joiner, "RemoteConfig/app"),
+              DbValue::Node({{"iAppVersion", DbValue::Integer(69)}}));
+    // A player may write the list of offers raw; searches pass its junk
+    // over and take it out.
+    const std::string index = "vk:{Waiting}:index";
+    for (const std::string& junk : {std::string(1000000, 'S'), std::string("Sshort")}) {
+        EXPECT_EQ(server.RunAs("", player, {"ZADD", index, "0", junk}), "1");
+    }
+    EXPECT_EQ(Read(joiner, "Waiting").children().size(), 1u);
+    EXPECT_EQ(server.Run({"ZRANGE", index, "0", "-1"}), "S" + db::LastKey(offer) + "\n");
     bool claimed = false;
     joiner.RunTransaction(
         offer + "/status",
@@ -463,9 +475,9 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
     EXPECT_EQ(other.ObjectForKey("key510").AsString(), std::string(1024, 'a' + 510 % 26));
 
     RedisReportStore reports("127.0.0.1", server.port(), player, queue_);
-    reports.ReportScore("L:01", "board", 120);
-    reports.ReportScore("L:02", "board", 150);
-    reports.ReportAchievement("L:01", "ach", 100.0);
+    reports.ReportScore("L:01", "velkurano.mission1", 120);
+    reports.ReportScore("L:02", "velkurano.mission1", 150);
+    reports.ReportAchievement("L:01", "velkurano.travel10", 100.0);
     reports.Flush();
     PlayerReports loaded;
     bool done = false;
@@ -474,9 +486,9 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
         done = true;
     });
     ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
-    EXPECT_EQ(loaded.scores["board"], 120);
-    EXPECT_EQ(loaded.ranks["board"], 2);
-    EXPECT_EQ(loaded.achievements["ach"], 100.0);
+    EXPECT_EQ(loaded.scores["velkurano.mission1"], 120);
+    EXPECT_EQ(loaded.ranks["velkurano.mission1"], 2);
+    EXPECT_EQ(loaded.achievements["velkurano.travel10"], 100.0);
 
     // A client that finds other functions cannot put its own in their place.
     server.Run({"FUNCTION", "LOAD", "REPLACE",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "db/RedisRecordCodec.h"
 #include "tests/online/OnlineFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -293,6 +294,22 @@ TEST_P(RunningMatch, AnOfferForgedForItNeverBringsAThirdGameIn) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, RunningMatch, ::testing::Values(Backend::Redis, Backend::Cluster),
                          BackendName);
+
+// A player may fill the list of offers raw with junk of any size: the
+// game's search is not cut off at its output limit and joins the offer.
+TEST(Matchmaking, JunkInTheListOfOffersNeitherCutsTheSearchOffNorHidesAnOffer) {
+    OnlineGame g(Backend::Redis);
+    ASSERT_TRUE(g.started);
+    const std::string index = db::redis::IndexKey("vk", "Waiting");
+    const std::string big(1000000, 'j');
+    for (int i = 0; i < 20; ++i) {
+        g.redis()->Run({"ZADD", index, "0", "S" + std::to_string(i) + big});
+    }
+    g.peer->Create(0);
+    ASSERT_TRUE(g.RunUntil([&] { return g.peer->published; }, 1.0, false));
+    g.PressOnline();
+    ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('S').size() == 1; }, 2.0, false));
+}
 
 TEST(Matchmaking, OpponentLeavingWhileMatchingRestartsOnlyOnChannelZero) {
     for (const int32_t rating : {0, 1500}) {

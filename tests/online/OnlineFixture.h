@@ -129,12 +129,13 @@ private:
 
 // A game on a headless shell whose online match runs on a database shared
 // with a scripted peer: the in-process one, or a redis-server or cluster of
-// the test's. With the layout's rules, as a real server holds them: the
-// Redis ones set up as the README has it, the game logged in as the player.
+// the test's with the shipped limits. With the layout's rules, as a real
+// server holds them: the Redis ones set up as the README has it, the game
+// logged in as the player.
 class OnlineGame {
 public:
     explicit OnlineGame(Backend backend, bool layoutRules = false) : m_backend(backend) {
-        const ServerSetUp setUp = layoutRules ? ServerSetUp::Shipped : ServerSetUp::Bare;
+        const ServerSetUp setUp = layoutRules ? ServerSetUp::Shipped : ServerSetUp::Limited;
         db::RedisSettings settings;
         if (backend == Backend::Memory) {
             m_memory = std::make_shared<db::MemoryServer>(layoutRules);

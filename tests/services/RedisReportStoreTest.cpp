@@ -57,6 +57,41 @@ TEST(RedisReportStore, KeepsBestScoresAndAchievementsPerPlayer) {
     }
 }
 
+// Any player may write the score and achievement sets: the views keep only
+// the game's own boards and achievements, at values the game can send.
+TEST(RedisReportStore, RowsTheGameCannotHaveWrittenAreLeftOut) {
+    RedisServer server;
+    MainQueue queue;
+    RedisReportStore store("127.0.0.1", server.port(), "", queue);
+    store.ReportScore("L:a", "velkurano.mission2", 300);
+    store.ReportScore("L:b", "velkurano.mission2", 900);
+    store.ReportScore("L:a", "velkurano.multiwin", 4);
+    store.ReportAchievement("L:a", "velkurano.travel10", 100.0);
+    store.Flush();
+    const std::string mission = "vk:gn:board:{velkurano.mission2}";
+    const std::vector<std::vector<std::string>> written = {
+        // Ahead of L:a at scores no game sends; the last one could be sent.
+        {"ZADD", mission, "1e12", "made-up-1"},
+        {"ZADD", mission, "inf", "made-up-2"},
+        {"ZADD", mission, "500", "made-up-3"},
+        // L:a's wins pushed past any count there is; a score no game sends.
+        {"ZADD", "vk:gn:board:{velkurano.multiwin}", "INCR", "1e15", "L:a"},
+        {"ZADD", "vk:gn:board:{velkurano.mission0}", "12.5", "L:a"},
+        // A board and achievements the game does not have.
+        {"ZADD", "vk:gn:board:{velkurano.made-up}", "5", "L:a"},
+        {"SADD", "vk:gn:boards:{L:a}", "velkurano.made-up"},
+        {"ZADD", "vk:gn:achievements:{L:a}", "100", "velkurano.made-up"},
+        {"ZADD", "vk:gn:achievements:{L:a}", "100", std::string(1000000, 'x')},
+    };
+    for (const std::vector<std::string>& command : written) {
+        server.Run(command);
+    }
+    const PlayerReports a = LoadNow(store, queue, "L:a");
+    EXPECT_EQ((std::map<std::string, int64_t>{{"velkurano.mission2", 300}}), a.scores);
+    EXPECT_EQ((std::map<std::string, int64_t>{{"velkurano.mission2", 3}}), a.ranks);
+    EXPECT_EQ((std::map<std::string, double>{{"velkurano.travel10", 100.0}}), a.achievements);
+}
+
 TEST(RedisReportStore, UnreachableServerGivesEmptyViewsAndALogLine) {
     RedisServer stopped;
     stopped.Stop();
