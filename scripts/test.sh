@@ -18,8 +18,12 @@ JOBS=$(nproc)
 export SDL_AUDIODRIVER=dummy
 XVFB_PID=
 SAN_PID=
+SHOTS_PID=
 
 cleanup() {
+  if [ -n "$SHOTS_PID" ]; then
+    kill "$SHOTS_PID" 2>/dev/null || true
+  fi
   if [ -n "$SAN_PID" ]; then
     kill -- "-$SAN_PID" 2>/dev/null || kill "$SAN_PID" 2>/dev/null || true
   fi
@@ -133,21 +137,28 @@ echo "== the README's tool commands: $TOOLS_BUILD; $TOOL_RUN"
 (cd "$TOOLS_CWD" && bash -c "$TOOLS_BUILD") ||
   fail "the README's command that builds the tools failed"
 rm -rf "$BUILD_DIR/shots"
-# With the run's own data and config directories, where fontconfig would
-# find a user's fonts and font settings too.
+# It draws while the rest of the build goes on, with the run's own data and
+# config directories, where fontconfig would find a user's fonts and font
+# settings too.
 (cd "$TOOLS_CWD" && XDG_DATA_HOME="$FIRST_RUN/data" XDG_CONFIG_HOME="$FIRST_RUN/config" \
-  bash -c "$TOOL_RUN") >/dev/null ||
-  fail "the README's menu_shots command could not draw the menus to compare with"
-[ "$TOOLS_CWD" = . ] || rm -rf "$TOOLS_CWD"
-cmake --build "$BUILD_DIR" -j "$JOBS" --target shot_diff
-"$BUILD_DIR/tools/screens/shot_diff" "$BUILD_DIR/shots/mainmenu-new-player-1334x750.png" \
-  "$FIRST_RUN/shot.png" >&2 ||
-  fail "the README's run command did not show the main menu as menu_shots draws it for a new player"
-echo "   its first screen is the main menu of a new player"
+  bash -c "$TOOL_RUN") >/dev/null 2>"$FIRST_RUN/menu_shots.log" &
+SHOTS_PID=$!
 # The logs and pictures stay to look at.
 rm -rf "$FIRST_RUN/build"
 
 cmake --build "$BUILD_DIR" -j "$JOBS"
+shots_drawn=0
+wait "$SHOTS_PID" || shots_drawn=$?
+SHOTS_PID=
+[ "$TOOLS_CWD" = . ] || rm -rf "$TOOLS_CWD"
+if [ "$shots_drawn" != 0 ]; then
+  tail -n 30 "$FIRST_RUN/menu_shots.log" >&2
+  fail "the README's menu_shots command could not draw the menus to compare with"
+fi
+"$BUILD_DIR/tools/screens/shot_diff" "$BUILD_DIR/shots/mainmenu-new-player-1334x750.png" \
+  "$FIRST_RUN/shot.png" >&2 ||
+  fail "the README's run command did not show the main menu as menu_shots draws it for a new player"
+echo "   its first screen is the main menu of a new player"
 if [ -n "$SAN_PID" ]; then
   echo "== waiting for the sanitizer build"
   sanitizer_built=0
@@ -180,7 +191,13 @@ if [ "${SANITIZE:-1}" != 0 ]; then
   fi
   echo "== tests with sanitizers"
   # Leaks fail a test; library leaks that are not ours are listed in lsan.supp.
-  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
+  # The leak check does not follow __tls_get_addr: this GCC's runtime guesses
+  # the bounds of a dynamic TLS block (the GL driver's) from a header that
+  # today's glibc no longer writes, and, when the block happens to sit 16
+  # bytes into a page, scans a made-up range and crashes at the exit of a
+  # passed test. The blocks are heap chunks that the thread's DTV points to,
+  # so the check still sees what they hold.
+  ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
     UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$SAN_DIR" --output-on-failure -j "$JOBS" "$@"
 fi
