@@ -74,8 +74,9 @@ if [ "${SANITIZE:-1}" != 0 ]; then
   SAN_LOG=$(cd "$SAN_DIR" && pwd)/build.log
   # In a process group of its own, so that it ends with the script. Line
   # tables (-g1) are all the sanitizers' reports need; the benchmarks never
-  # run under them.
-  setsid -w bash -c 'cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS="$2" \
+  # run under them. It is needed only after the optimised pass, so it yields
+  # the cores to the run command and the optimised build, which come first.
+  setsid -w nice -n 10 bash -c 'cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS="$2" \
       -DCMAKE_CXX_FLAGS="$2" -DCMAKE_EXE_LINKER_FLAGS="$2" -DCMAKE_C_FLAGS_DEBUG=-g1 \
       -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELKURANO_BUILD_BENCHMARKS=OFF >/dev/null &&
     cmake --build "$1" -j "$3"' _ "$SAN_DIR" "$SAN_FLAGS" "$JOBS" >"$SAN_LOG" 2>&1 &
