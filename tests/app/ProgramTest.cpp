@@ -916,8 +916,12 @@ TEST(Program, TheDefaultWindowFitsASmallScreen) {
         std::vector<std::string> args = {"--frames",     "5", "--data-dir", data.path,
                                          "--screenshot", shot};
         args.insert(args.end(), c.size.begin(), c.size.end());
-        const ProgramRun run = StartProgram(args, {"DISPLAY=" + screen.display, "WAYLAND_DISPLAY",
-                                                   "SDL_VIDEODRIVER", kNoLeakReport});
+        // No session bus: without one named, libdbus (through SDL) forks a
+        // launcher through the X display, and a child forked from the
+        // sanitizers' threaded runtime can hang on its allocator's lock.
+        const ProgramRun run =
+            StartProgram(args, {"DISPLAY=" + screen.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                "DBUS_SESSION_BUS_ADDRESS=disabled:", kNoLeakReport});
         EXPECT_EQ(0, run.status) << run.log;
         const bool fitted =
             run.log.find(
