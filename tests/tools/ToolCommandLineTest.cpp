@@ -159,6 +159,7 @@ TEST(ToolCommandLine, AWordAToolCannotUseIsAUsageError) {
         {"sprite_gen", {"out", "--flags", ""}, "sprite_gen: --flags needs a value, not an empty"},
         {"sound_gen", {"a", "b", "c"}, "sound_gen: unexpected argument c\n"},
         {"glview", {"--headless=yes"}, "glview: --headless takes no value\n"},
+        {"contact_sheet", {"--help=hunter2"}, "contact_sheet: --help takes no value\n"},
         {"menu_shots", {"--token=hunter2"}, "menu_shots: unknown option --token\n"},
         {"menu_shots", {"out", "\x1b[2J"}, "menu_shots: bad size \\x1b[2J (want WxH)\n"},
         {"assetgen_models", {"out", "--car", "-3", "car.png"}, "assetgen_models: --car wants a"},

@@ -81,16 +81,19 @@ inline ToolArguments ReadToolArguments(int argc, const char* const* argv, const 
             optionsEnded = true;
             continue;
         }
-        if (word == "--help" || word == "-h") {
-            fputs(usageText.c_str(), stdout);
-            args.status = 0;
-            return args;
-        }
         std::vector<std::string> values;
         const size_t equals = word.compare(0, 2, "--") == 0 ? word.find('=') : std::string::npos;
         if (equals != std::string::npos) {
             values.push_back(word.substr(equals + 1));
             word.resize(equals);
+        }
+        if ((word == "--help" || word == "-h") && values.empty()) {
+            fputs(usageText.c_str(), stdout);
+            args.status = 0;
+            return args;
+        }
+        if (word == "--help") {
+            return refuse("--help takes no value");
         }
         const ToolOption* option = nullptr;
         for (const ToolOption& candidate : known) {
