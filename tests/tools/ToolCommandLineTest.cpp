@@ -110,17 +110,13 @@ std::string Listed(const std::vector<std::string>& names) {
 
 }  // namespace
 
-// The build names every program under tools/; the rows below run each.
-TEST(ToolCommandLine, TheBuildListsItsTools) {
+// Every program the build makes under tools/, each asked for its usage and
+// given an option it does not know.
+TEST(ToolCommandLine, EveryToolAnswersHelpAndRefusesAnUnknownOption) {
     const std::vector<Tool> tools = BuiltTools();
     ASSERT_FALSE(tools.empty()) << VELKURANO_TOOL_PROGRAMS;
     for (const Tool& tool : tools) {
-        EXPECT_TRUE(fs::is_regular_file(tool.path)) << tool.name << ": " << tool.path;
-    }
-}
-
-TEST(ToolCommandLine, EveryToolAnswersHelpAndRefusesAnUnknownOption) {
-    for (const Tool& tool : BuiltTools()) {
+        ASSERT_TRUE(fs::is_regular_file(tool.path)) << tool.name << ": " << tool.path;
         const std::string usage = "usage: " + tool.name;
         {
             SCOPED_TRACE(tool.name + " --help");
