@@ -287,11 +287,30 @@ bool TakesValue(const std::string& name) {
     return false;
 }
 
+// What was typed, as far as an error may repeat it: up to an '=', as the
+// rest may be a password typed in the wrong place ("-p=secret").
+std::string UpToEquals(const std::string& arg) {
+    return arg.substr(0, arg.find('='));
+}
+
 }  // namespace
 
 bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::string* error) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        // "--" ends the options, as GNU tools have it. The game takes no
+        // other arguments, so any after it is refused, as one without it is.
+        const bool optionsEnded = arg == "--";
+        if (optionsEnded && i + 1 == argc) {
+            break;
+        }
+        if (optionsEnded) {
+            arg = argv[++i];
+        }
+        if (optionsEnded || arg.empty() || arg[0] != '-') {
+            *error = "unexpected argument \"" + UpToEquals(arg) + "\"";
+            return false;
+        }
         // "--name=VALUE", the form GNU tools take, is the option and its value.
         const size_t equals = arg.compare(0, 2, "--") == 0 ? arg.find('=') : std::string::npos;
         const bool inlineValue = equals != std::string::npos;
@@ -314,6 +333,12 @@ bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::strin
             }
             v = argv[++i];
         }
+        // An empty value never means "unset": it is a slip (a variable that
+        // was never set, "--script=" with no name after it).
+        if (TakesValue(arg) && v.empty()) {
+            *error = arg + " needs a value, not an empty one";
+            return false;
+        }
         if (arg == "--help" || arg == "-h") {
             s->help = true;
         } else if (arg == "--headless") {
@@ -335,10 +360,14 @@ bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::strin
                 return false;
             }
         } else if (arg == "--server") {
-            // Empty plays offline. Not echoed: a mistyped address may carry
-            // the password. (A bad address in the file is logged and the game
-            // plays offline.)
-            if (!v.empty() && !ParseServerAddress(v)) {
+            // Not echoed: a mistyped address may carry the password. (A bad
+            // address in the file is logged and the game plays offline.)
+            if (AddressHoldsPassword(v)) {
+                *error = std::string("--server takes no password in the address: ") +
+                         kWhereThePasswordGoes;
+                return false;
+            }
+            if (!ParseServerAddress(v)) {
                 *error =
                     "--server wants redis://HOST:PORT, redis-cluster://HOST:PORT[,HOST:PORT...] "
                     "or redis-sentinel://HOST:PORT[,HOST:PORT...]/NAME (an IPv6 host in "
@@ -352,8 +381,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Settings* s, std::strin
                 return false;
             }
         } else {
-            // Up to an '=', for the same reason as above ("-p=secret").
-            *error = "unknown option " + arg.substr(0, arg.find('='));
+            *error = "unknown option " + UpToEquals(arg);
             return false;
         }
     }

@@ -135,12 +135,23 @@ std::string ServerPassword(const std::string& configured) {
     return configured;
 }
 
+bool AddressHoldsPassword(std::string_view text) {
+    // No address the game takes has an '@': one is the user-information
+    // part of a URL, "user:password@".
+    return text.find('@') != std::string_view::npos;
+}
+
 OnlineServices StartOnlineServices(const OnlineSettings& settings, MainQueue& queue) {
     OnlineServices services;
     std::optional<ServerAddress> address;
     if (!settings.serverAddress.empty()) {
         address = ParseServerAddress(settings.serverAddress);
-        if (!address) {
+        if (!address && AddressHoldsPassword(settings.serverAddress)) {
+            sys::Log(
+                "online: the server setting takes no password in the address (%s); playing "
+                "offline",
+                kWhereThePasswordGoes);
+        } else if (!address) {
             // Not echoed: a mistyped address may carry the password.
             sys::Log(
                 "online: the server setting is not redis://host:port; playing offline "

@@ -36,6 +36,11 @@ struct ServerAddress {
 };
 // The configured password, or VELKURANO_REDIS_PASSWORD when none is.
 std::string ServerPassword(const std::string& configured);
+// An address with a password in it ("redis://:secret@host") is refused like
+// any other that is no address; the message says where the password goes.
+bool AddressHoldsPassword(std::string_view text);
+inline constexpr const char* kWhereThePasswordGoes =
+    "put it in server-password in the settings file or in VELKURANO_REDIS_PASSWORD";
 
 // "redis://host[:port]", "redis-cluster://host[:port][,...]" or
 // "redis-sentinel://host[:port][,...]/name" (ports default to 6379, for

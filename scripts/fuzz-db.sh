@@ -3,6 +3,10 @@
 # with libFuzzer (clang, address and undefined behaviour sanitizers). Not part of CI.
 #   scripts/fuzz-db.sh [seconds]   (default 300)
 set -euo pipefail
+case "${1-300}" in
+  -h | --help) sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  "" | *[!0-9]* | 0*) sed -n '4p' "$0" | sed 's/^# *\(.*\)/usage: \1/' >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 out=build-fuzz
 mkdir -p "$out/db-corpus"

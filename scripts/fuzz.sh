@@ -10,6 +10,12 @@
 # target's own files under tests/fuzz/seeds; inputs that crash are written to
 # build-fuzz/<target>/. One libFuzzer process a target, on one core.
 set -euo pipefail
+# Its usage is the comment above; a first word that is no count of seconds
+# would fuzz without end.
+case "${1-60}" in
+  -h | --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  "" | *[!0-9]* | 0*) sed -n '4p' "$0" | sed 's/^# *\(.*\)/usage: \1/' >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true

@@ -754,6 +754,9 @@ TEST(Program, HelpListsTheOptionsAndKeys) {
 // error line and a pointer to --help, nothing run. Each row would otherwise
 // start a headless run that ends well.
 TEST(Program, BadCommandLineValuesAreUsageErrors) {
+    constexpr const char* kNoPassword =
+        "--server takes no password in the address: put it in server-password in the settings "
+        "file or in VELKURANO_REDIS_PASSWORD\n";
     const struct {
         std::vector<std::string> args;
         const char* said;
@@ -761,13 +764,26 @@ TEST(Program, BadCommandLineValuesAreUsageErrors) {
         {{"--size", "4294967616x400"}, "--size wants WIDTHxHEIGHT, each side 320 to 8192"},
         {{"--size", "12x"}, "--size wants WIDTHxHEIGHT"},
         {{"--server", "http://example.org:6379"}, "--server wants redis://HOST:PORT"},
-        {{"--server", "redis://:hunter2@example.org"}, "--server wants redis://HOST:PORT"},
+        {{"--server", "redis://:hunter2@example.org"}, kNoPassword},
         {{"--seed", "4294967295"}, "--seed wants a whole number from 0 to 100000000"},
         {{"--frames", "-1"}, "--frames wants a count from 0 to 100000000"},
         {{"--sign-in", "maybe"}, "--sign-in wants auto or ask"},
         {{"--fullscreen"}, "unknown option --fullscreen"},
-        {{"--server=redis://:hunter2@example.org"}, "--server wants redis://HOST:PORT"},
+        {{"--server=redis://:hunter2@example.org"}, kNoPassword},
         {{"--token=hunter2"}, "unknown option --token\n"},
+        // After "--", the end of the options, the game takes nothing.
+        {{"--", "extra"}, "unexpected argument \"extra\"\n"},
+        {{"--", "--server=redis://:hunter2@example.org"}, "unexpected argument \"--server\"\n"},
+        // An empty value is no value, in either form.
+        {{"--screenshot="}, "--screenshot needs a value, not an empty one\n"},
+        {{"--script="}, "--script needs a value, not an empty one\n"},
+        {{"--data-dir="}, "--data-dir needs a value, not an empty one\n"},
+        {{"--locale="}, "--locale needs a value, not an empty one\n"},
+        {{"--server="}, "--server needs a value, not an empty one\n"},
+        {{"--alias="}, "--alias needs a value, not an empty one\n"},
+        {{"--size="}, "--size needs a value, not an empty one\n"},
+        {{"--size", ""}, "--size needs a value, not an empty one\n"},
+        {{"--screenshot", ""}, "--screenshot needs a value, not an empty one\n"},
         // What was typed reaches the terminal escaped.
         {{"--size", "\x1b]0;x\x07"},
          "--size wants WIDTHxHEIGHT, each side 320 to 8192, not "
@@ -795,20 +811,41 @@ TEST(Program, BadCommandLineValuesAreUsageErrors) {
     }
 }
 
-// A bad server in the settings file is no usage error: it is logged and the
-// game plays offline.
-TEST(Program, ABadServerInTheSettingsFilePlaysOffline) {
+// "--" ends the options: a command line that ends in it runs as without it.
+TEST(Program, TwoDashesEndTheOptions) {
     TempDataDir data;
-    std::filesystem::create_directories(data.path + "/config/velkurano");
-    std::ofstream(data.path + "/config/velkurano/settings.conf")
-        << "server = http://example.org:6379\n";
     const ProgramRun run =
-        StartProgram({"--headless", "--frames", "1", "--data-dir", data.path + "/data"},
-                     {"XDG_CONFIG_HOME=" + data.path + "/config"});
+        StartProgram({"--headless", "--frames", "1", "--data-dir", data.path, "--"});
     EXPECT_EQ(0, run.status) << run.log;
-    EXPECT_NE(std::string::npos,
-              run.log.find("the server setting is not redis://host:port; playing offline"))
-        << run.log;
+    EXPECT_TRUE(std::filesystem::exists(data.Store())) << run.log;
+}
+
+// A bad server in the settings file is no usage error: it is logged and the
+// game plays offline. A password in it is never repeated, and the log says
+// where it goes.
+TEST(Program, ABadServerInTheSettingsFilePlaysOffline) {
+    const struct {
+        const char* server;
+        const char* logged;
+    } cases[] = {
+        {"http://example.org:6379", "the server setting is not redis://host:port; playing offline"},
+        {"redis://:hunter2@example.org:6379",
+         "the server setting takes no password in the address (put it in server-password in the "
+         "settings file or in VELKURANO_REDIS_PASSWORD); playing offline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        TempDataDir data;
+        std::filesystem::create_directories(data.path + "/config/velkurano");
+        std::ofstream(data.path + "/config/velkurano/settings.conf")
+            << "server = " << c.server << "\n";
+        const ProgramRun run =
+            StartProgram({"--headless", "--frames", "1", "--data-dir", data.path + "/data"},
+                         {"XDG_CONFIG_HOME=" + data.path + "/config"});
+        EXPECT_EQ(0, run.status) << run.log;
+        EXPECT_NE(std::string::npos, run.log.find(c.logged)) << run.log;
+        EXPECT_EQ(std::string::npos, run.log.find("hunter2")) << run.log;
+    }
 }
 
 // The README's main command: the game in a window. A scripted tap changes an

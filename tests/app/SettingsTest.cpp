@@ -81,7 +81,7 @@ TEST(Settings, SeedIsAWholeNumber) {
     EXPECT_EQ(42, s.seed);
     ASSERT_TRUE(Parse({"--seed", "100000000"}, &s, &error)) << error;
     EXPECT_EQ(100000000, s.seed);
-    for (const char* bad : {"-3", "x", "", "100000001", "4294967295", " 42", "+42", "42 "}) {
+    for (const char* bad : {"-3", "x", "100000001", "4294967295", " 42", "+42", "42 "}) {
         Settings t;
         EXPECT_FALSE(Parse({"--seed", bad}, &t, &error)) << bad;
         EXPECT_NE(std::string::npos, error.find("from 0 to 100000000")) << error;
@@ -102,7 +102,10 @@ TEST(Settings, SizesOutOfRangeOrMalformedAreRefused) {
         Settings s;
         std::string error;
         EXPECT_FALSE(Parse({"--size", bad}, &s, &error)) << bad;
-        EXPECT_EQ(0u, error.find("--size wants WIDTHxHEIGHT, each side 320 to 8192")) << error;
+        // An empty one is refused as empty, as for every option.
+        if (*bad != '\0') {
+            EXPECT_EQ(0u, error.find("--size wants WIDTHxHEIGHT, each side 320 to 8192")) << error;
+        }
     }
     int width = 0;
     int height = 0;
@@ -127,31 +130,41 @@ TEST(Settings, BadOptionsAreRefusedWithAMessage) {
 
 // A server address on the command line that is no address is a usage error,
 // and the address is not repeated (it may hold the password); in the file it
-// is kept, for the online start to log and play offline. Empty plays offline.
+// is kept, for the online start to log and play offline. One with a password
+// in it says where the password goes.
 TEST(Settings, AServerFlagMustBeAnAddress) {
+    constexpr const char* kNoAddress = "--server wants redis://HOST:PORT";
+    constexpr const char* kNoPassword =
+        "--server takes no password in the address: put it in server-password in the settings "
+        "file or in VELKURANO_REDIS_PASSWORD";
     const struct {
         const char* value;
-        bool usable;
+        const char* refused;  // null: usable
     } cases[] = {
-        {"redis://127.0.0.1:6390", true},
-        {"redis://[::1]:6379", true},
-        {"redis-cluster://[fd00::1]:7000,[fd00::2]:7000", true},
-        {"redis-sentinel://s1,s2:26380/velkurano", true},
-        {"", true},
-        {"http://example.org:6379", false},
-        {"redis://:hunter2@example.org:6379", false},
-        {"redis://::1:6379", false},
-        {"127.0.0.1:6379", false},
+        {"redis://127.0.0.1:6390", nullptr},
+        {"redis://[::1]:6379", nullptr},
+        {"redis-cluster://[fd00::1]:7000,[fd00::2]:7000", nullptr},
+        {"redis-sentinel://s1,s2:26380/velkurano", nullptr},
+        {"", "--server needs a value, not an empty one"},
+        {"http://example.org:6379", kNoAddress},
+        {"redis://::1:6379", kNoAddress},
+        {"127.0.0.1:6379", kNoAddress},
+        {"redis://:hunter2@example.org:6379", kNoPassword},
+        {"redis://player:hunter2@example.org", kNoPassword},
+        {"redis-cluster://:hunter2@[fd00::1]:7000,[fd00::2]:7000", kNoPassword},
+        {"redis-sentinel://:hunter2@s1,s2:26380/velkurano", kNoPassword},
+        {"rediss://:hunter2@example.org:6380", kNoPassword},
     };
     for (const auto& c : cases) {
         Settings s;
         s.serverAddress = "redis://from-file:1";
         std::string error;
-        EXPECT_EQ(c.usable, Parse({"--server", c.value}, &s, &error)) << c.value << ": " << error;
-        if (c.usable) {
+        EXPECT_EQ(c.refused == nullptr, Parse({"--server", c.value}, &s, &error))
+            << c.value << ": " << error;
+        if (c.refused == nullptr) {
             EXPECT_EQ(c.value, s.serverAddress);
         } else {
-            EXPECT_EQ(0u, error.find("--server wants redis://HOST:PORT")) << error;
+            EXPECT_EQ(0u, error.find(c.refused)) << error;
             EXPECT_EQ(std::string::npos, error.find("hunter2")) << error;
         }
     }
@@ -177,7 +190,7 @@ std::string Described(const Settings& s) {
 }  // namespace
 
 // "--name=VALUE", as GNU tools take it, is the same as "--name VALUE" for
-// every option that takes a value; the value may hold '=' or be empty.
+// every option that takes a value; the value may hold '='.
 TEST(Settings, EveryValueOptionTakesTheEqualsForm) {
     const struct {
         const char* name;
@@ -190,13 +203,11 @@ TEST(Settings, EveryValueOptionTakesTheEqualsForm) {
         {"--seed", "42"},
         {"--data-dir", "/tmp/a=b"},
         {"--server", "redis://[::1]:6380"},
-        {"--server", ""},
         {"--alias", "Ann=Bo"},
         {"--locale", "en_GB"},
         {"--sign-in", "ask"},
         {"--ad-fill", "off"},
         {"--ad-fail", "load"},
-        {"--alias", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -212,6 +223,56 @@ TEST(Settings, EveryValueOptionTakesTheEqualsForm) {
     }
 }
 
+// An empty value is refused in either form, for every option that takes
+// one: it is a slip (an unset variable, a name left out), never "unset".
+TEST(Settings, AnEmptyValueIsRefusedForEveryOption) {
+    for (const char* name :
+         {"--size", "--script", "--screenshot", "--frames", "--seed", "--data-dir", "--server",
+          "--alias", "--locale", "--sign-in", "--ad-fill", "--ad-fail"}) {
+        const std::string equals = std::string(name) + "=";
+        const std::initializer_list<const char*> forms[] = {{name, ""}, {equals.c_str()}};
+        for (const auto& args : forms) {
+            SCOPED_TRACE(*args.begin());
+            Settings s;
+            std::string error;
+            EXPECT_FALSE(Parse(args, &s, &error));
+            EXPECT_EQ(std::string(name) + " needs a value, not an empty one", error);
+        }
+    }
+}
+
+// "--" ends the options, as GNU tools have it; the game takes no other
+// arguments, so anything after it, or any word that is no option, is refused
+// (up to an '=', as for an unknown option).
+TEST(Settings, TwoDashesEndTheOptions) {
+    const struct {
+        std::initializer_list<const char*> args;
+        const char* refused;  // null: accepted
+    } cases[] = {
+        {{"--headless", "--"}, nullptr},
+        {{"--"}, nullptr},
+        {{"--", "--headless"}, "unexpected argument \"--headless\""},
+        {{"--headless", "--", "out.png"}, "unexpected argument \"out.png\""},
+        {{"--", "--"}, "unexpected argument \"--\""},
+        {{"--", ""}, "unexpected argument \"\""},
+        {{"--", "--server=redis://:hunter2@example.org"}, "unexpected argument \"--server\""},
+        {{"out.png"}, "unexpected argument \"out.png\""},
+        {{"--frames", "1", "2"}, "unexpected argument \"2\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.args.begin());
+        Settings s;
+        std::string error;
+        EXPECT_EQ(c.refused == nullptr, Parse(c.args, &s, &error)) << error;
+        EXPECT_EQ(c.refused == nullptr ? "" : c.refused, error);
+    }
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "--frames", "3", "--"}, &s, &error)) << error;
+    EXPECT_TRUE(s.headless);
+    EXPECT_EQ(3, s.frames);
+}
+
 // The value of a refused "--name=VALUE" is never repeated: a password typed
 // in the wrong place stays off the terminal.
 TEST(Settings, ARefusedEqualsFormNeverRepeatsItsValue) {
@@ -219,7 +280,7 @@ TEST(Settings, ARefusedEqualsFormNeverRepeatsItsValue) {
         const char* arg;
         const char* error;
     } cases[] = {
-        {"--server=redis://:hunter2@example.org", "--server wants redis://HOST:PORT"},
+        {"--server=redis://:hunter2@example.org", "--server takes no password in the address"},
         {"--server=hunter2", "--server wants redis://HOST:PORT"},
         {"--server-password=hunter2", "unknown option --server-password"},
         {"--password=hunter2", "unknown option --password"},

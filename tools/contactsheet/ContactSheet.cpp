@@ -15,6 +15,7 @@
 
 #include "tools/assetgen/common/Image.h"
 #include "tools/assetgen/common/Text.h"
+#include "tools/cli/ToolArguments.h"
 
 namespace {
 
@@ -79,16 +80,20 @@ bool WriteSheet(const std::string& path, const std::vector<fs::path>& shots) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s OUTPUT-DIR SHOT-DIR...\n", argv[0]);
-        return 2;
+    const ToolArguments args = ReadToolArguments(
+        argc, argv, "contact_sheet", "OUTPUT-DIR SHOT-DIR...",
+        "Lays the shots <name>-<W>x<H>.png of each SHOT-DIR out on one sheet per folder\n"
+        "and size, OUTPUT-DIR/<folder>-<W>x<H>.png.",
+        {}, 2, -1);
+    if (args.status >= 0) {
+        return args.status;
     }
-    const fs::path out = argv[1];
+    const fs::path out = args.operands[0];
     std::error_code ec;
     fs::create_directories(out, ec);
     bool ok = true;
-    for (int i = 2; i < argc; ++i) {
-        const fs::path dir = argv[i];
+    for (size_t i = 1; i < args.operands.size(); ++i) {
+        const fs::path dir = args.operands[i];
         std::map<std::string, std::vector<fs::path>> bySize;
         for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
             const std::string size = SizeSuffix(e.path().filename().string());

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/graphics/Camera.h"
 #include "engine/system/Log.h"
@@ -15,6 +14,7 @@
 #include "platform/HeadlessSurface.h"
 #include "platform/Screenshot.h"
 #include "platform/WindowSurface.h"
+#include "tools/cli/ToolArguments.h"
 
 namespace {
 
@@ -41,29 +41,27 @@ void DrawFrame(EAGLView& view, int frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ToolArguments args = ReadToolArguments(
+        argc, argv, "glview", "[--size WxH] [--headless] [--frames N] [--screenshot PNG]",
+        "Opens the game's drawing surface (a window, or off screen with --headless)\n"
+        "and draws a turning square for N frames (a window: until Escape; headless: 1),\n"
+        "the last of them into PNG.",
+        {{"--size", 1}, {"--headless", 0}, {"--frames", 1}, {"--screenshot", 1}}, 0, 0);
+    if (args.status >= 0) {
+        return args.status;
+    }
     int width = 1334;
     int height = 750;
-    bool headless = false;
-    int frames = -1;
-    const char* screenshot = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
-            if (sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
-                fprintf(stderr, "--size wants WxH\n");
-                return 2;
-            }
-        } else if (strcmp(argv[i], "--headless") == 0) {
-            headless = true;
-        } else if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            frames = atoi(argv[++i]);
-        } else if (strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
-            screenshot = argv[++i];
-        } else {
-            fprintf(stderr, "usage: %s [--size WxH] [--headless] [--frames N] [--screenshot PNG]\n",
-                    argv[0]);
-            return 2;
-        }
+    if (args.Has("--size") &&
+        (sscanf(args.Value("--size").c_str(), "%dx%d", &width, &height) != 2 || width <= 0 ||
+         height <= 0)) {
+        fprintf(stderr, "glview: --size wants WxH\n");
+        return 2;
     }
+    const bool headless = args.Has("--headless");
+    int frames = args.Has("--frames") ? atoi(args.Value("--frames").c_str()) : -1;
+    const std::string shotPath = args.Value("--screenshot");
+    const char* screenshot = shotPath.empty() ? nullptr : shotPath.c_str();
 
     HeadlessSurface offscreen;
     WindowSurface window;

@@ -127,8 +127,13 @@ void ShootAll(Shots& s) {
 
 int main(int argc, char** argv) {
     ShotOptions shot;
-    if (!shot.Read(argc, argv, "shots", {{1334, 750}, {1024, 768}, {2436, 1125}})) {
-        return 2;
+    const int status =
+        shot.Read(argc, argv, "round_shots",
+                  "Runs the game headless and writes a PNG of every round screen into OUTPUT-DIR\n"
+                  "(default shots) at each size (default 1334x750 1024x768 2436x1125).",
+                  "shots", {{1334, 750}, {1024, 768}, {2436, 1125}});
+    if (status >= 0) {
+        return status;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (!getenv("VELKURANO_BUNDLE")) {

@@ -37,8 +37,13 @@ void ShootAll(const std::string& dir, const ShotSize& size, EAGLView& view, MapR
 
 int main(int argc, char** argv) {
     ShotOptions options;
-    if (!options.Read(argc, argv, "scenes", {{1334, 750}, {1024, 768}})) {
-        return 2;
+    const int status =
+        options.Read(argc, argv, "scene_shots",
+                     "Sets up rounds, drives them and writes a PNG of every 3D scene into\n"
+                     "OUTPUT-DIR (default scenes) at each size (default 1334x750 1024x768).",
+                     "scenes", {{1334, 750}, {1024, 768}});
+    if (status >= 0) {
+        return status;
     }
     if (!getenv("VELKURANO_BUNDLE")) {
         sys::SetBundleDirectory(VELKURANO_BUNDLE_DIR);

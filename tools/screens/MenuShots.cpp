@@ -159,10 +159,16 @@ int ShootAll(const std::string& dir, ShotSize size) {
 
 int main(int argc, char** argv) {
     ShotOptions options;
-    if (!options.Read(argc, argv, "menus", {{1334, 750}, {1024, 768}, {2436, 1125}})) {
-        return 2;
+    int status = options.Read(
+        argc, argv, "menu_shots",
+        "Runs the game headless and writes a PNG of every menu screen, dialog and panel\n"
+        "into OUTPUT-DIR (default menus) at each size (default 1334x750 1024x768\n"
+        "2436x1125).",
+        "menus", {{1334, 750}, {1024, 768}, {2436, 1125}});
+    if (status >= 0) {
+        return status;
     }
-    int status = 0;
+    status = 0;
     for (const ShotSize& sz : options.sizes) {
         status |= ShootAll(options.dir, sz);
         status |= ShootOverlays(options.dir, sz) == 0 ? 0 : 1;

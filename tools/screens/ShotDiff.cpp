@@ -7,16 +7,22 @@
 #include <cstring>
 
 #include "engine/graphics/ImageDecoder.h"
+#include "tools/cli/ToolArguments.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s EXPECTED.png ACTUAL.png\n", argv[0]);
-        return 2;
+    const ToolArguments args = ReadToolArguments(
+        argc, argv, "shot_diff", "EXPECTED.png ACTUAL.png",
+        "Exits 0 when the two are the same picture; otherwise says how they differ\n"
+        "and exits 1.",
+        {}, 2, 2);
+    if (args.status >= 0) {
+        return args.status;
     }
+    const char* const files[2] = {args.operands[0].c_str(), args.operands[1].c_str()};
     DecodedImage images[2];
     for (int i = 0; i < 2; ++i) {
-        if (!DecodeImageFile(argv[1 + i], &images[i])) {
-            fprintf(stderr, "cannot read %s as a picture\n", argv[1 + i]);
+        if (!DecodeImageFile(files[i], &images[i])) {
+            fprintf(stderr, "cannot read %s as a picture\n", files[i]);
             return 1;
         }
     }
@@ -24,7 +30,7 @@ int main(int argc, char** argv) {
     const DecodedImage& b = images[1];
     int status = 0;
     if (a.width != b.width || a.height != b.height) {
-        printf("%s is %dx%d, %s is %dx%d\n", argv[1], a.width, a.height, argv[2], b.width,
+        printf("%s is %dx%d, %s is %dx%d\n", files[0], a.width, a.height, files[1], b.width,
                b.height);
         status = 1;
     } else {
@@ -43,8 +49,8 @@ int main(int argc, char** argv) {
             }
         }
         if (differing > 0) {
-            printf("%s and %s differ in %ld of %d pixels, within x %d..%d, y %d..%d\n", argv[1],
-                   argv[2], differing, a.width * a.height, left, right, top, bottom);
+            printf("%s and %s differ in %ld of %d pixels, within x %d..%d, y %d..%d\n", files[0],
+                   files[1], differing, a.width * a.height, left, right, top, bottom);
             status = 1;
         }
     }

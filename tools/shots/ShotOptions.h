@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/cli/ToolArguments.h"
+
 // The screenshot tools' command line and file names.
 
 struct ShotSize {
@@ -18,16 +20,24 @@ struct ShotOptions {
     std::vector<ShotSize> sizes;
 
     // Reads the command line, falling back to the defaults, and makes the
-    // output folder; false after a message on a malformed size.
-    bool Read(int argc, char** argv, const char* defaultDir,
-              std::initializer_list<ShotSize> defaultSizes) {
-        dir = argc > 1 ? argv[1] : defaultDir;
+    // output folder. -1 to go on, or the status to end with: 0 after the
+    // usage was asked for, 2 after a message on a bad command line.
+    int Read(int argc, char** argv, const char* tool, const char* about, const char* defaultDir,
+             std::initializer_list<ShotSize> defaultSizes) {
+        const ToolArguments args =
+            ReadToolArguments(argc, argv, tool, "[OUTPUT-DIR] [WxH ...]", about, {}, 0, -1);
+        if (args.status >= 0) {
+            return args.status;
+        }
+        dir = args.operands.empty() ? defaultDir : args.operands[0];
         sizes.clear();
-        for (int i = 2; i < argc; ++i) {
+        for (size_t i = 1; i < args.operands.size(); ++i) {
             ShotSize sz{};
-            if (sscanf(argv[i], "%dx%d", &sz.w, &sz.h) != 2 || sz.w <= 0 || sz.h <= 0) {
-                fprintf(stderr, "bad size %s (want WxH)\n", argv[i]);
-                return false;
+            if (sscanf(args.operands[i].c_str(), "%dx%d", &sz.w, &sz.h) != 2 || sz.w <= 0 ||
+                sz.h <= 0) {
+                fprintf(stderr, "%s: bad size %s (want WxH)\n", tool,
+                        toolargs::Shown(args.operands[i]).c_str());
+                return 2;
             }
             sizes.push_back(sz);
         }
@@ -37,7 +47,7 @@ struct ShotOptions {
         // A folder that cannot be made shows up as the first file not written.
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        return true;
+        return -1;
     }
 };
 

@@ -1,14 +1,12 @@
 // Writes the game's models and model textures into the bundle directory:
 //   assetgen_models <bundle dir> [--sheet <contact sheet .png>]
-//                   [--depfile <file.d> <target>]
+//                   [--depfile <file.d> <target>] [--car <model> <file.png>]
 // The depfile makes <target> depend on every file written, so that the build
 // writes them again when one is deleted.
 #include <stb/stb_image_write.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "tools/assetgen/models/Preview.h"
 #include "tools/assetgen/models/World.h"
 #include "tools/assetgen/models/XbmWriter.h"
+#include "tools/cli/ToolArguments.h"
 
 namespace {
 
@@ -271,27 +270,28 @@ void WriteSheet(const std::string& path, const std::vector<Car>& cars,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr,
-                "usage: assetgen_models <bundle dir> [--sheet <file.png>] [--depfile <file.d> "
-                "<target>]\n");
-        return 2;
+    const ToolArguments args = ReadToolArguments(
+        argc, argv, "assetgen_models",
+        "BUNDLE-DIR [options]",
+        "Writes the models and model textures into BUNDLE-DIR.\n"
+        "  --sheet FILE.png          also draws every model onto a contact sheet\n"
+        "  --depfile FILE.d TARGET   names every file written, as TARGET's dependencies\n"
+        "  --car MODEL FILE.png      also draws car MODEL (0 to 29) from four sides",
+        {{"--sheet", 1}, {"--depfile", 2}, {"--car", 2}}, 1, 1);
+    if (args.status >= 0) {
+        return args.status;
     }
-    const std::string dir = argv[1];
-    std::string sheet, closeUp, depfile, depTarget;
+    const std::string dir = args.operands[0];
+    const std::string sheet = args.Value("--sheet");
+    const std::string depfile = args.Value("--depfile"), depTarget = args.Value("--depfile", 1);
+    const std::string closeUp = args.Value("--car", 1);
     int closeUpCar = 0;
-    for (int i = 2; i + 1 < argc; ++i) {
-        if (strcmp(argv[i], "--sheet") == 0) {
-            sheet = argv[i + 1];
-        }
-        if (strcmp(argv[i], "--depfile") == 0 && i + 2 < argc) {
-            depfile = argv[i + 1];
-            depTarget = argv[i + 2];
-        }
-        if (strcmp(argv[i], "--car") == 0 && i + 2 < argc) {
-            closeUpCar = atoi(argv[i + 1]) % 30;
-            closeUp = argv[i + 2];
-        }
+    char extra = 0;
+    if (args.Has("--car") &&
+        (sscanf(args.Value("--car").c_str(), "%d%c", &closeUpCar, &extra) != 1 || closeUpCar < 0 ||
+         closeUpCar >= 30)) {
+        fprintf(stderr, "assetgen_models: --car wants a model from 0 to 29\n");
+        return 2;
     }
     bool ok = true;
     std::vector<Car> cars(30);

@@ -11,6 +11,7 @@
 #include "tools/assetgen/common/Image.h"
 #include "tools/assetgen/common/Text.h"
 #include "tools/assetgen/sounds/Measure.h"
+#include "tools/cli/ToolArguments.h"
 
 namespace {
 
@@ -137,13 +138,18 @@ Figures Measure(const Entry& e) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <sheet.png> <label>,<wav>,<loop|shot> ...\n", argv[0]);
-        return 2;
+    const ToolArguments args = ReadToolArguments(
+        argc, argv, "sound_sheet", "SHEET.png LABEL,WAV,loop|shot ...",
+        "Draws a spectrogram and waveform of each sound into SHEET.png and prints its\n"
+        "figures.",
+        {}, 2, -1);
+    if (args.status >= 0) {
+        return args.status;
     }
+    const std::string sheetPath = args.operands[0];
     std::vector<Entry> entries;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (size_t i = 1; i < args.operands.size(); ++i) {
+        const std::string& arg = args.operands[i];
         const size_t c1 = arg.find(','), c2 = arg.rfind(',');
         if (c1 == std::string::npos || c2 == c1) {
             std::fprintf(stderr, "sound_sheet: bad entry %s\n", arg.c_str());
@@ -184,8 +190,8 @@ int main(int argc, char** argv) {
         DrawSpectrogram(sheet, x0, y0 + kTitleH, e.b);
         DrawWave(sheet, x0, y0 + kTitleH + kSpecH, e.b);
     }
-    if (!gen::WritePng(argv[1], sheet)) {
-        std::fprintf(stderr, "sound_sheet: cannot write %s\n", argv[1]);
+    if (!gen::WritePng(sheetPath, sheet)) {
+        std::fprintf(stderr, "sound_sheet: cannot write %s\n", sheetPath.c_str());
         return 1;
     }
     return 0;

@@ -6,13 +6,18 @@
 #include <string>
 
 #include "tools/assetgen/sounds/Sounds.h"
+#include "tools/cli/ToolArguments.h"
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <bundle dir> <work dir>\n", argv[0]);
-        return 2;
+    const ToolArguments args = ReadToolArguments(
+        argc, argv, "sound_gen", "BUNDLE-DIR WORK-DIR",
+        "Writes the WAV sounds into BUNDLE-DIR and those the bundle holds as MP3 into\n"
+        "WORK-DIR as WAV, for the MP3 encoder.",
+        {}, 2, 2);
+    if (args.status >= 0) {
+        return args.status;
     }
-    const std::string bundle = argv[1], work = argv[2];
+    const std::string bundle = args.operands[0], work = args.operands[1];
     struct Item {
         const char* file;
         bool mp3;

@@ -3,13 +3,13 @@
 // --sheet also writes each atlas with its frame rectangles outlined, for
 // looking at the result.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "engine/graphics/AtlasLayout.h"
 #include "tools/assetgen/common/Text.h"
 #include "tools/assetgen/flags/FlagTable.h"
 #include "tools/assetgen/sprites/Atlases.h"
+#include "tools/cli/ToolArguments.h"
 
 namespace {
 
@@ -61,19 +61,19 @@ gen::Image Sheet(const gen::Image& atlasImage, atlas::AtlasId id) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output dir> [--flags <dir>] [--sheet <dir>]\n", argv[0]);
-        return 2;
+    const ToolArguments args = ReadToolArguments(
+        argc, argv, "sprite_gen", "OUTPUT-DIR [--flags DIR] [--sheet DIR]",
+        "Paints the four sprite atlases into OUTPUT-DIR.\n"
+        "  --flags  the flag pictures (default the system's iso-flags-png-320x240)\n"
+        "  --sheet  also writes each atlas with its frames outlined into DIR",
+        {{"--flags", 1}, {"--sheet", 1}}, 1, 1);
+    if (args.status >= 0) {
+        return args.status;
     }
-    const std::string out = argv[1];
-    std::string flagDir = flags::kDefaultFlagDir;
-    std::string sheetDir;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--flags") == 0)
-            flagDir = argv[i + 1];
-        if (std::strcmp(argv[i], "--sheet") == 0)
-            sheetDir = argv[i + 1];
-    }
+    const std::string out = args.operands[0];
+    const std::string flagDir =
+        args.Has("--flags") ? args.Value("--flags") : flags::kDefaultFlagDir;
+    const std::string sheetDir = args.Value("--sheet");
     if (!gen::BoldFont().loaded()) {
         std::fprintf(stderr, "sprite_gen: no bold sans font found (install fonts-liberation2)\n");
         return 1;
