@@ -4,8 +4,8 @@
 # CMakeLists.txt and by the build test that rebuilds a bundle with a finished
 # build's generators.
 set(_models_dir ${CMAKE_CURRENT_BINARY_DIR}/kept-models)
-set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/models.stamp)
-set(_depfile ${CMAKE_CURRENT_BINARY_DIR}/models.d)
+set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/kept-models.stamp)
+set(_depfile ${CMAKE_CURRENT_BINARY_DIR}/kept-models.d)
 add_custom_command(
   OUTPUT ${_stamp}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_models_dir}
