@@ -20,6 +20,7 @@ AudioPlayer* AudioPlayer::OpenMusic(const char* path) {
     }
     AudioPlayer* player = new AudioPlayer;
     player->music = music;
+    player->path = path;
     return player;
 }
 
@@ -46,6 +47,7 @@ AudioPlayer* AudioPlayer::OpenLoop(const char* path, int channel) {
     }
     AudioPlayer* player = new AudioPlayer;
     player->chunk = chunk;
+    player->path = path;
     player->channel = channel;
     return player;
 }
@@ -86,13 +88,14 @@ void AudioPlayer::Start() {
         Mix_VolumeMusic(MixerVolume(volume));
         // The music stream counts plays, a channel counts repeats.
         if (Mix_PlayMusic(music, numberOfLoops < 0 ? -1 : numberOfLoops + 1) != 0) {
-            sys::Log("sound: cannot play music: %s", Mix_GetError());
+            sys::Log("sound: cannot play music %s: %s", path.c_str(), Mix_GetError());
             return;
         }
     } else {
         Mix_Volume(channel, MixerVolume(volume));
         if (Mix_PlayChannel(channel, chunk, numberOfLoops < 0 ? -1 : numberOfLoops) < 0) {
-            sys::Log("sound: cannot play channel %d: %s", channel, Mix_GetError());
+            sys::Log("sound: cannot play %s on channel %d: %s", path.c_str(), channel,
+                     Mix_GetError());
             return;
         }
     }

@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL2/SDL_mixer.h>
 
+#include <string>
+
 // A whole sound file decoded into memory for the mixer; null (logged) when it
 // cannot be read or decoded.
 Mix_Chunk* LoadSoundChunk(const char* path);
@@ -12,6 +14,7 @@ struct AudioPlayer {
     Mix_Music* music = nullptr;
     Mix_Chunk* chunk = nullptr;
     int channel = -1;
+    std::string path;  // the file, for the log
     // Negative: endless; n >= 0: n repeats after the first play.
     int numberOfLoops = 0;
     float volume = 1.0f;

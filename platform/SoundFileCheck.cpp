@@ -1,5 +1,7 @@
 #include "platform/SoundFileCheck.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +16,33 @@ uint32_t U16(const unsigned char* p) {
 uint32_t U32(const unsigned char* p) {
     return U16(p) | U16(p + 2) << 16;
 }
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Eight tables: entry[k][b] is the checksum of byte b followed by k zero
+// bytes, so that eight bytes are taken at once (a megabyte of music is
+// checked at every start).
+struct CrcTables {
+    uint16_t entry[8][256];
+    constexpr CrcTables() : entry() {
+        for (unsigned b = 0; b < 256; ++b) {
+            unsigned crc = b;
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = crc & 1 ? (crc >> 1) ^ 0xa001 : crc >> 1;
+            }
+            entry[0][b] = uint16_t(crc);
+        }
+        for (int k = 1; k < 8; ++k) {
+            for (unsigned b = 0; b < 256; ++b) {
+                const uint16_t prev = entry[k - 1][b];
+                entry[k][b] = uint16_t(prev >> 8 ^ entry[0][prev & 0xff]);
+            }
+        }
+    }
+};
+constexpr CrcTables kCrc;
 
 bool Fail(const char** reason, const char* text) {
     *reason = text;
@@ -89,9 +118,10 @@ bool CheckWav(const unsigned char* head, size_t headSize, uint64_t fileSize, con
     }
 }
 
-// One MPEG audio frame header, as the first frame of the stream.
+// One MPEG audio frame header, as the first frame of the stream; its length
+// in bytes goes to `frameBytesOut`.
 bool CheckMpegFrame(const unsigned char* head, size_t headSize, uint64_t offset, uint64_t fileSize,
-                    const char** reason) {
+                    const char** reason, long* frameBytesOut) {
     if (offset + 4 > headSize) {
         return Fail(reason, "MP3 has no frame header");
     }
@@ -136,10 +166,55 @@ bool CheckMpegFrame(const unsigned char* head, size_t headSize, uint64_t offset,
     if (offset + uint64_t(frameBytes) > fileSize) {
         return Fail(reason, "MP3 first frame longer than the file");
     }
+    *frameBytesOut = frameBytes;
     return true;
 }
 
-bool CheckMp3(const unsigned char* head, size_t headSize, uint64_t fileSize, const char** reason) {
+// LAME (3.90 on) writes its tag into the first frame, after the Xing or Info
+// header: its own checksum, the length of the stream from that frame on, and
+// the checksum of the stream after that frame. A file without it is taken on
+// its first frame alone.
+bool CheckLameTag(const unsigned char* head, size_t headSize, uint64_t offset, long frameBytes,
+                  uint64_t fileSize, const char** reason, SoundStreamCheck* stream) {
+    const unsigned char* h = head + offset;
+    const bool mpeg1 = ((h[1] >> 3) & 3) == 3;
+    const bool mono = (h[3] >> 6) == 3;
+    const uint64_t xing = offset + 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    const uint64_t frameEnd = std::min<uint64_t>(offset + uint64_t(frameBytes), headSize);
+    if (xing + 8 > frameEnd ||
+        (memcmp(head + xing, "Xing", 4) != 0 && memcmp(head + xing, "Info", 4) != 0)) {
+        return true;
+    }
+    const uint32_t flags = BigEndian32(head + xing + 4);
+    const uint64_t lame = xing + 8 + (flags & 1 ? 4 : 0) + (flags & 2 ? 4 : 0) +
+                          (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+    if (lame + 36 > frameEnd) {
+        return true;
+    }
+    // "LAME3.90" and later; the minor version runs on past 99 ("LAME3.100").
+    const unsigned char* v = head + lame;
+    if (memcmp(v, "LAME3.", 6) != 0 || !isdigit(v[6]) || !isdigit(v[7]) ||
+        (v[6] < '9' && !isdigit(v[8]))) {
+        return true;
+    }
+    const uint16_t tagCrc = uint16_t(v[34] << 8 | v[35]);
+    if (LameCrc16(0, h, size_t(lame + 34 - offset)) != tagCrc) {
+        return Fail(reason, "MP3 tag damaged");
+    }
+    const uint64_t length = BigEndian32(v + 28);
+    if (length < uint64_t(frameBytes) || offset + length > fileSize) {
+        return Fail(reason, "MP3 shorter than its tag says");
+    }
+    if (stream != nullptr) {
+        stream->from = offset + uint64_t(frameBytes);
+        stream->to = offset + length;
+        stream->crc = uint16_t(v[32] << 8 | v[33]);
+    }
+    return true;
+}
+
+bool CheckMp3(const unsigned char* head, size_t headSize, uint64_t fileSize, const char** reason,
+              SoundStreamCheck* stream) {
     uint64_t offset = 0;
     if (headSize >= 10 && memcmp(head, "ID3", 3) == 0) {
         // The tag's size is stored in 7-bit bytes; a footer adds 10 more.
@@ -156,13 +231,18 @@ bool CheckMp3(const unsigned char* head, size_t headSize, uint64_t fileSize, con
             return Fail(reason, "MP3 tag too long to look past");
         }
     }
-    return CheckMpegFrame(head, headSize, offset, fileSize, reason);
+    long frameBytes = 0;
+    return CheckMpegFrame(head, headSize, offset, fileSize, reason, &frameBytes) &&
+           CheckLameTag(head, headSize, offset, frameBytes, fileSize, reason, stream);
 }
 
 }  // namespace
 
 bool CheckSoundHeader(const unsigned char* head, size_t headSize, uint64_t fileSize,
-                      const char** reason) {
+                      const char** reason, SoundStreamCheck* stream) {
+    if (stream != nullptr) {
+        *stream = SoundStreamCheck();
+    }
     if (headSize > fileSize) {
         headSize = static_cast<size_t>(fileSize);
     }
@@ -170,9 +250,23 @@ bool CheckSoundHeader(const unsigned char* head, size_t headSize, uint64_t fileS
         return CheckWav(head, headSize, fileSize, reason);
     }
     if ((headSize >= 3 && memcmp(head, "ID3", 3) == 0) || (headSize >= 2 && head[0] == 0xff)) {
-        return CheckMp3(head, headSize, fileSize, reason);
+        return CheckMp3(head, headSize, fileSize, reason, stream);
     }
     return Fail(reason, "neither WAV nor MP3");
+}
+
+uint16_t LameCrc16(uint16_t crc, const unsigned char* data, size_t size) {
+    const auto& t = kCrc.entry;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const unsigned char* d = data + i;
+        crc = uint16_t(t[7][(crc ^ d[0]) & 0xff] ^ t[6][(crc >> 8 ^ d[1]) & 0xff] ^ t[5][d[2]] ^
+                       t[4][d[3]] ^ t[3][d[4]] ^ t[2][d[5]] ^ t[1][d[6]] ^ t[0][d[7]]);
+    }
+    for (; i < size; ++i) {
+        crc = uint16_t(crc >> 8 ^ t[0][(crc ^ data[i]) & 0xff]);
+    }
+    return crc;
 }
 
 bool CheckSoundFile(const char* path) {
@@ -187,9 +281,29 @@ bool CheckSoundFile(const char* path) {
     if (fseek(f, 0, SEEK_END) == 0) {
         size = ftell(f);
     }
-    fclose(f);
     const char* reason = "cannot be read";
-    if (size < 0 || !CheckSoundHeader(head, got, static_cast<uint64_t>(size), &reason)) {
+    SoundStreamCheck stream;
+    bool ok =
+        size >= 0 && CheckSoundHeader(head, got, static_cast<uint64_t>(size), &reason, &stream);
+    if (ok && stream.to > stream.from) {
+        // Read once here; the decoder then finds the bytes in the page cache.
+        uint16_t crc = 0;
+        uint64_t left = stream.to - stream.from;
+        ok = fseek(f, long(stream.from), SEEK_SET) == 0;
+        unsigned char block[1 << 15];
+        while (ok && left > 0) {
+            const size_t n = fread(block, 1, size_t(std::min<uint64_t>(left, sizeof block)), f);
+            ok = n > 0;
+            crc = LameCrc16(crc, block, n);
+            left -= n;
+        }
+        if (!ok || crc != stream.crc) {
+            ok = false;
+            reason = "MP3 stream damaged (its checksum does not match)";
+        }
+    }
+    fclose(f);
+    if (!ok) {
         sys::Log("sound: refused %s: %s", path, reason);
         return false;
     }

@@ -68,7 +68,7 @@ CachedPicture* LoadPicture(PictureCache& cache, const char* name) {
         return nullptr;
     }
     auto texture = std::make_unique<Texture2D>();
-    if (texture->initWithImage(&image)) {
+    if (texture->initWithImage(&image, path)) {
         slot.texture = std::move(texture);
         OpaqueBounds(image, &slot);
     }

@@ -110,9 +110,9 @@ bool Texture2D::initWithString(const char* text, size_t length, Size2D dimension
     return initWithData(coverage.data(), static_cast<int>(PixelFormat::Alpha8), w, h, dimensions);
 }
 
-bool Texture2D::initWithImage(const DecodedImage* image) {
+bool Texture2D::initWithImage(const DecodedImage* image, const char* source) {
     if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0) {
-        sys::Log("Image is Null");
+        sys::Log("Image is Null%s%s", source ? " " : "", source ? source : "");
         return false;
     }
     const int sw = image->width;

@@ -43,8 +43,9 @@ struct Texture2D {
     bool initWithString(const char* text, size_t length, Size2D dimensions, TextAlignment alignment,
                         const char* fontName, double fontSize);
     // At most 1024 pixels a side: larger images are halved until they fit.
-    // RGBA8 when any pixel is not opaque, else RGB565.
-    bool initWithImage(const DecodedImage* image);
+    // RGBA8 when any pixel is not opaque, else RGB565. `source` names the
+    // image's file in the log.
+    bool initWithImage(const DecodedImage* image, const char* source = nullptr);
 
     // Vertex and texture-coordinate arrays and 2D texturing enabled by the caller.
     void drawAtPoint(float x, float y) const;

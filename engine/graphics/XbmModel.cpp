@@ -386,7 +386,7 @@ void me_CXBM::Load(const char* fileName) {
     Header.Version = head[4];
     fclose(f);
     if (got < 3 || memcmp(head, "XBM", 3) != 0) {
-        sys::Log("me_CXBM::Wrong header.");
+        sys::Log("me_CXBM::Wrong header. %s", path);
         return;
     }
     if (!ReadBody(path)) {
@@ -399,7 +399,7 @@ bool me_CXBM::ReadBody(const char* path) {
     FILE* f = path ? fopen(path, "rb") : nullptr;
     if (!f) {
         // The file went away since the header was read: no model, but the game goes on.
-        sys::Log("loading fail.");
+        sys::Log("loading fail. %s", path ? path : "(no path)");
         return false;
     }
     long size = -1;
@@ -417,7 +417,7 @@ bool me_CXBM::ReadBody(const char* path) {
     fclose(f);
     if (!read) {
         free(data);
-        sys::Log("loading fail.");
+        sys::Log("loading fail. %s", path);
         return false;
     }
     const bool ok = ReadBody(data, size_t(size));

@@ -1,5 +1,6 @@
 // libFuzzer target for the sound header check: any bytes, as the start of a
-// file of any length, are judged without reading outside them.
+// file of any length, are judged without reading outside them, and the stream
+// left to check lies inside the file.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t headSize = size - 4 < kSoundHeadBytes ? size - 4 : kSoundHeadBytes;
     const char* reason = nullptr;
     for (uint64_t fileSize : {uint64_t(size - 4), uint64_t(size - 4) + extra}) {
-        if (!CheckSoundHeader(head, headSize, fileSize, &reason) && reason == nullptr) {
+        SoundStreamCheck stream;
+        const bool ok = CheckSoundHeader(head, headSize, fileSize, &reason, &stream);
+        if ((!ok && reason == nullptr) || stream.from > stream.to || stream.to > fileSize) {
             abort();
         }
     }

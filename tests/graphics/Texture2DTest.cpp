@@ -153,6 +153,9 @@ TEST_F(Texture2DTest, ImageFormatFollowsAlphaAndNullIsLogged) {
     EXPECT_FALSE(c.initWithImage(&empty));
     EXPECT_EQ(c.name(), 0u);
     EXPECT_TRUE(log.Contains("Image is Null"));
+    // An image from a file names it.
+    EXPECT_FALSE(c.initWithImage(&empty, "/bundle/ad.png"));
+    EXPECT_TRUE(log.Contains("Image is Null /bundle/ad.png"));
 }
 
 TEST_F(Texture2DTest, DrawShowsTheContentUprightWithYUp) {

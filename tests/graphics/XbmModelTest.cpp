@@ -583,6 +583,10 @@ TEST_F(XbmModelFiles, LoadChecksTheHeaderAndLogs) {
         EXPECT_EQ(m.nObject, c.loads ? 1 : 0);
         if (c.log) {
             EXPECT_TRUE(log.Contains(c.log));
+            // Every line names the file.
+            for (const std::string& line : log.lines) {
+                EXPECT_NE(line.find("/model.xbm"), std::string::npos) << line;
+            }
         } else {
             EXPECT_TRUE(log.lines.empty());
         }
@@ -644,7 +648,7 @@ TEST_F(XbmModelFiles, MissingOrVanishedFileLeavesTheModelEmpty) {
         me_CXBM m;
         EXPECT_FALSE(m.ReadBody(path.c_str()));
         ExpectEmpty(m);
-        EXPECT_TRUE(log.Contains("loading fail."));
+        EXPECT_TRUE(log.Contains("loading fail. " + path));
     }
     {
         // Loading again replaces the earlier model.

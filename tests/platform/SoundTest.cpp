@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +17,9 @@
 #include "platform/AudioPlayer.h"
 #include "platform/SoundFileCheck.h"
 #include "platform/SoundSystem.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempBundle.h"
 #include "tests/support/WavFile.h"
 
 namespace {
@@ -316,6 +319,60 @@ TEST(SoundFileCheck, HeadersTheMixerCannotTakeAreRefused) {
         if (!c.ok) {
             EXPECT_NE(reason, nullptr) << c.what;
         }
+    }
+}
+
+// LAME keeps a checksum of its own tag and one of the whole stream after the
+// tag's frame: any change to an MP3 it made is found before the decoder
+// meets it, and a file cut short by the length the tag gives.
+TEST(SoundFileCheck, AnMp3MadeByLameIsCheckedWhole) {
+    const std::string whole = ReadAll(std::string(VELKURANO_BUNDLE_DIR) + "/start2.mp3");
+    ASSERT_GT(whole.size(), 4000u);
+    auto changed = [&whole](size_t at) {
+        std::string bytes = whole;
+        bytes[at] = char(bytes[at] ^ 0x20);
+        return bytes;
+    };
+    std::string id3v2("ID3\x04\0\0\0\0\0\x10", 10);
+    id3v2.append(16, '\0');
+    std::string oldLame = whole;
+    oldLame.replace(oldLame.find("LAME3."), 9, "LAME3.88 ");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool header;    // the header check passes
+        bool file;      // and the whole file
+        size_t offset;  // where the first frame starts
+    };
+    const Case cases[] = {
+        {"as made", whole, true, true, 0},
+        {"its tag changed", changed(60), false, false, 0},
+        {"its stream changed", changed(whole.size() / 2), true, false, 0},
+        {"its last byte changed", changed(whole.size() - 1), true, false, 0},
+        {"cut to half", whole.substr(0, whole.size() / 2), false, false, 0},
+        {"one byte short", whole.substr(0, whole.size() - 1), false, false, 0},
+        {"with a tag behind it", whole + "TAG" + std::string(125, ' '), true, true, 0},
+        {"with a tag before it", id3v2 + whole, true, true, id3v2.size()},
+        {"by a LAME before checksums", oldLame, true, true, 0},
+    };
+    TempBundle bundle;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* reason = nullptr;
+        SoundStreamCheck stream;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        const size_t head = std::min(c.bytes.size(), kSoundHeadBytes);
+        EXPECT_EQ(CheckSoundHeader(bytes, head, c.bytes.size(), &reason, &stream), c.header)
+            << (reason ? reason : "");
+        if (c.header && c.bytes != oldLame) {
+            EXPECT_EQ(stream.from, c.offset + 417);  // the tag's own frame
+            EXPECT_EQ(stream.to, c.offset + whole.size());
+        }
+        ASSERT_TRUE(bundle.AddFile("s.mp3", c.bytes));
+        LogCapture log;
+        EXPECT_EQ(CheckSoundFile(bundle.Path("s.mp3").c_str()), c.file);
+        EXPECT_EQ(log.lines.size(), c.file ? 0u : 1u);
+        EXPECT_TRUE(c.file || log.Contains("sound: refused " + bundle.Path("s.mp3")));
     }
 }
 

@@ -1,14 +1,15 @@
-# The sounds that sound_gen synthesises into the bundle, the MP3s encoded by
+# The sounds that sound_gen synthesises for the bundle, the MP3s encoded by
 # LAME from its work files. Included by this folder's CMakeLists.txt and by the
 # build test that rebuilds a bundle with a finished build's generators.
 find_program(LAME_EXECUTABLE lame REQUIRED)
 
+set(_sounds_dir ${CMAKE_CURRENT_BINARY_DIR}/kept-sounds)
 set(_work ${CMAKE_CURRENT_BINARY_DIR}/wav)
 set(_wav_names click1 Crash2 horn clap submission2 brake engine)
 set(_mp3_names start2 driftlow Blinker newlife)
 set(_outputs)
 foreach(_n ${_wav_names})
-  list(APPEND _outputs ${VELKURANO_BUNDLE_DIR}/${_n}.wav)
+  list(APPEND _outputs ${_sounds_dir}/${_n}.wav)
 endforeach()
 set(_mp3_work)
 foreach(_n ${_mp3_names})
@@ -17,8 +18,8 @@ endforeach()
 
 add_custom_command(
   OUTPUT ${_outputs} ${_mp3_work}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELKURANO_BUNDLE_DIR} ${_work}
-  COMMAND sound_gen ${VELKURANO_BUNDLE_DIR} ${_work}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_sounds_dir} ${_work}
+  COMMAND sound_gen ${_sounds_dir} ${_work}
   DEPENDS sound_gen
   COMMENT "Synthesising the sounds"
   VERBATIM)
@@ -27,14 +28,14 @@ add_custom_command(
 set(_mp3_outputs)
 foreach(_n ${_mp3_names})
   add_custom_command(
-    OUTPUT ${VELKURANO_BUNDLE_DIR}/${_n}.mp3
+    OUTPUT ${_sounds_dir}/${_n}.mp3
     COMMAND ${LAME_EXECUTABLE} --quiet --noreplaygain -b 128 -m m ${_work}/${_n}.wav
-            ${VELKURANO_BUNDLE_DIR}/${_n}.mp3
+            ${_sounds_dir}/${_n}.mp3
     DEPENDS ${_work}/${_n}.wav
     VERBATIM)
-  list(APPEND _mp3_outputs ${VELKURANO_BUNDLE_DIR}/${_n}.mp3)
+  list(APPEND _mp3_outputs ${_sounds_dir}/${_n}.mp3)
 endforeach()
 
 add_custom_target(bundle_sounds DEPENDS ${_outputs} ${_mp3_outputs})
-add_dependencies(bundle bundle_sounds)
+velkurano_bundle_part(bundle_sounds ${_sounds_dir})
 set_property(GLOBAL APPEND PROPERTY VELKURANO_BUNDLE_FILES ${_outputs} ${_mp3_outputs})
