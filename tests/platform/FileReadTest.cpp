@@ -12,19 +12,9 @@
 
 #include "platform/FileRead.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/velkurano-read-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
 
 constexpr size_t kCap = 100;
 
@@ -33,7 +23,7 @@ constexpr size_t kCap = 100;
 // writer, an endless device and a sparse file far over the cap answer at
 // once.
 TEST(OutsideFile, OnlyARegularFileWithinItsCapIsRead) {
-    TempDir dir;
+    TempDir dir("velkurano-read");
     const std::string d = dir.path;
     std::ofstream(d + "/cap") << std::string(kCap, 'a');
     std::ofstream(d + "/over") << std::string(kCap + 1, 'a');

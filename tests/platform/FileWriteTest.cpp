@@ -10,19 +10,9 @@
 #include <thread>
 
 #include "platform/FileWrite.h"
+#include "tests/support/TempDir.h"
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/velkurano-write-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
 
 // A FIFO in a written file's place that no program reads fails the write at
 // once, where waiting for a reader would hold the game; one that a program
@@ -44,7 +34,7 @@ TEST(FileWrite, AFifoNoProgramReadsFailsTheWriteAtOnce) {
     const std::string text(1 << 20, 'v');
     for (const auto& w : writes) {
         SCOPED_TRACE(w.name);
-        TempDir dir;
+        TempDir dir("velkurano-write");
         const std::string fifo = dir.path + "/fifo";
         ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
         std::string error;
