@@ -104,9 +104,17 @@ std::vector<std::string> UserFontconfigFiles() {
     return files;
 }
 
-// What is wrong with the user's fontconfig files, as "<path> <problem>";
-// empty when each is a regular file of a sane size, or missing. A
-// directory is read as fontconfig reads one: its files named [0-9]*.conf.
+// fontconfig would wait on it without end, or read it for long: not a
+// regular file, or far larger than any configuration. One it cannot open
+// it only warns about.
+bool InTheWay(const OutsideFile& file) {
+    return file.status == OutsideFile::Status::NotRegular ||
+           file.status == OutsideFile::Status::TooLarge;
+}
+
+// What is in the way in the user's fontconfig files, as "<path> <problem>";
+// empty when nothing is. A directory is read as fontconfig reads one: its
+// files named [0-9]*.conf.
 std::string UserFontconfigProblem() {
     // Far above any real configuration file.
     constexpr size_t kMaxBytes = 1 << 20;
@@ -116,10 +124,11 @@ std::string UserFontconfigProblem() {
             std::error_code code;
             for (const auto& entry : std::filesystem::directory_iterator(path, code)) {
                 const std::string name = entry.path().filename().string();
+                // One level deep: a directory within is fontconfig's to read.
                 if (name[0] >= '0' && name[0] <= '9' && name.size() > 5 &&
-                    name.compare(name.size() - 5, 5, ".conf") == 0) {
+                    name.compare(name.size() - 5, 5, ".conf") == 0 && !entry.is_directory(code)) {
                     const OutsideFile file = CheckOutsideFile(entry.path().string(), kMaxBytes);
-                    if (!file.Read() && file.status != OutsideFile::Status::Missing) {
+                    if (InTheWay(file)) {
                         return entry.path().string() + " " + file.problem;
                     }
                 }
@@ -127,7 +136,7 @@ std::string UserFontconfigProblem() {
             continue;
         }
         const OutsideFile file = CheckOutsideFile(path, kMaxBytes);
-        if (!file.Read() && file.status != OutsideFile::Status::Missing) {
+        if (InTheWay(file)) {
             return path + " " + file.problem;
         }
     }
