@@ -1,11 +1,9 @@
 #include "app/Application.h"
 
 #include <SDL2/SDL.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -28,6 +26,7 @@
 #include "platform/InputFingers.h"
 #include "platform/InputScript.h"
 #include "platform/InputTilt.h"
+#include "platform/QuitSignal.h"
 #include "platform/SoundSystem.h"
 #include "platform/WindowSurface.h"
 #include "services/Overlay.h"
@@ -40,12 +39,6 @@ constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr float kFrameStep = 1.0f / 60.0f;
 // The seed of a headless run without --seed.
 constexpr int kHeadlessSeed = 1;
-
-volatile std::sig_atomic_t g_quitSignal = 0;
-
-void OnQuitSignal(int) {
-    g_quitSignal = 1;
-}
 
 // The window or the off-screen drawable, with its GL ES 1 context.
 std::unique_ptr<GLSurface> MakeSurface(const Settings& settings) {
@@ -472,7 +465,7 @@ bool Application::Start() {
 }
 
 bool Application::Running() const {
-    return m_bStarted && !m_input->quit && g_quitSignal == 0 &&
+    return m_bStarted && !m_input->quit && !QuitRequested() &&
            (m_frames == 0 || m_host.FrameCount() < m_frames);
 }
 
@@ -555,25 +548,6 @@ void Application::LeaveDataDirectoryAsFound() {
 
 velkuranoViewController& Application::Controller() {
     return *m_app.viewController;
-}
-
-void InstallQuitSignalHandlers() {
-    // A closed terminal (SIGHUP) quits as the player would, saving the last
-    // change. A signal ignored when the program started stays ignored, as
-    // whoever started it asked: nohup ignores SIGHUP, a shell's background
-    // job SIGINT.
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
-            continue;
-        }
-        struct sigaction quit {};
-        quit.sa_handler = OnQuitSignal;
-        sigemptyset(&quit.sa_mask);
-        // As signal() did: a read or wait the signal lands in goes on.
-        quit.sa_flags = SA_RESTART;
-        sigaction(signal, &quit, nullptr);
-    }
 }
 
 int RunApplication(const Settings& settings) {

@@ -72,10 +72,5 @@ private:
     bool m_bSeeded = false;
 };
 
-// SIGTERM, SIGINT and SIGHUP from here on quit the program as the player
-// would, also while it is still starting; one that was ignored when the
-// program started (nohup) stays ignored.
-void InstallQuitSignalHandlers();
-
 // Runs the program with these settings; the process's exit status.
 int RunApplication(const Settings& settings);

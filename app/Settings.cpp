@@ -1,10 +1,5 @@
 #include "app/Settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +8,7 @@
 
 #include "db/OnlineServices.h"
 #include "engine/system/Log.h"
+#include "platform/FileRead.h"
 #include "platform/KeyBindings.h"
 #include "platform/TerminalText.h"
 #include "services/GameNetworkReports.h"
@@ -150,52 +146,6 @@ bool Apply(const std::string& key, const std::string& value, Settings* s, std::s
     return true;
 }
 
-// The file's text when it is a regular file of a sane size. A FIFO would
-// hang the start and a device (a link to /dev/zero) would never end, so
-// neither is read; each is logged. A missing file is no error.
-bool ReadSettingsText(const std::string& path, std::string* text) {
-    // Non-blocking, so that opening a FIFO returns at once; fstat then
-    // checks the file that was opened, not a name that may change under us.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) {
-            sys::Log("settings: cannot read %s: %s", path.c_str(), strerror(errno));
-        }
-        return false;
-    }
-    struct stat status {};
-    bool ok = fstat(fd, &status) == 0;
-    if (ok && !S_ISREG(status.st_mode)) {
-        sys::Log("settings: %s is not a regular file; not read", path.c_str());
-        ok = false;
-    }
-    if (ok) {
-        // One byte over the cap tells a file that is too large.
-        text->resize(kMaxSettingsBytes + 1);
-        size_t filled = 0;
-        while (filled < text->size()) {
-            const ssize_t n = read(fd, text->data() + filled, text->size() - filled);
-            if (n > 0) {
-                filled += static_cast<size_t>(n);
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                sys::Log("settings: cannot read %s: %s", path.c_str(), strerror(errno));
-                ok = false;
-                break;
-            }
-        }
-        text->resize(filled);
-        if (ok && filled > static_cast<size_t>(kMaxSettingsBytes)) {
-            sys::Log("settings: %s is larger than %d bytes; not read", path.c_str(),
-                     kMaxSettingsBytes);
-            ok = false;
-        }
-    }
-    close(fd);
-    return ok;
-}
-
 }  // namespace
 
 std::string DefaultConfigDir() {
@@ -243,15 +193,18 @@ bool ParseWindowSize(const std::string& text, int* width, int* height) {
 }
 
 int LoadSettingsFile(const std::string& path, Settings* settings) {
-    std::string text;
-    if (!ReadSettingsText(path, &text)) {
+    const OutsideFile file = ReadOutsideFile(path, kMaxSettingsBytes);
+    if (!file.Read()) {
+        if (file.status != OutsideFile::Status::Missing) {
+            sys::Log("settings: %s %s; not read", path.c_str(), file.problem.c_str());
+        }
         return 0;
     }
-    std::istringstream file(text);
+    std::istringstream lines(file.text);
     std::string line;
     int number = 0;
-    int skipped = 0;
-    while (std::getline(file, line)) {
+    BadLineLog skipped;
+    while (std::getline(lines, line)) {
         ++number;
         line = Trim(line.substr(0, line.find('#')));
         if (line.empty()) {
@@ -259,16 +212,17 @@ int LoadSettingsFile(const std::string& path, Settings* settings) {
         }
         const size_t equals = line.find('=');
         std::string message = "expected key = value";
-        if (equals == std::string::npos ||
-            !Apply(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), settings,
-                   &message)) {
+        if ((equals == std::string::npos ||
+             !Apply(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), settings,
+                    &message)) &&
+            skipped.Note()) {
             // The values are never echoed: the line may hold the password.
             sys::Log("settings: %s:%d skipped: %s", path.c_str(), number,
                      equals == std::string::npos ? message.c_str() : "not a usable setting");
-            ++skipped;
         }
     }
-    return skipped;
+    skipped.Finish("settings: " + path);
+    return skipped.Count();
 }
 
 namespace {

@@ -54,9 +54,9 @@ std::string DefaultDataDir();
 std::string DataDirOf(const Settings& settings);
 
 // "key = value" lines; '#' starts a comment. A line that cannot be used is
-// logged with its number and skipped; a missing file is no error. Only a
-// regular file of at most 64 KiB is read: anything else is logged and
-// ignored. Returns the number of skipped lines.
+// skipped, the first few logged with their numbers and the rest counted; a
+// missing file is no error. Only a regular file of at most 64 KiB is read:
+// anything else is logged and ignored. Returns the number of skipped lines.
 int LoadSettingsFile(const std::string& path, Settings* settings);
 // The command line over what the file gave. False with a message on a bad
 // option.

@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "engine/system/Log.h"
 #include "platform/Allocator.h"
+#include "platform/QuitSignal.h"
 #include "platform/TerminalText.h"
 
 int main(int argc, char** argv) {

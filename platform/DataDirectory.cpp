@@ -120,10 +120,12 @@ DataDirectoryLock::Result DataDirectoryLock::Acquire(const std::string& dir) {
     Release();
     m_error.clear();
     const std::string path = dir + "/" + kLockFile;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Never read or written, so never waited for: a FIFO in its place opens
+    // at once.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         // A read-only directory may still hold the file: locking needs no write.
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     }
     if (fd < 0) {
         const int reason = errno;

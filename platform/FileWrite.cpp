@@ -43,12 +43,34 @@ bool WriteAndClose(int fd, const void* data, size_t size, bool sync, std::string
     return ok;
 }
 
+// Opened without waiting: a FIFO put in the file's place that no program
+// reads fails at once rather than holding the game; once open, writes wait
+// as usual (a pipe's reader that is slow).
+int OpenToWrite(const std::string& path, int flags, mode_t mode, std::string* error) {
+    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno == ENXIO) {
+            *error = "a FIFO that no program reads";
+        } else {
+            Failed(error);
+        }
+        return -1;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        Failed(error);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = OpenToWrite(path, O_WRONLY | O_CREAT | O_TRUNC, 0644, error);
     if (fd < 0) {
-        return Failed(error);
+        return false;
     }
     return WriteAndClose(fd, data, size, false, error);
 }
@@ -75,9 +97,9 @@ bool ReplaceFile(const std::string& path, const std::string& contents, mode_t mo
 
 bool AppendToFile(const std::string& path, const std::string& text, mode_t mode,
                   std::string* error) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
+    const int fd = OpenToWrite(path, O_WRONLY | O_CREAT | O_APPEND, mode, error);
     if (fd < 0) {
-        return Failed(error);
+        return false;
     }
     return WriteAndClose(fd, text.data(), text.size(), false, error);
 }

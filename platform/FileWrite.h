@@ -5,8 +5,9 @@
 #include <string>
 
 // Writes that report every failure (a full disk, a closed file system, a
-// missing directory): false with the reason in `error`, nothing half-written
-// left in the place of a file that was whole.
+// missing directory, a FIFO in the file's place that no program reads):
+// false with the reason in `error`, nothing half-written left in the place
+// of a file that was whole. None waits to open its file.
 
 // Writes `size` bytes to `path`, created or truncated.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size, std::string* error);

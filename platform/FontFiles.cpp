@@ -1,14 +1,21 @@
 #include "platform/FontFiles.h"
 
 #include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/system/Log.h"
+#include "platform/FileRead.h"
+#include "platform/QuitSignal.h"
 
 namespace {
 
@@ -46,9 +53,21 @@ bool g_loadingStarted = false;
 bool g_loaded = false;  // the loading thread's answer, once taken
 
 // Loads fontconfig's configuration once, or waits for the thread loading it.
+// That thread reads the user's files, which may hold it without end (a FIFO
+// they include): a quit signal gives the wait up.
 bool FontconfigReady() {
     StartLoadingFontconfig();
     if (g_loading.valid()) {
+        while (g_loading.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+            if (QuitRequested()) {
+                static bool told = false;
+                if (!told) {
+                    told = true;
+                    sys::Log("text: quitting without waiting for fontconfig's configuration");
+                }
+                return false;
+            }
+        }
         g_loaded = g_loading.get();
     }
     return g_loaded;
@@ -56,11 +75,72 @@ bool FontconfigReady() {
 
 // At exit the loading ends and what fontconfig keeps is given back, also
 // when the game quit before it asked for a font: left loaded, fontconfig
-// loses part of what it holds.
+// loses part of what it holds. A loading still held at a quit signal is
+// left to the end of the process.
 void FinishFontconfig() {
     if (FontconfigReady()) {
         FcFini();
     }
+}
+
+// fontconfig's files in the user's home, where it looks for them: its
+// directory under XDG_CONFIG_HOME (or ~/.config) and the older names in
+// the home directory itself.
+std::vector<std::string> UserFontconfigFiles() {
+    std::vector<std::string> files;
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    const char* home = getenv("HOME");
+    const std::string config = xdg != nullptr    ? std::string(xdg)
+                               : home != nullptr ? std::string(home) + "/.config"
+                                                 : std::string();
+    if (!config.empty()) {
+        files.push_back(config + "/fontconfig/conf.d");
+        files.push_back(config + "/fontconfig/fonts.conf");
+    }
+    if (home != nullptr) {
+        files.push_back(std::string(home) + "/.fonts.conf.d");
+        files.push_back(std::string(home) + "/.fonts.conf");
+    }
+    return files;
+}
+
+// fontconfig would wait on it without end, or read it for long: not a
+// regular file, or far larger than any configuration. One it cannot open
+// it only warns about.
+bool InTheWay(const OutsideFile& file) {
+    return file.status == OutsideFile::Status::NotRegular ||
+           file.status == OutsideFile::Status::TooLarge;
+}
+
+// What is in the way in the user's fontconfig files, as "<path> <problem>";
+// empty when nothing is. A directory is read as fontconfig reads one: its
+// files named [0-9]*.conf.
+std::string UserFontconfigProblem() {
+    // Far above any real configuration file.
+    constexpr size_t kMaxBytes = 1 << 20;
+    for (const std::string& path : UserFontconfigFiles()) {
+        struct stat status {};
+        if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            std::error_code code;
+            for (const auto& entry : std::filesystem::directory_iterator(path, code)) {
+                const std::string name = entry.path().filename().string();
+                // One level deep: a directory within is fontconfig's to read.
+                if (name[0] >= '0' && name[0] <= '9' && name.size() > 5 &&
+                    name.compare(name.size() - 5, 5, ".conf") == 0 && !entry.is_directory(code)) {
+                    const OutsideFile file = CheckOutsideFile(entry.path().string(), kMaxBytes);
+                    if (InTheWay(file)) {
+                        return entry.path().string() + " " + file.problem;
+                    }
+                }
+            }
+            continue;
+        }
+        const OutsideFile file = CheckOutsideFile(path, kMaxBytes);
+        if (InTheWay(file)) {
+            return path + " " + file.problem;
+        }
+    }
+    return {};
 }
 
 // The file fontconfig's best match for the pattern names, as fc-match finds
@@ -111,11 +191,24 @@ std::string Fallback(bool bold) {
 void StartLoadingFontconfig() {
     // Once per process: a later start (another game in the same test process)
     // finds the configuration loaded.
-    if (!g_loadingStarted) {
-        g_loadingStarted = true;
-        g_loading = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
-        atexit(FinishFontconfig);
+    if (g_loadingStarted) {
+        return;
     }
+    g_loadingStarted = true;
+    // fontconfig would read a FIFO or a device there without end: the game
+    // then takes its fonts without it.
+    const std::string problem = UserFontconfigProblem();
+    if (!problem.empty()) {
+        sys::Log("text: %s; fonts are found without fontconfig", problem.c_str());
+        return;
+    }
+    std::promise<bool> loaded;
+    g_loading = loaded.get_future();
+    // Not joined: a loading held at a quit signal must not hold the exit.
+    std::thread([loaded = std::move(loaded)]() mutable {
+        loaded.set_value(FcInit() == FcTrue);
+    }).detach();
+    atexit(FinishFontconfig);
 }
 
 const char* FindFontFile(const char* family, bool bold) {

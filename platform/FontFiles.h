@@ -7,5 +7,8 @@
 const char* FindFontFile(const char* family, bool bold);
 
 // Loads fontconfig's configuration on a thread of its own, so that the first
-// text drawn finds it ready; FindFontFile waits for it when it is not.
+// text drawn finds it ready; FindFontFile waits for it when it is not, until
+// a quit signal comes. When one of the user's fontconfig files is not a
+// regular file of a sane size (a FIFO, a link to a device), that is logged
+// and fontconfig is not used: the fallback fonts are.
 void StartLoadingFontconfig();

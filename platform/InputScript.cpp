@@ -6,16 +6,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "engine/system/Log.h"
+#include "platform/FileRead.h"
 #include "platform/TerminalText.h"
 
 namespace {
 
 // Scripts are small; a larger file is not a script.
-constexpr std::streamoff kMaxScriptSize = 1 << 20;
+constexpr size_t kMaxScriptSize = 1 << 20;
 // A week of frames is more than any run needs.
 constexpr double kMaxTime = 7 * 24 * 3600.0;
 // Of a bad line, the log shows its start.
@@ -113,27 +113,18 @@ bool ParseLine(const std::string& text, ScriptEvent* e) {
 
 bool InputScript::Load(const char* path) {
     events.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        sys::Log("Input script %s cannot be read", path);
+    const OutsideFile file = ReadOutsideFile(path, kMaxScriptSize);
+    if (!file.Read()) {
+        sys::Log("Input script %s %s", path, file.problem.c_str());
         return false;
     }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0 || size > kMaxScriptSize) {
-        sys::Log("Input script %s is too large", path);
-        return false;
-    }
-    file.seekg(0);
-    std::string text(static_cast<size_t>(size), '\0');
-    file.read(text.data(), size);
-    Parse(text, path);
+    Parse(file.text, path);
     return true;
 }
 
 int InputScript::Parse(const std::string& text, const char* source) {
     events.clear();
-    int bad = 0;
+    BadLineLog bad;
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -144,14 +135,16 @@ int InputScript::Parse(const std::string& text, const char* source) {
         ScriptEvent e;
         e.line = number;
         if (!ParseLine(line, &e)) {
-            sys::Log("%s:%d: not an input event, skipped: %s", source, number,
-                     TerminalText(line, kEchoedBytes).c_str());
-            ++bad;
+            if (bad.Note()) {
+                sys::Log("%s:%d: not an input event, skipped: %s", source, number,
+                         TerminalText(line, kEchoedBytes).c_str());
+            }
             continue;
         }
         events.push_back(std::move(e));
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
-    return bad;
+    bad.Finish(source);
+    return bad.Count();
 }

@@ -41,8 +41,9 @@ struct ScriptEvent {
 
 class InputScript {
 public:
-    // Reads a script file. False when it cannot be read; bad lines are logged
-    // with their number and skipped.
+    // Reads a script file. False, logged, when it is not a regular file of at
+    // most 1 MiB or cannot be read; bad lines are skipped, the first few
+    // logged with their numbers and the rest counted.
     bool Load(const char* path);
     // Parses script text; `source` names it in log lines. Returns the number
     // of bad lines.

@@ -4,11 +4,11 @@
 #include <cinttypes>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "engine/system/Log.h"
 #include "platform/DataDirectory.h"
+#include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "platform/MainQueue.h"
 
@@ -19,16 +19,37 @@ bool UsableReportId(const std::string& id) {
                "0123456789:._-") == std::string::npos;
 }
 
+namespace {
+
+// Some hundred players' boards and achievements; far above what one
+// machine's players report.
+constexpr size_t kMaxFileBytes = 1 << 20;
+
+}  // namespace
+
 FileReportStore::FileReportStore(std::string path, MainQueue& queue)
     : m_path(std::move(path)), m_queue(queue) {
     Read();
 }
 
 void FileReportStore::Read() {
-    std::ifstream file(m_path);
+    const OutsideFile file = ReadOutsideFile(m_path, kMaxFileBytes);
+    if (!file.Read()) {
+        if (file.status != OutsideFile::Status::Missing) {
+            // Written over, it would lose what it may hold.
+            m_bWritable = false;
+            sys::Log(
+                "game network: %s %s; the game plays without its reports and leaves it as it "
+                "is, so this session's reports are not kept",
+                m_path.c_str(), file.problem.c_str());
+        }
+        return;
+    }
+    std::istringstream lines(file.text);
     std::string line;
     int number = 0;
-    while (file && std::getline(file, line)) {
+    BadLineLog dropped;
+    while (std::getline(lines, line)) {
         ++number;
         std::istringstream fields(line);
         std::string kind;
@@ -39,23 +60,31 @@ void FileReportStore::Read() {
         const bool known = kind == "score" || kind == "achievement";
         if (!fields || !known || !UsableReportId(player) || !UsableReportId(id) ||
             !std::isfinite(value)) {
-            sys::Log("game network: %s:%d is not a report; dropped", m_path.c_str(), number);
+            if (dropped.Note()) {
+                sys::Log("game network: %s:%d is not a report; dropped", m_path.c_str(), number);
+            }
+            continue;
+        }
+        if (kind == "score" && std::fabs(value) > 9.0e15) {
+            if (dropped.Note()) {
+                sys::Log("game network: %s:%d score out of range; dropped", m_path.c_str(), number);
+            }
             continue;
         }
         PlayerReports& reports = m_players[player];
         if (kind == "score") {
-            if (std::fabs(value) > 9.0e15) {
-                sys::Log("game network: %s:%d score out of range; dropped", m_path.c_str(), number);
-                continue;
-            }
             reports.scores[id] = static_cast<int64_t>(value);
         } else {
             reports.achievements[id] = std::min(100.0, std::max(0.0, value));
         }
     }
+    dropped.Finish("game network: " + m_path);
 }
 
 void FileReportStore::Write() {
+    if (!m_bWritable) {
+        return;
+    }
     std::ostringstream out;
     for (const auto& [player, reports] : m_players) {
         for (const auto& [id, value] : reports.scores) {

@@ -8,7 +8,9 @@ class MainQueue;
 // Reports kept in one text file in the data directory, rewritten whole (a
 // temporary file renamed over it) on every change that improves a record.
 // Lines: "score <player> <id> <value>" and "achievement <player> <id> <percent>".
-// Lines that cannot be read are logged and dropped.
+// Lines that cannot be read are dropped, the first few logged. A file that
+// cannot be read (not a regular file, larger than 1 MiB) is logged and left
+// as it is: the session's reports are then kept in memory only.
 class FileReportStore final : public ReportStore {
 public:
     FileReportStore(std::string path, MainQueue& queue);
@@ -27,4 +29,5 @@ private:
     std::string m_path;
     MainQueue& m_queue;
     std::map<std::string, PlayerReports> m_players;
+    bool m_bWritable = true;
 };

@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <fstream>
 #include <random>
 
 #include "engine/system/Log.h"
 #include "engine/system/StringTable.h"
 #include "platform/DataDirectory.h"
+#include "platform/FileRead.h"
 #include "platform/FileWrite.h"
 #include "services/GameNetworkReports.h"
 
@@ -21,17 +21,22 @@ bool UsableId(const std::string& id) {
     return id.size() >= 3 && UsableReportId(id);
 }
 
+// An id and its newline; far less than this.
+constexpr size_t kMaxIdFileBytes = 4096;
+
 // The id kept in `file` of the data directory, made once by `make`; a file
-// that holds no usable id is replaced and the replacement logged. The file is
-// the user's alone: an older one readable by others is closed to them.
+// that holds no usable id is replaced and the replacement logged. A file that
+// cannot be read (a FIFO, a device, a directory, one far too large) is left
+// as it is, and the session plays under an id of its own. The file is the
+// user's alone: an older one readable by others is closed to them.
 template <typename Make>
 std::string KeptId(const std::string& dataDir, const char* file, const char* area,
                    bool (*usable)(const std::string&), Make make) {
     const std::string path = dataDir + "/" + file;
-    {
-        std::ifstream in(path);
-        std::string id;
-        if (in && std::getline(in, id) && usable(id)) {
+    const OutsideFile kept = ReadOutsideFile(path, kMaxIdFileBytes);
+    if (kept.Read()) {
+        const std::string id = kept.text.substr(0, kept.text.find('\n'));
+        if (usable(id)) {
             struct stat status {};
             if (stat(path.c_str(), &status) == 0 && (status.st_mode & 077) != 0 &&
                 chmod(path.c_str(), 0600) != 0) {
@@ -39,9 +44,11 @@ std::string KeptId(const std::string& dataDir, const char* file, const char* are
             }
             return id;
         }
-        if (in) {
-            sys::Log("%s: %s holds no usable id; making a new one", area, path.c_str());
-        }
+        sys::Log("%s: %s holds no usable id; making a new one", area, path.c_str());
+    } else if (kept.status != OutsideFile::Status::Missing) {
+        sys::Log("%s: %s %s; it is left as it is, and this session plays under a new id", area,
+                 path.c_str(), kept.problem.c_str());
+        return make();
     }
     const std::string id = make();
     std::string error;

@@ -1,14 +1,12 @@
 #include "storage/CommittedImage.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
+
+#include "platform/FileRead.h"
 
 namespace {
 
@@ -37,42 +35,6 @@ void AddChecksum(bool bigEndian, const unsigned char* data, size_t size, uint32_
         sum[0] += a + sum[1];
         sum[1] += b + sum[0];
     }
-}
-
-// Reads a whole regular file; errno is kept on failure (EFBIG when too large).
-bool ReadFile(const std::string& path, std::string* out) {
-    // Not blocking on a FIFO put in the file's place.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat status {};
-    bool ok = fstat(fd, &status) == 0;
-    if (ok && (!S_ISREG(status.st_mode) || static_cast<uint64_t>(status.st_size) > kMaxBytes)) {
-        errno = S_ISREG(status.st_mode) ? EFBIG : EINVAL;
-        ok = false;
-    }
-    out->clear();
-    char buffer[65536];
-    while (ok) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        out->append(buffer, static_cast<size_t>(n));
-        if (out->size() > kMaxBytes) {
-            errno = EFBIG;
-            ok = false;
-        }
-    }
-    const int reason = errno;
-    close(fd);
-    errno = reason;
-    return ok;
 }
 
 // The page size a file header names; 0 without a header.
@@ -155,21 +117,20 @@ bool ApplyCommittedLog(const std::string& log, std::string* image) {
 }  // namespace
 
 bool ReadCommittedImage(const std::string& path, std::string* image, std::string* why) {
-    if (!ReadFile(path, image)) {
-        *why = strerror(errno);
+    OutsideFile file = ReadOutsideFile(path, kMaxBytes);
+    if (!file.Read()) {
+        *why = path + " " + file.problem;
         return false;
     }
-    std::string log;
-    if (!ReadFile(path + "-wal", &log)) {
-        if (errno != ENOENT) {
-            // Without its log the file may lack the latest saves, or hold
-            // half of a checkpoint: not to be played as it stands.
-            *why = path + "-wal: " + strerror(errno);
-            return false;
-        }
-        log.clear();
+    *image = std::move(file.text);
+    OutsideFile log = ReadOutsideFile(path + "-wal", kMaxBytes);
+    if (!log.Read() && log.status != OutsideFile::Status::Missing) {
+        // Without its log the file may lack the latest saves, or hold half
+        // of a checkpoint: not to be played as it stands.
+        *why = path + "-wal " + log.problem;
+        return false;
     }
-    if (!ApplyCommittedLog(log, image)) {
+    if (!ApplyCommittedLog(log.text, image)) {
         *why = path + "-wal: " + strerror(EFBIG);
         return false;
     }

@@ -9,5 +9,5 @@
 // would read the file without the saves still in the log.
 //
 // False, with the reason in `why`, when the file or its log cannot be read
-// (missing, no access, too large for a profile).
+// (missing, not a regular file, no access, too large for a profile).
 bool ReadCommittedImage(const std::string& path, std::string* image, std::string* why);

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -560,6 +562,222 @@ TEST(Program, ASignalIgnoredAtTheStartStaysIgnored) {
 
 namespace {
 
+// Progress saved before a run, to be found intact after it.
+constexpr int kSavedCoins = 640;
+
+void SaveProgress(const std::string& dataDir) {
+    std::filesystem::create_directories(dataDir);
+    SqliteKeyValueStore store;
+    ASSERT_TRUE(store.Open(dataDir + "/defaults.sqlite3"));
+    store.setInteger(kSavedCoins, "iCoin");
+}
+
+// What is put in the place of a file from outside the bundle.
+enum class Misplaced { LinkToZero, Fifo, Directory, OverItsCap };
+
+const char* NameOf(Misplaced kind) {
+    switch (kind) {
+        case Misplaced::LinkToZero:
+            return "a link to /dev/zero";
+        case Misplaced::Fifo:
+            return "a FIFO";
+        case Misplaced::Directory:
+            return "a directory";
+        default:
+            return "one byte over its cap";
+    }
+}
+
+// Over its cap: a sparse file, as a huge one would be, costing no disk.
+void PutInPlace(Misplaced kind, const std::string& path, size_t cap) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    switch (kind) {
+        case Misplaced::LinkToZero:
+            std::filesystem::create_symlink("/dev/zero", path);
+            break;
+        case Misplaced::Fifo:
+            ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+            break;
+        case Misplaced::Directory:
+            std::filesystem::create_directory(path);
+            break;
+        case Misplaced::OverItsCap:
+            std::ofstream(path).put('\n');
+            std::filesystem::resize_file(path, cap + 1);
+            break;
+    }
+}
+
+// The log's words for it after its path.
+std::string ProblemOf(Misplaced kind, size_t cap) {
+    switch (kind) {
+        case Misplaced::LinkToZero:
+            return "is not a regular file (a character device)";
+        case Misplaced::Fifo:
+            return "is not a regular file (a FIFO)";
+        case Misplaced::Directory:
+            return "is not a regular file (a directory)";
+        default:
+            return "is larger than " + std::to_string(cap) + " bytes";
+    }
+}
+
+// It is left as it was put there.
+bool StillInPlace(Misplaced kind, const std::string& path, size_t cap) {
+    std::error_code code;
+    switch (kind) {
+        case Misplaced::LinkToZero:
+            return std::filesystem::read_symlink(path, code) == "/dev/zero";
+        case Misplaced::Fifo:
+            return std::filesystem::is_fifo(std::filesystem::symlink_status(path, code));
+        case Misplaced::Directory:
+            return std::filesystem::is_directory(std::filesystem::symlink_status(path, code));
+        default:
+            return std::filesystem::file_size(path, code) == cap + 1;
+    }
+}
+
+// A file the game reads from its data or config directory or the command
+// line: where it lies under a run's root, what the run needs to read it,
+// the cap on its size, the start of its log lines and the run's status.
+struct OutsideFileRow {
+    const char* name;
+    const char* path;
+    // "@" stands for the file's path.
+    std::vector<std::string> args;
+    size_t cap;
+    const char* area;
+    int status;
+};
+
+const OutsideFileRow kPlayerId = {"player-id", "data/player-id", {}, 4096, "game network: ", 0};
+// Read only with a server; none answers on this port.
+const OutsideFileRow kCloudId = {"cloud-id", "data/cloud-id", {"--server", "redis://127.0.0.1:1"},
+                                 4096,       "profile: ",     0};
+const OutsideFileRow kReports = {
+    "game-network.txt", "data/game-network.txt", {}, 1 << 20, "game network: ", 0};
+const OutsideFileRow kSettings = {
+    "settings.conf", "config/velkurano/settings.conf", {}, 64 << 10, "settings: ", 0};
+// The player asked for it: the run does not start without it.
+const OutsideFileRow kScript = {"--script", "run.script",    {"--script", "@"},
+                                1 << 20,    "Input script ", 1};
+// Read by the font library, on a thread of its own.
+const OutsideFileRow kFontconfig = {
+    "fontconfig's fonts.conf", "config/fontconfig/fonts.conf", {}, 1 << 20, "text: ", 0};
+
+// A headless run of one frame on `root`'s data and config directories, with
+// `row`'s file at `path`.
+ProgramRun RunWith(const std::string& root, const OutsideFileRow& row, const std::string& path) {
+    std::vector<std::string> args = {"--headless", "--frames", "1", "--data-dir", root + "/data"};
+    for (const std::string& arg : row.args) {
+        args.push_back(arg == "@" ? path : arg);
+    }
+    return StartProgram(
+        args, {"XDG_CONFIG_HOME=" + root + "/config", "XDG_DATA_HOME=" + root + "/share"});
+}
+
+}  // namespace
+
+// A file from outside the bundle put in the way of a start (a link to an
+// endless device, a FIFO nobody writes, a directory, a file far larger than
+// any the game writes) neither holds the start nor fills the memory: one
+// log line names it and says what the game does, and it is left as it is.
+// The game starts without it, but for a script the player asked for; the
+// saved profile keeps its progress. (The settings file's own test has these
+// rows.)
+TEST(Program, AnOutsideFileInTheWayOfTheStartIsNamedAndLeftAsItIs) {
+    for (const OutsideFileRow& row : {kPlayerId, kCloudId, kReports, kScript, kFontconfig}) {
+        for (const Misplaced kind : {Misplaced::LinkToZero, Misplaced::Fifo, Misplaced::Directory,
+                                     Misplaced::OverItsCap}) {
+            SCOPED_TRACE(std::string(row.name) + " is " + NameOf(kind));
+            TempDataDir root;
+            SaveProgress(root.path + "/data");
+            const std::string path = root.path + "/" + row.path;
+            // fontconfig reads a directory in its file's place as one of
+            // configuration files: one of those is in the way.
+            const bool filesInside =
+                kind == Misplaced::Directory && std::string(row.name) == kFontconfig.name;
+            const std::string named = filesInside ? path + "/10-mine.conf" : path;
+            const Misplaced namedKind = filesInside ? Misplaced::Fifo : kind;
+            if (filesInside) {
+                std::filesystem::create_directories(path);
+            }
+            PutInPlace(namedKind, named, row.cap);
+            const ProgramRun run = RunWith(root.path, row, path);
+            EXPECT_EQ(row.status, run.status) << run.log;
+            EXPECT_NE(std::string::npos,
+                      run.log.find(row.area + named + " " + ProblemOf(namedKind, row.cap)))
+                << run.log;
+            EXPECT_TRUE(StillInPlace(namedKind, named, row.cap));
+            EXPECT_EQ(kSavedCoins, LoadStore(root.path + "/data/defaults.sqlite3").iCoin);
+        }
+    }
+}
+
+// A file full of bad lines costs a few log lines however long it is: the
+// first few, then how many more. A file of exactly its cap is read.
+TEST(Program, AFileFullOfBadLinesCostsAFewLogLines) {
+    for (const OutsideFileRow& row : {kSettings, kReports, kScript}) {
+        SCOPED_TRACE(row.name);
+        TempDataDir root;
+        SaveProgress(root.path + "/data");
+        const std::string path = root.path + "/" + row.path;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        // "x" is no setting, report or input event.
+        std::string junk;
+        for (size_t i = 0; i < row.cap / 2; ++i) {
+            junk += "x\n";
+        }
+        std::ofstream(path) << junk;
+        const ProgramRun run = RunWith(root.path, row, path);
+        const std::string logStart = run.log.substr(0, 2000);
+        EXPECT_EQ(0, run.status) << logStart;
+        EXPECT_LE(Occurrences(run.log, path), 6) << logStart;
+        EXPECT_NE(std::string::npos, run.log.find(path + ": " + std::to_string(row.cap / 2 - 5) +
+                                                  " more bad lines skipped"))
+            << logStart;
+        EXPECT_EQ(kSavedCoins, LoadStore(root.path + "/data/defaults.sqlite3").iCoin);
+    }
+}
+
+// A library may still hold the program in a read: fontconfig reading a FIFO
+// that its configuration names. A quit signal ends the program all the
+// same, and the saved progress is kept.
+TEST(Program, AQuitSignalEndsAProgramHeldInALibrarysRead) {
+    TempDataDir root;
+    const std::string data = root.path + "/data";
+    SaveProgress(data);
+    const std::string held = root.path + "/held.conf";
+    ASSERT_EQ(0, mkfifo(held.c_str(), 0600));
+    const std::string config = root.path + "/fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><include>" << held
+                          << "</include></fontconfig>\n";
+    int writer = -1;
+    const ProgramRun run =
+        StartProgram({"--headless", "--frames", "100000000", "--data-dir", data},
+                     {"FONTCONFIG_FILE=" + config, "XDG_CONFIG_HOME=" + root.path + "/config"},
+                     [&](pid_t pid, const std::string&) {
+                         // A FIFO takes a writer that does not wait once it has a
+                         // reader: the library is reading it. The writer stays, so that
+                         // the read waits for bytes that never come.
+                         WaitForSign(pid, [&] {
+                             if (writer < 0) {
+                                 writer = open(held.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                             }
+                             return writer >= 0;
+                         });
+                         kill(pid, SIGTERM);
+                     });
+    if (writer >= 0) {
+        close(writer);
+    }
+    EXPECT_GE(writer, 0) << run.log;
+    EXPECT_EQ(0, run.status) << run.log;
+    EXPECT_EQ(kSavedCoins, LoadStore(data + "/defaults.sqlite3").iCoin);
+}
+
+namespace {
+
 // Name and bytes of every file in the data directory, but SQLite's shared
 // index, which readers of the store update.
 std::map<std::string, std::string> DataFiles(const std::string& dir) {
@@ -741,6 +959,30 @@ TEST(Program, AScreenshotOnAFullDiskFailsTheRun) {
         EXPECT_EQ(1, run.status) << run.log;
         EXPECT_NE(std::string::npos,
                   run.log.find("screenshot: cannot write /dev/full: No space left"))
+            << run.log;
+    }
+}
+
+// A screenshot into a FIFO that no program reads would hold the run at its
+// end, deaf to a quit signal: it fails at once and fails the run, whether
+// --screenshot or the script's `shot` asked for it.
+TEST(Program, AScreenshotIntoAFifoNobodyReadsFailsTheRun) {
+    for (const bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "the script's shot" : "--screenshot");
+        TempDataDir data;
+        const std::string fifo = data.path + "/shot.png";
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        const std::string script = data.path + "/shot.script";
+        std::ofstream(script) << "0.02 shot " << fifo << "\n";
+        std::vector<std::string> args = {"--headless", "--frames", "3", "--data-dir", data.path};
+        const std::vector<std::string> shot = scripted
+                                                  ? std::vector<std::string>{"--script", script}
+                                                  : std::vector<std::string>{"--screenshot", fifo};
+        args.insert(args.end(), shot.begin(), shot.end());
+        const ProgramRun run = StartProgram(args);
+        EXPECT_EQ(1, run.status) << run.log;
+        EXPECT_NE(std::string::npos, run.log.find("screenshot: cannot write " + fifo +
+                                                  ": a FIFO that no program reads"))
             << run.log;
     }
 }

@@ -7,17 +7,11 @@
 
 #include "app/Application.h"
 #include "tests/support/GameSetup.h"
+#include "tests/support/TempDir.h"
 
 // A data directory of its own for one test, removed afterwards.
-struct TempDataDir {
-    std::string path;
-    TempDataDir() {
-        char tmpl[] = "/tmp/velkurano-data-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDataDir() { std::filesystem::remove_all(path); }
-    TempDataDir(const TempDataDir&) = delete;
-    TempDataDir& operator=(const TempDataDir&) = delete;
+struct TempDataDir : TempDir {
+    TempDataDir() : TempDir("velkurano-data") {}
     std::string Store() const { return path + "/defaults.sqlite3"; }
 };
 
