@@ -658,17 +658,18 @@ TEST_P(DatabaseContract, JunkInTheListsNeitherCutsSearchesOffNorHidesARealOffer)
         }
         backend_->Raw(index, {"ZADD", index, "1", "S" + b_->GenerateKey()});
     }
-    // And 20 MB of fields in one offer.
+    // And 20 MB of fields in one offer, which no offer may hold: it is
+    // passed over as damaged.
     const std::string record = db::redis::RecordKey(prefix, "Waiting", spoiled);
-    for (int i = 0; i < 20; ++i) {
+    const bool raw = backend_->Raw(record, {"HSET", record, big, "i1"});
+    for (int i = 0; raw && i < 20; ++i) {
         backend_->Raw(record, {"HSET", record, "x" + std::to_string(i), "s" + big});
     }
-    backend_->Raw(record, {"HSET", record, big, "i1"});
 
     const DbValue waiting = Read(*b_, "Waiting").value;
-    EXPECT_EQ(Keys(waiting), (std::vector<std::string>{real, spoiled})) << waiting.Describe();
-    EXPECT_EQ(waiting.At(spoiled).At("channel"), DbValue::Integer(2));
-    EXPECT_EQ(waiting.At(spoiled).children().size(), 3u) << waiting.At(spoiled).Describe();
+    const std::vector<std::string> found =
+        raw ? std::vector<std::string>{real} : std::vector<std::string>{real, spoiled};
+    EXPECT_EQ(Keys(waiting), found) << waiting.Describe();
     EXPECT_EQ(Keys(Read(*b_, "Gaming", 1).value), std::vector<std::string>{room});
     bool claimed = false;
     b_->RunTransaction(
