@@ -129,10 +129,11 @@ local MOST_LEAVES = MAX_PROFILE_KEYS
 
 local function shape_of(top) return SHAPES[top] or OPEN_SHAPE end
 
--- Why the record at key holds more than a record of top may, or nil. Two
--- calls whatever it holds: HLEN, then MEMORY USAGE over at most the fields
--- the tree allows. A record that passes is read whole in bounded work, so a
--- name or value of any length is never read unless the record is small.
+-- Why the record at key holds more than a record of top may, or nil and its
+-- number of fields. Two calls whatever it holds: HLEN, then MEMORY USAGE
+-- over at most the fields the tree allows. A record that passes is read
+-- whole in bounded work, so a name or value of any length is never read
+-- unless the record as a whole is small.
 local function damage(key, top)
   local limits = shape_of(top)
   local n = redis.call('HLEN', key)
@@ -142,7 +143,7 @@ local function damage(key, top)
   if n > 0 and redis.call('MEMORY', 'USAGE', key, 'SAMPLES', '0') > limits.bytes + #key then
     return 'the record holds more bytes than a record of ' .. top .. ' may'
   end
-  return nil
+  return nil, n
 end
 
 -- Whether a field is one a reader is answered: of a size the rules let in.
@@ -153,9 +154,9 @@ end
 -- The record's values, its version and whether it had its joiner; nil and
 -- why when it is damaged.
 local function load(key, top)
-  local why = damage(key, top)
+  local why, n = damage(key, top)
   if why then return nil, why end
-  local all = redis.call('HGETALL', key)
+  local all = n > 0 and redis.call('HGETALL', key) or {}
   local t, version, joined = {}, 0, false
   for i = 1, #all, 2 do
     if all[i] == VERSION_MARK then
@@ -531,10 +532,10 @@ redis.register_function{function_name = 'vk_read', flags = {'no-writes'},
   callback = function(keys, args)
     local top = keys[1] and keys[1]:match(':{([^{}/]+)/[^{}]*}$')
     if #keys ~= 1 or not top then return redis.error_reply('refused: invalid key') end
-    local why = damage(keys[1], top)
+    local why, n = damage(keys[1], top)
     if why then return redis.error_reply('damaged: ' .. why) end
     local limits = shape_of(top)
-    local all = redis.call('HGETALL', keys[1])
+    local all = n > 0 and redis.call('HGETALL', keys[1]) or {}
     local reply = {}
     for i = 1, #all, 2 do
       if answerable(limits, all[i], all[i + 1]) then
