@@ -1,6 +1,5 @@
 #include "db/DatabaseLayoutRules.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "db/DatabasePath.h"
@@ -94,14 +93,14 @@ std::string RoomRefusal(const DbValue& after, const DbValue& before, bool gone) 
     return "";
 }
 
-// The values of a record, counted up to one past the limit.
+// The values of a record, counted until there are more than limit.
 size_t CountValues(const DbValue& value, size_t limit) {
     if (!value.IsNode()) {
         return value.IsNull() ? 0 : 1;
     }
     size_t n = 0;
     for (const auto& [key, child] : value.children()) {
-        n += CountValues(child, limit - std::min(n, limit));
+        n += CountValues(child, limit - n);
         if (n > limit) {
             break;
         }
