@@ -334,7 +334,9 @@ local function bury(p, v)
   redis.call('PEXPIRE', p.key, (p.top == 'Gaming' or p.top == 'Waiting') and GONE_MS or TOMBSTONE_MS)
 end
 
--- The change: the values now at sub, which are the ones just written.
+-- The change: the values now at sub, which are the ones just written, each
+-- checked by prepare and check and no more of them than a record holds, so
+-- it is under 1 MB as every answer is.
 local function publish(p, v, new)
   local parts = {v, ' ', #p.sub, ':', p.sub}
   for f, value in pairs(new) do
