@@ -69,6 +69,7 @@ std::string RoomRefusal(const DbValue& after, const DbValue& before, bool gone) 
     } else if (before.At("Live") != live) {
         return "a room keeps its Live";
     }
+    size_t messages = 0;
     for (const auto& [key, child] : after.children()) {
         if (key == "Live") {
             continue;
@@ -84,8 +85,27 @@ std::string RoomRefusal(const DbValue& after, const DbValue& before, bool gone) 
                 return "an inbox message is a text of at most 2048 bytes";
             }
         }
+        messages += child.children().size();
+    }
+    if (messages > kMaxRoomMessages) {
+        return "a room holds at most " + std::to_string(kMaxRoomMessages) + " messages";
     }
     return "";
+}
+
+// The values of a record, counted until there are more than limit.
+size_t CountValues(const DbValue& value, size_t limit) {
+    if (!value.IsNode()) {
+        return value.IsNull() ? 0 : 1;
+    }
+    size_t n = 0;
+    for (const auto& [key, child] : value.children()) {
+        n += CountValues(child, limit - n);
+        if (n > limit) {
+            break;
+        }
+    }
+    return n;
 }
 
 std::string ProfileRefusal(const DbValue& after) {
@@ -124,6 +144,16 @@ std::string TextRefusal(const DbValue& value) {
     return "";
 }
 
+size_t MaxRecordValues(const std::string& top) {
+    if (top == "Waiting") {
+        return 3;
+    }
+    if (top == "Gaming") {
+        return 1 + kMaxRoomMessages;
+    }
+    return top == "Profiles" ? kMaxProfileKeys : kMaxOpenValues;
+}
+
 bool IsLayoutTree(const std::string& top) {
     return top == "Waiting" || top == "Gaming" || top == "Profiles";
 }
@@ -147,6 +177,8 @@ std::string LayoutRefusal(const std::string& top, const std::string& record, con
         }
     } else if (top == "Profiles") {
         why = ProfileRefusal(after);
+    } else if (CountValues(after, kMaxOpenValues) > kMaxOpenValues) {
+        why = "a record holds at most " + std::to_string(kMaxOpenValues) + " values";
     }
     return why.empty() ? why : "refused: " + why;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,12 +17,25 @@ constexpr int64_t kGoneRecordMs = 24LL * 3600 * 1000;
 
 bool IsLayoutTree(const std::string& top);
 
+// A room holds at most this many inbox messages, far more than a game has in
+// flight (each is deleted once handled, one goes out every 0.3 s, and 12 s
+// of silence ends a match), few enough that a room always reads in an answer
+// under 1 MB. A record of a tree outside the layout (tests only) holds at
+// most kMaxOpenValues values.
+constexpr size_t kMaxRoomMessages = 400;
+constexpr size_t kMaxOpenValues = 256;
+
+// The most values a record of top may hold (an offer 3, a room its Live and
+// messages, a profile copy its keys).
+size_t MaxRecordValues(const std::string& top);
+
 // No text the game writes is longer than an inbox message, so a longer one
 // is refused in any tree: why ("refused: ..."), or "" when value has none.
 std::string TextRefusal(const DbValue& value);
 
 // Why a write that turns the record top/record from `before` into `after`
-// is refused ("refused: ..."), or "" when it is allowed. `whole`: the write
+// is refused ("refused: ..."), or "" when it is allowed; a tree outside the
+// layout bounds only the number of values. `whole`: the write
 // addressed the record itself. `gone`: the record was removed within
 // kGoneRecordMs.
 std::string LayoutRefusal(const std::string& top, const std::string& record, const DbValue& before,

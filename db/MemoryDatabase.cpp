@@ -100,8 +100,7 @@ std::string MemoryServer::RefusalLocked(const std::string& path, const DbValue& 
     }
     std::string tooLong = TextRefusal(value);
     std::vector<std::string> keys;
-    if (!tooLong.empty() || !SplitPath(path, &keys) || keys.size() < kRecordDepth ||
-        !IsLayoutTree(keys[0])) {
+    if (!tooLong.empty() || !SplitPath(path, &keys) || keys.size() < kRecordDepth) {
         return tooLong;
     }
     const std::string record = JoinPath(keys, 0, kRecordDepth);

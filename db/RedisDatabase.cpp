@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "db/DatabaseLayoutRules.h"
 #include "db/DatabaseObservers.h"
 #include "db/RedisRecordCodec.h"
 #include "db/RedisReplies.h"
@@ -900,7 +901,12 @@ private:
                 continue;
             }
             Record& record = it->second;
-            std::vector<redis::Leaf> leaves = Pairs(replies[i].get(), 0);
+            std::vector<std::string> names;
+            SplitPath(record.path, &names);
+            std::vector<redis::Leaf> leaves;
+            std::string failure;
+            // A record that cannot be read is, to its observers, gone.
+            RecordAnswer(replies[i].get(), 0, names[0], names[1], &leaves, &failure);
             record.version = 0;
             for (const redis::Leaf& leaf : leaves) {
                 if (leaf.first == redis::kVersionField) {
@@ -948,6 +954,26 @@ private:
 
     std::string RecordKeyOf(const std::vector<std::string>& keys) const {
         return redis::RecordKey(settings_.keyPrefix, keys[0], keys[1]);
+    }
+
+    // The stored leaves of the record top/record as the server answered them
+    // (vk_read, or a vk_cas mismatch from element `first` on). False, with
+    // why in failure and a log line naming the record, when the answer is a
+    // failure of that record alone: damaged (it holds more than its tree
+    // allows), refused, or holding more fields than such a record may.
+    bool RecordAnswer(const redisReply* reply, size_t first, const std::string& top,
+                      const std::string& record, std::vector<redis::Leaf>* leaves,
+                      std::string* failure) {
+        if (IsError(reply) || reply->type != REDIS_REPLY_ARRAY) {
+            *failure = reply ? std::string(Text(reply)) : "no answer";
+        } else if (reply->elements > first + 2 * (MaxRecordValues(top) + redis::kMarkFields)) {
+            *failure = "answered more fields than a record of " + top + " holds";
+        } else {
+            *leaves = Pairs(reply, first);
+            return true;
+        }
+        Log("database: reading " + redis::LoggedPath(top + "/" + record) + " failed: " + *failure);
+        return false;
     }
 
     // Observers come and go while disconnected too.
@@ -1215,8 +1241,14 @@ private:
                 return false;
             }
             for (size_t i = 0; i < names.size(); ++i) {
+                std::vector<redis::Leaf> leaves;
+                std::string unreadable;
+                if (!RecordAnswer(records[i].get(), 0, request.keys[0], names[i], &leaves,
+                                  &unreadable)) {
+                    continue;  // passed over, as an offer no one can claim
+                }
                 int rejected = 0;
-                DbValue child = redis::BuildRecord(Pairs(records[i].get(), 0), &rejected);
+                DbValue child = redis::BuildRecord(leaves, &rejected);
                 if (child.IsNull()) {
                     // Listed but gone (its writer stopped between the two
                     // steps): records are listed only after they exist, so
@@ -1236,12 +1268,10 @@ private:
             if (!reply) {
                 return false;
             }
-            if (IsError(reply.get())) {
-                failure = std::string(Text(reply.get()));
-            }
+            std::vector<redis::Leaf> leaves;
+            RecordAnswer(reply.get(), 0, request.keys[0], request.keys[1], &leaves, &failure);
             int rejected = 0;
-            value = redis::BuildRecord(Pairs(reply.get(), 0), &rejected)
-                        .At(JoinPath(request.keys, kRecordDepth));
+            value = redis::BuildRecord(leaves, &rejected).At(JoinPath(request.keys, kRecordDepth));
             if (request.limit >= 0 && value.IsNode()) {
                 DbValue first;
                 int taken = 0;
@@ -1288,8 +1318,14 @@ private:
             }
             return false;
         }
+        std::vector<redis::Leaf> answer;
+        std::string failure;
+        if (!RecordAnswer(reply.get(), 0, request.keys[0], request.keys[1], &answer, &failure)) {
+            Transacted(request, DatabaseError{failure}, false, DbValue());
+            return true;
+        }
         int rejected = 0;
-        DbValue current = redis::BuildRecord(Pairs(reply.get(), 0), &rejected).At(sub);
+        DbValue current = redis::BuildRecord(answer, &rejected).At(sub);
         for (int attempt = 0; attempt < kTransactionAttempts; ++attempt) {
             TransactionResult result = request.update(current);
             if (result.abort) {
@@ -1326,8 +1362,10 @@ private:
                 return false;
             }
             if (IsError(reply.get()) || reply->type != REDIS_REPLY_ARRAY || reply->elements < 1) {
-                Transacted(request, DatabaseError{std::string(Text(reply.get()))}, false,
-                           DbValue());
+                std::string message(Text(reply.get()));
+                Log("database: transaction on " + redis::LoggedPath(JoinPath(request.keys)) + " " +
+                    message);
+                Transacted(request, DatabaseError{message}, false, DbValue());
                 return true;
             }
             if (Integer(reply->element[0]) == 1 && reply->elements == 4) {
@@ -1335,8 +1373,13 @@ private:
                 Transacted(request, std::nullopt, true, std::move(result.value));
                 return FlushIndexUpdates();
             }
+            if (!RecordAnswer(reply.get(), 1, request.keys[0], request.keys[1], &answer,
+                              &failure)) {
+                Transacted(request, DatabaseError{failure}, false, DbValue());
+                return true;
+            }
             rejected = 0;
-            current = redis::BuildRecord(Pairs(reply.get(), 1), &rejected).At(sub);
+            current = redis::BuildRecord(answer, &rejected).At(sub);
         }
         Transacted(request, DatabaseError{"transaction gave up after repeated conflicts"}, false,
                    DbValue());

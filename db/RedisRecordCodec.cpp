@@ -58,7 +58,8 @@ DbValue BuildRecord(const std::vector<Leaf>& leaves, int* rejected) {
     std::vector<std::string> keys;
     for (const Leaf& leaf : leaves) {
         DbValue value;
-        if (leaf.first == kVersionField || leaf.first == kJoinedField) {
+        if (leaf.first == kVersionField || leaf.first == kJoinedField ||
+            leaf.first == kCountField) {
             continue;
         }
         if (!SplitPath(leaf.first, &keys) || JoinPath(keys) != leaf.first ||

@@ -10,8 +10,9 @@
 // How values live on the Redis server. Each record (the subtree two keys
 // below the root, e.g. one room) is one hash: a field per leaf, named by its
 // path inside the record ("" for the record itself, "Live", "ToCreator/3"),
-// holding "i<decimal>" or "s<text>", plus "#v", the record's version, and in
-// a room that had its joiner "#j", which the server keeps for itself.
+// holding "i<decimal>" or "s<text>", plus the marks the server keeps for
+// itself: "#v", the record's version, and in a room "#j" once it had its
+// joiner and "#n", a bound on its messages.
 // Everything read back is outside input: any bytes must decode without harm.
 namespace db::redis {
 
@@ -20,6 +21,8 @@ using Leaf = std::pair<std::string, std::string>;
 
 constexpr std::string_view kVersionField = "#v";
 constexpr std::string_view kJoinedField = "#j";
+constexpr std::string_view kCountField = "#n";
+constexpr size_t kMarkFields = 3;
 
 // Integers and texts only; false for null and nodes.
 bool EncodeLeaf(const DbValue& value, std::string* out);

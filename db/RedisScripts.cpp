@@ -5,7 +5,9 @@ namespace {
 
 // Record layout: see RedisRecordCodec.h. Replies: vk_set gives
 // {version, existed before, exists now}; vk_cas gives {1, version, existed,
-// exists} when it committed, else {0, field, value, ...} of the current value.
+// exists} when it committed, else {0, field, value, ...} of the current value
+// as vk_read answers it. A record holding more than its tree allows answers
+// every call with "damaged: ..." (a write: "refused: damaged: ...").
 constexpr std::string_view kLibrary = R"lua(#!lua name=velkurano
 local VERSION = '@VERSION@'
 local OPEN = @OPEN@
@@ -15,6 +17,17 @@ local MAX_PROFILE_KEYS = 512
 local MAX_PROFILE_TEXT = 1024
 -- No text the game writes is longer than an inbox message.
 local MAX_TEXT = MAX_MESSAGE
+-- A room holds at most this many inbox messages. A game has far fewer in
+-- flight: each is deleted once handled, a game sends one every 0.3 s, and
+-- 12 s of silence ends a match; a sender stops 300 ahead of a reader.
+local MAX_MESSAGES = 400
+-- Records of trees outside the layout (tests only) hold at most this many.
+local OPEN_LEAVES = 256
+-- The marks the server keeps in a record beside its values: its version, in
+-- a room that it had its joiner, and in a room a bound on its messages.
+local VERSION_MARK = '#v'
+local COUNT = '#n'
+local MARKS = 3
 local TOMBSTONE_MS = 60000
 -- A gone room or offer leaves its version behind for a day, so it cannot
 -- be made again while anyone may still be watching it.
@@ -88,19 +101,79 @@ local function plain_version(v)
   return nil
 end
 
-local function load(key)
-  local all = redis.call('HGETALL', key)
+-- What a record of each tree may hold: fields (its values and the marks),
+-- the longest field name and the longest stored value the rules let in, and
+-- what such a record takes of the server's memory at most (MEMORY USAGE:
+-- each name and value with its header, rounded up by the allocator, and its
+-- entry). Every answer of a record holds only fields of those sizes, at most
+-- that many of them, each pair with at most 32 bytes of framing:
+--   offer    6 x (7 + 21 + 32)             =        360 bytes
+--   room   404 x (20 + 2049 + 32)          =    848,804 bytes
+--   copy   515 x (256 + 1025 + 32)         =    676,195 bytes
+--   open   259 x (768 + 2049 + 32)         =    737,891 bytes
+-- so every answer is under 1 MB.
+local function shape(leaves, name, value)
+  local fields = leaves + MARKS
+  return {fields = fields, name = name, value = value,
+          bytes = fields * (name + value + 64) * 3 / 2 + 1024}
+end
+local SHAPES = {
+  Waiting = shape(3, 7, 21),
+  Gaming = shape(1 + MAX_MESSAGES, 20, MAX_MESSAGE + 1),
+  Profiles = shape(MAX_PROFILE_KEYS, 256, MAX_PROFILE_TEXT + 1),
+}
+local OPEN_SHAPE = shape(OPEN_LEAVES, 768, MAX_TEXT + 1)
+-- No write carries more values than the largest record holds, a profile
+-- copy.
+local MOST_LEAVES = MAX_PROFILE_KEYS
+
+local function shape_of(top) return SHAPES[top] or OPEN_SHAPE end
+
+-- Why the record at key holds more than a record of top may, or nil and its
+-- number of fields. Two calls whatever it holds: HLEN, then MEMORY USAGE
+-- over at most the fields the tree allows. A record that passes is read
+-- whole in bounded work, so a name or value of any length is never read
+-- unless the record as a whole is small.
+local function damage(key, top)
+  local limits = shape_of(top)
+  local n = redis.call('HLEN', key)
+  if n > limits.fields then
+    return 'the record holds more fields than a record of ' .. top .. ' may'
+  end
+  if n > 0 and redis.call('MEMORY', 'USAGE', key, 'SAMPLES', '0') > limits.bytes + #key then
+    return 'the record holds more bytes than a record of ' .. top .. ' may'
+  end
+  return nil, n
+end
+
+-- Whether a field is one a reader is answered: of a size the rules let in.
+local function answerable(limits, f, v)
+  return #f <= limits.name and #v <= limits.value
+end
+
+-- The record's values, its version and whether it had its joiner; nil and
+-- why when it is damaged.
+local function load(key, top)
+  local why, n = damage(key, top)
+  if why then return nil, why end
+  local all = n > 0 and redis.call('HGETALL', key) or {}
   local t, version, joined = {}, 0, false
   for i = 1, #all, 2 do
-    if all[i] == '#v' then
+    if all[i] == VERSION_MARK then
       version = plain_version(all[i + 1]) or 0
     elseif all[i] == JOINED then
       joined = true
-    else
+    elseif all[i] ~= COUNT then
       t[all[i]] = all[i + 1]
     end
   end
   return t, version, joined
+end
+
+-- The version of a record that cannot be loaded, read only if it is short.
+local function stored_version(key)
+  if redis.call('HSTRLEN', key, VERSION_MARK) > 16 then return 0 end
+  return plain_version(redis.call('HMGET', key, VERSION_MARK)[1]) or 0
 end
 
 -- The layout's rules.
@@ -147,6 +220,7 @@ local function check_room(new, old, gone)
   elseif old.Live ~= live then
     return 'a room keeps its Live'
   end
+  local messages = 0
   for f, v in pairs(new) do
     if f ~= 'Live' then
       local box, key = f:match('^(To[CJ][a-z]+)/([^/]+)$')
@@ -156,8 +230,10 @@ local function check_room(new, old, gone)
       if v:sub(1, 1) ~= 's' or #v - 1 > MAX_MESSAGE then
         return 'an inbox message is a text of at most ' .. MAX_MESSAGE .. ' bytes'
       end
+      messages = messages + 1
     end
   end
+  if messages > MAX_MESSAGES then return 'a room holds at most ' .. MAX_MESSAGES .. ' messages' end
   return nil
 end
 
@@ -188,6 +264,9 @@ local function check(top, record, new, old, version, whole)
   elseif top == 'Profiles' then
     return check_profile(new)
   elseif OPEN then
+    local n = 0
+    for _ in pairs(new) do n = n + 1 end
+    if n > OPEN_LEAVES then return 'a record holds at most ' .. OPEN_LEAVES .. ' values' end
     return nil
   end
   return 'no tree ' .. top
@@ -201,6 +280,9 @@ local function prepare(keys, args, first)
   end
   local suffix = ':{' .. top .. '/' .. record .. '}'
   if #keys ~= 1 or keys[1]:sub(-#suffix) ~= suffix then return nil, 'key does not match path' end
+  if #args - first + 1 > 2 * MOST_LEAVES then
+    return nil, 'a write holds at most ' .. MOST_LEAVES .. ' values'
+  end
   local leaves = {}
   for i = first, #args, 2 do
     local f, v = args[i], args[i + 1]
@@ -243,7 +325,28 @@ local function next_version(version)
   return fmt(math.max(version + 1, tonumber(now[1]) * 1000000 + tonumber(now[2])))
 end
 
--- Stores the difference, bumps the version and publishes the change.
+-- A record that goes leaves only its version behind, for a while. UNLINK
+-- frees what it held away from the main thread, so a flooded record goes at
+-- the cost of a small one.
+local function bury(p, v)
+  redis.call('UNLINK', p.key)
+  redis.call('HSET', p.key, VERSION_MARK, v)
+  redis.call('PEXPIRE', p.key, (p.top == 'Gaming' or p.top == 'Waiting') and GONE_MS or TOMBSTONE_MS)
+end
+
+-- The change: the values now at sub, which are the ones just written, each
+-- checked by prepare and check and no more of them than a record holds, so
+-- it is under 1 MB as every answer is.
+local function publish(p, v, new)
+  local parts = {v, ' ', #p.sub, ':', p.sub}
+  for f, value in pairs(new) do
+    if under(f, p.sub) then parts[#parts + 1] = #f .. ':' .. f .. #value .. ':' .. value end
+  end
+  redis.call('SPUBLISH', p.key, table.concat(parts))
+end
+
+-- Stores the difference, bumps the version and publishes the change. A room
+-- keeps the number of its messages beside its version (see inbox_message).
 local function commit(p, old, new, version)
   local changed = false
   local dels, sets = {}, {}
@@ -254,20 +357,22 @@ local function commit(p, old, new, version)
     if old[f] ~= v then sets[#sets + 1] = f; sets[#sets + 1] = v; changed = true end
   end
   if not changed then return fmt(version) end
-  for i = 1, #dels, 100 do redis.call('HDEL', p.key, unpack(dels, i, math.min(i + 99, #dels))) end
-  for i = 1, #sets, 200 do redis.call('HSET', p.key, unpack(sets, i, math.min(i + 199, #sets))) end
   local v = next_version(version)
-  redis.call('HSET', p.key, '#v', v)
   if next(new) == nil then
-    redis.call('PEXPIRE', p.key, (p.top == 'Gaming' or p.top == 'Waiting') and GONE_MS or TOMBSTONE_MS)
+    bury(p, v)
   else
+    for i = 1, #dels, 100 do redis.call('HDEL', p.key, unpack(dels, i, math.min(i + 99, #dels))) end
+    for i = 1, #sets, 200 do redis.call('HSET', p.key, unpack(sets, i, math.min(i + 199, #sets))) end
+    if p.top == 'Gaming' then
+      local messages = -1
+      for _ in pairs(new) do messages = messages + 1 end
+      redis.call('HSET', p.key, VERSION_MARK, v, COUNT, fmt(messages))
+    else
+      redis.call('HSET', p.key, VERSION_MARK, v)
+    end
     redis.call('PERSIST', p.key)
   end
-  local parts = {v, ' ', #p.sub, ':', p.sub}
-  for f, value in pairs(new) do
-    if under(f, p.sub) then parts[#parts + 1] = #f .. ':' .. f .. #value .. ':' .. value end
-  end
-  redis.call('SPUBLISH', p.key, table.concat(parts))
+  publish(p, v, new)
   return v
 end
 
@@ -316,21 +421,34 @@ local function inbox_message(keys, args)
     if field ~= box or box == FIRST_JOIN or value:byte(1) ~= 115 or #value - 1 > MAX_MESSAGE then
       return nil
     end
-    local current = redis.call('HMGET', key, '#v', box, 'Live')
+    local current = redis.call('HMGET', key, VERSION_MARK, box, 'Live', COUNT)
     if not current[3] or current[2] == value then return nil end
     local count = plain_version(current[1])
     if not count then return nil end
+    -- COUNT bounds the room's messages from above: the general path sets it,
+    -- each message in adds one and deletions leave it. Only when it says
+    -- the room may be full is the room counted (HLEN, all fields but Live
+    -- and the version), and a room that is full goes the general way, which
+    -- counts exactly and refuses. A raw write may spoil the mark, and could
+    -- as well write the messages itself.
+    local grows = current[2] and 0 or 1
+    local held = current[4] and #current[4] <= 3 and tonumber(current[4]:match('^%d+$') or '')
+    if not held or held + grows > MAX_MESSAGES then
+      held = redis.call('HLEN', key) - 2
+      if held + grows > MAX_MESSAGES then return nil end
+    end
+    held = held + grows
     v = fmt(count + 1)
-    redis.call('HSET', key, box, value, '#v', v)
+    redis.call('HSET', key, box, value, VERSION_MARK, v, COUNT, DECIMAL[held] or fmt(held))
     local length = DECIMAL[#box]
     redis.call('SPUBLISH', key, v .. ' ' .. length .. ':' .. box .. length .. ':' .. box .. (DECIMAL[#value] or #value) .. ':' .. value)
   else
     if redis.call('HDEL', key, box) == 0 then return nil end
-    local counted = redis.pcall('HINCRBY', key, '#v', 1)
+    local counted = redis.pcall('HINCRBY', key, VERSION_MARK, 1)
     if type(counted) ~= 'number' or counted < 1 or counted >= 2 ^ 53 then
       -- A version a raw write spoiled: a new one from the clock.
       v = fmt(now_ms() * 1000 + 999)
-      redis.call('HSET', key, '#v', v)
+      redis.call('HSET', key, VERSION_MARK, v)
     else
       v = fmt(counted)
     end
@@ -339,28 +457,58 @@ local function inbox_message(keys, args)
   return {v, 1, 1}
 end
 
+-- A damaged record still goes when it is removed whole (leaving a room, the
+-- game's clean-up), and one the rules let be written whole again (a profile
+-- copy, at each backup) is replaced; every other write into it is refused.
+-- Its old values are never read.
+local function replace_damaged(p, damaged)
+  local whole = p.sub == '' and (next(p.leaves) == nil or (p.top ~= 'Waiting' and p.top ~= 'Gaming'))
+  if not whole then return nil, 'damaged: ' .. damaged end
+  local version = stored_version(p.key)
+  local new = apply({}, p)
+  if next(new) == nil then
+    local v = next_version(version)
+    bury(p, v)
+    publish(p, v, new)
+    return {v, 1, 0}
+  end
+  local err = check(p.top, p.record, new, {}, version, true)
+  if err then return nil, err end
+  redis.call('UNLINK', p.key)
+  return {commit(p, {}, new, version), 1, 1}
+end
+
 redis.register_function('vk_set', function(keys, args)
   local fast = inbox_message(keys, args)
   if fast then return fast end
   local p, err = prepare(keys, args, 2)
   if not p then return redis.error_reply('refused: ' .. err) end
-  local old, version, joined = load(p.key)
-  local reply, why = write(p, old, version, joined)
+  local old, version, joined = load(p.key, p.top)
+  local reply, why
+  if old then
+    reply, why = write(p, old, version, joined)
+  else
+    reply, why = replace_damaged(p, version)
+  end
   if not reply then return redis.error_reply('refused: ' .. why) end
   return reply
 end)
 
+-- The comparison and the answer to a mismatch see what vk_read answers, no
+-- more: a field a raw write made too large is neither compared nor sent.
 redis.register_function('vk_cas', function(keys, args)
   local n = tonumber(args[2] or '')
-  if not n or n < 0 or n ~= math.floor(n) or 2 + 2 * n > #args then
+  if not n or n < 0 or n ~= math.floor(n) or n > MOST_LEAVES or 2 + 2 * n > #args then
     return redis.error_reply('refused: invalid expected value')
   end
   local p, err = prepare(keys, args, 3 + 2 * n)
   if not p then return redis.error_reply('refused: ' .. err) end
-  local old, version, joined = load(p.key)
+  local old, version, joined = load(p.key, p.top)
+  if not old then return redis.error_reply('refused: damaged: ' .. version) end
+  local limits = shape_of(p.top)
   local current, count = {}, 0
   for f, v in pairs(old) do
-    if under(f, p.sub) then current[f] = v; count = count + 1 end
+    if under(f, p.sub) and answerable(limits, f, v) then current[f] = v; count = count + 1 end
   end
   local same = count == n
   for i = 3, 2 + 2 * n, 2 do
@@ -377,24 +525,24 @@ redis.register_function('vk_cas', function(keys, args)
   return {1, reply[1], reply[2], reply[3]}
 end)
 
--- Only fields of a size the rules let in are answered (the reader checks
--- their shape), and only they are read: a raw HSET may have put anything
+-- Only fields of a size the rules let in are answered, never more of them
+-- than a record may hold, and a record that holds more is answered as
+-- damaged after two constant-cost calls: a raw HSET may have put anything
 -- into a record, and a reply of megabytes would cut every reader off at its
--- output limit and cost the server far more than the fields one by one.
+-- output limit and hold the server meanwhile.
 redis.register_function{function_name = 'vk_read', flags = {'no-writes'},
   callback = function(keys, args)
-    local fields = {}
-    for _, f in ipairs(redis.call('HKEYS', keys[1])) do
-      if #f <= 768 and redis.call('HSTRLEN', keys[1], f) <= MAX_TEXT + 1 then
-        fields[#fields + 1] = f
-      end
-    end
+    local top = keys[1] and keys[1]:match(':{([^{}/]+)/[^{}]*}$')
+    if #keys ~= 1 or not top then return redis.error_reply('refused: invalid key') end
+    local why, n = damage(keys[1], top)
+    if why then return redis.error_reply('damaged: ' .. why) end
+    local limits = shape_of(top)
+    local all = n > 0 and redis.call('HGETALL', keys[1]) or {}
     local reply = {}
-    for i = 1, #fields, 200 do
-      local values = redis.call('HMGET', keys[1], unpack(fields, i, math.min(i + 199, #fields)))
-      for j, v in ipairs(values) do
-        reply[#reply + 1] = fields[i + j - 1]
-        reply[#reply + 1] = v
+    for i = 1, #all, 2 do
+      if answerable(limits, all[i], all[i + 1]) then
+        reply[#reply + 1] = all[i]
+        reply[#reply + 1] = all[i + 1]
       end
     end
     return reply

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../db/DbTestSupport.h"
+#include "db/DatabaseLayoutRules.h"
 #include "db/DatabasePath.h"
 #include "db/MemoryDatabase.h"
 #include "db/RedisDatabase.h"
@@ -111,10 +112,16 @@ struct Clients {
 
 // Rooms with the joiner observing its inbox as the game does; the observer
 // records each message's delivery time and, when `handled`, deletes it as
-// the game does after handling.
+// the game does after handling. Unhandled, a room fills up: each room's
+// messages move on to a fresh room (made and observed while the room is
+// half full) before it holds as many as a room may.
 struct InboxLoad {
+    static constexpr int kMessagesPerRoom = int(db::kMaxRoomMessages) * 3 / 4;
+
     Clients clients;
+    bool handled;
     std::vector<std::string> rooms;
+    std::vector<std::string> nextRooms;
     std::vector<Clock::time_point> sent;
     std::vector<double> latencies;
     std::vector<int> nextKey;
@@ -128,9 +135,11 @@ struct InboxLoad {
     std::vector<int> creators;
     std::vector<int> joiners;
 
-    InboxLoad(Backend backend, int roomCount, int clientCount, bool handled, bool byShard = false)
-        : clients(backend, clientCount), nextKey(roomCount, 0) {
+    InboxLoad(Backend backend, int roomCount, int clientCount, bool handledMessages,
+              bool byShard = false)
+        : clients(backend, clientCount), handled(handledMessages), nextKey(roomCount, 0) {
         rooms = clients.MakeRooms(roomCount);
+        nextRooms.resize(rooms.size());
         int shards = IsCluster(backend) && byShard ? backend - 1 : 1;
         std::vector<int> seen(shards, 0);
         for (int r = 0; r < roomCount; ++r) {
@@ -147,32 +156,46 @@ struct InboxLoad {
         }
         int ready = 0;
         for (int r = 0; r < roomCount; ++r) {
-            db::Database& joiner = *clients.all[joiners[r]];
-            std::string inbox = rooms[r] + "/ToJoiner";
-            joiner.ObserveValue(rooms[r] + "/Live", [&](const db::DbSnapshot&) { ++ready; });
-            joiner.ObserveChildAdded(
-                inbox, [this, r, inbox, handled, &joiner = joiner](const db::DbSnapshot& m) {
-                    size_t seq = std::strtoull(m.value.AsString().c_str() + 2, nullptr, 10);
-                    if (seq < sent.size()) {
-                        latencies.push_back(
-                            std::chrono::duration<double, std::milli>(Clock::now() - sent[seq])
-                                .count());
-                    }
-                    ++delivered;
-                    if (handled) {
-                        joiner.RemoveValue(inbox + "/" + m.key);
-                    }
-                    if (relay) {
-                        Send(r);
-                    }
-                });
+            clients.all[joiners[r]]->ObserveValue(rooms[r] + "/Live",
+                                                  [&](const db::DbSnapshot&) { ++ready; });
+            Observe(r, rooms[r]);
         }
         clients.Pump([&] { return ready == roomCount; });
+    }
+
+    void Observe(int r, const std::string& room) {
+        db::Database& joiner = *clients.all[joiners[r]];
+        std::string inbox = room + "/ToJoiner";
+        joiner.ObserveChildAdded(inbox, [this, r, inbox, &joiner](const db::DbSnapshot& m) {
+            size_t seq = std::strtoull(m.value.AsString().c_str() + 2, nullptr, 10);
+            if (seq < sent.size()) {
+                latencies.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - sent[seq]).count());
+            }
+            ++delivered;
+            if (handled) {
+                joiner.RemoveValue(inbox + "/" + m.key);
+            }
+            if (relay) {
+                Send(r);
+            }
+        });
     }
 
     // The creator of room r sends its next position message.
     void Send(int r) {
         db::Database& creator = *clients.all[creators[r]];
+        if (!handled && nextKey[r] == kMessagesPerRoom / 2) {
+            nextRooms[r] = "Gaming/" + creator.GenerateKey();
+            creator.SetValue(nextRooms[r],
+                             db::DbValue::Node({{"Live", db::DbValue::String("20261212093000")}}),
+                             nullptr);
+            Observe(r, nextRooms[r]);
+        }
+        if (!handled && nextKey[r] == kMessagesPerRoom) {
+            rooms[r] = nextRooms[r];
+            nextKey[r] = 0;
+        }
         std::string text = "U " + std::to_string(sent.size()) +
                            " 12.300000 480.000000 1021.500000 -33.250000 4.125000 0.750000";
         sent.push_back(Clock::now());
@@ -182,8 +205,22 @@ struct InboxLoad {
 
     void Report(benchmark::State& state, const std::vector<double>& cpuBefore, Backend backend) {
         relay = false;
-        clients.Pump([&] { return delivered >= int64_t(sent.size()); });
+        // A message the server refused never arrives: one into a room that
+        // holds as many as a room may, when the deletions fall that far
+        // behind on an overloaded machine. After 5 s without a delivery the
+        // rest count as lost.
+        int64_t seen = delivered;
+        Clock::time_point moved = Clock::now();
+        clients.Pump([&] {
+            if (delivered != seen) {
+                seen = delivered;
+                moved = Clock::now();
+            }
+            return delivered >= int64_t(sent.size()) ||
+                   Clock::now() - moved > std::chrono::seconds(5);
+        });
         state.SetItemsProcessed(delivered);
+        state.counters["lost"] = double(int64_t(sent.size()) - delivered);
         state.counters["p50_ms"] = Percentile(latencies, 0.50);
         state.counters["p99_ms"] = Percentile(latencies, 0.99);
         std::vector<double> cpu = ServerCpuSeconds(backend);

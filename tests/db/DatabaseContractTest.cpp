@@ -3,10 +3,15 @@
 // servers with the limits shipped for them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <set>
 
+#include "../support/LogCapture.h"
 #include "ClusterTestSupport.h"
 #include "db/CloudKeyValueStore.h"
+#include "db/DatabaseLayoutRules.h"
 #include "db/DatabasePath.h"
 #include "db/RedisRecordCodec.h"
 
@@ -24,9 +29,14 @@ public:
     // The connection of every client goes away, and comes back.
     virtual void Drop(db::Database& client) = 0;
     virtual void Restore(db::Database& client) = 0;
-    // A command straight to the server that holds key, around the functions;
-    // false where there is no such way in (the in-process database).
-    virtual bool Raw(const std::string& key, const std::vector<std::string>& args) = 0;
+    // A command straight to the server that holds key, around the functions,
+    // and its answer as text; none where there is no such way in (the
+    // in-process database).
+    virtual std::optional<std::string> Ask(const std::string& key,
+                                           const std::vector<std::string>& args) = 0;
+    bool Raw(const std::string& key, const std::vector<std::string>& args) {
+        return Ask(key, args).has_value();
+    }
 };
 
 class MemoryBackend : public Backend {
@@ -40,7 +50,9 @@ public:
     void Restore(db::Database& client) override {
         static_cast<db::MemoryDatabase&>(client).SetConnected(true);
     }
-    bool Raw(const std::string&, const std::vector<std::string>&) override { return false; }
+    std::optional<std::string> Ask(const std::string&, const std::vector<std::string>&) override {
+        return std::nullopt;
+    }
 
 private:
     std::shared_ptr<db::MemoryServer> server_ =
@@ -63,9 +75,9 @@ public:
     }
     void Drop(db::Database&) override { g_redis->Stop(); }
     void Restore(db::Database&) override { g_redis->Start(); }
-    bool Raw(const std::string&, const std::vector<std::string>& args) override {
-        g_redis->Run(args);
-        return true;
+    std::optional<std::string> Ask(const std::string&,
+                                   const std::vector<std::string>& args) override {
+        return g_redis->Run(args);
     }
 };
 
@@ -86,9 +98,9 @@ public:
     }
     void Drop(db::Database&) override { g_cluster->StopAll(); }
     void Restore(db::Database&) override { EXPECT_TRUE(g_cluster->StartAll()); }
-    bool Raw(const std::string& key, const std::vector<std::string>& args) override {
-        g_cluster->node(g_cluster->OwnerOf(key)).Run(args);
-        return true;
+    std::optional<std::string> Ask(const std::string& key,
+                                   const std::vector<std::string>& args) override {
+        return g_cluster->node(g_cluster->OwnerOf(key)).Run(args);
     }
 };
 
@@ -132,6 +144,18 @@ protected:
             done = true;
         });
         ASSERT_TRUE(PumpUntil(queue_, [&] { return done; })) << path;
+    }
+
+    // Sets and waits: the error's message, "" when the write went in.
+    std::string Refusal(db::Database& client, const std::string& path, DbValue value) {
+        bool done = false;
+        std::string message;
+        client.SetValue(path, std::move(value), [&](const MaybeError& error) {
+            message = error ? error->message : "";
+            done = true;
+        });
+        EXPECT_TRUE(PumpUntil(queue_, [&] { return done; })) << path;
+        return message;
     }
 
     DbSnapshot Read(db::Database& client, const std::string& path, int limit = -1) {
@@ -658,17 +682,18 @@ TEST_P(DatabaseContract, JunkInTheListsNeitherCutsSearchesOffNorHidesARealOffer)
         }
         backend_->Raw(index, {"ZADD", index, "1", "S" + b_->GenerateKey()});
     }
-    // And 20 MB of fields in one offer.
+    // And 20 MB of fields in one offer, which no offer may hold: it is
+    // passed over as damaged.
     const std::string record = db::redis::RecordKey(prefix, "Waiting", spoiled);
-    for (int i = 0; i < 20; ++i) {
+    const bool raw = backend_->Raw(record, {"HSET", record, big, "i1"});
+    for (int i = 0; raw && i < 20; ++i) {
         backend_->Raw(record, {"HSET", record, "x" + std::to_string(i), "s" + big});
     }
-    backend_->Raw(record, {"HSET", record, big, "i1"});
 
     const DbValue waiting = Read(*b_, "Waiting").value;
-    EXPECT_EQ(Keys(waiting), (std::vector<std::string>{real, spoiled})) << waiting.Describe();
-    EXPECT_EQ(waiting.At(spoiled).At("channel"), DbValue::Integer(2));
-    EXPECT_EQ(waiting.At(spoiled).children().size(), 3u) << waiting.At(spoiled).Describe();
+    const std::vector<std::string> found =
+        raw ? std::vector<std::string>{real} : std::vector<std::string>{real, spoiled};
+    EXPECT_EQ(Keys(waiting), found) << waiting.Describe();
     EXPECT_EQ(Keys(Read(*b_, "Gaming", 1).value), std::vector<std::string>{room});
     bool claimed = false;
     b_->RunTransaction(
@@ -716,6 +741,269 @@ TEST_P(DatabaseContract, TextsLongerThanAnyTheGameWritesAreRefusedInEveryTree) {
     EXPECT_EQ(Read(*b_, "t/r").value, DbValue::Node({{"x", DbValue::String(longest)}}));
     EXPECT_FALSE(Read(*b_, "u").Exists());
     EXPECT_EQ(Read(*b_, room).value, Room());
+}
+
+// Calls of a command so far on the server that holds key, the functions'
+// own included; -1 where there is no server to ask.
+long long Calls(Backend& backend, const std::string& key, const std::string& command) {
+    const std::optional<std::string> info = backend.Ask(key, {"INFO", "commandstats"});
+    if (!info) {
+        return -1;
+    }
+    const std::string label = "cmdstat_" + command + ":calls=";
+    const size_t at = info->find(label);
+    return at == std::string::npos ? 0 : std::atoll(info->c_str() + at + label.size());
+}
+
+size_t CountLeaves(const DbValue& value) {
+    if (!value.IsNode()) {
+        return value.IsNull() ? 0 : 1;
+    }
+    size_t n = 0;
+    for (const auto& [key, child] : value.children()) {
+        n += CountLeaves(child);
+    }
+    return n;
+}
+
+// Every record holds at most what its tree allows, so that it always reads
+// in one answer of bounded size: a room at most 400 messages, a record
+// outside the layout 256 values. The last that fits goes in, the next is
+// refused, and once one is taken out another fits again. Messages into a
+// room with room left never make the server count the room's fields.
+TEST_P(DatabaseContract, ARecordTakesValuesUpToWhatItsTreeAllowsAndNoMore) {
+    const std::string room = a_->GenerateKey();
+    Put(*a_, "Gaming/" + room, Room());
+    const DbValue longest = DbValue::String(std::string(2048, 'm'));
+    struct Case {
+        std::string top;
+        std::string record;
+        std::string parent;  // where the values go, each under its number
+        size_t limit;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"Gaming", room, "Gaming/" + room + "/ToJoiner", db::kMaxRoomMessages,
+         "refused: a room holds at most 400 messages"},
+        {"t", "r", "t/r", db::kMaxOpenValues, "refused: a record holds at most 256 values"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parent);
+        const std::string key = db::redis::RecordKey("vk", c.top, c.record);
+        const long long counted = Calls(*backend_, key, "hlen");
+        size_t answered = 0;
+        size_t failed = 0;
+        for (size_t i = 0; i < c.limit; ++i) {
+            a_->SetValue(c.parent + "/" + std::to_string(i), longest, [&](const MaybeError& error) {
+                ++answered;
+                failed += bool(error);
+            });
+        }
+        ASSERT_TRUE(PumpUntil(
+            queue_, [&] { return answered == c.limit; }, 30.0));
+        EXPECT_EQ(failed, 0u);
+        if (c.top == "Gaming") {
+            EXPECT_EQ(Calls(*backend_, key, "hlen"), counted);
+        }
+        const std::string next = c.parent + "/" + std::to_string(c.limit);
+        EXPECT_EQ(Refusal(*b_, next, longest), c.refusal);
+        EXPECT_EQ(Read(*b_, c.parent).value.children().size(), c.limit);
+        Put(*a_, c.parent + "/0", DbValue());
+        EXPECT_EQ(Refusal(*b_, next, longest), "");
+        EXPECT_EQ(Read(*b_, c.parent).value.children().size(), c.limit);
+    }
+}
+
+// A raw write can put anything into a record. One that holds more than its
+// tree allows, by a field or by its bytes, is damaged and found so before it
+// is read, whatever it holds: a read of it fails alone, with a log line
+// naming it; a write into it is refused (a joiner's claim on a room, the
+// claim of an offer, a value of a profile copy); yet
+// removing it whole, as leaving a room does, takes it away and keeps it from
+// being made again, and a profile backup replaces it. One that holds as much
+// as its tree allows, of the longest names and values, reads whole in an
+// answer under 1 MB.
+TEST_P(DatabaseContract, ARecordHoldingMoreThanItsTreeAllowsIsDamagedYetCanBeRemoved) {
+    if (!backend_->Raw("vk:{t/r}", {"PING"})) {
+        GTEST_SKIP() << "nothing but the rules writes into the in-process database";
+    }
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    const Fields marks = {{"#v", "1"}, {"#j", "1"}, {"#n", "0"}};
+    auto numbered = [](size_t count, const std::function<std::string(size_t)>& name,
+                       const std::string& value) {
+        Fields fields;
+        for (size_t i = 0; i < count; ++i) {
+            fields.emplace_back(name(i), value);
+        }
+        return fields;
+    };
+    auto digits = [](size_t i, size_t width) {
+        std::string text = std::to_string(i);
+        return std::string(width - text.size(), '0') + text;
+    };
+    const Fields offer = {{"channel", "i2"}, {"status", "i0"}, {"room", "s" + a_->GenerateKey()}};
+    Fields room = numbered(
+        db::kMaxRoomMessages, [&](size_t i) { return "ToCreator/2" + digits(i, 9); },
+        "s" + std::string(2048, 'm'));
+    room.emplace_back("Live", "s" + std::string(64, 'l'));
+    const Fields copy = numbered(
+        512, [&](size_t i) { return std::string(250, 'k') + digits(i, 6); },
+        "s" + std::string(1024, 'v'));
+    const Fields open = numbered(
+        db::kMaxOpenValues,
+        [&](size_t i) {
+            return std::string(256, 'a') + "/" + std::string(255, 'b') + "/" +
+                   std::string(249, 'c') + digits(i, 6);
+        },
+        "s" + std::string(2048, 'o'));
+
+    const DbValue claimable = DbValue::Node({{"channel", DbValue::Integer(2)},
+                                             {"status", DbValue::Integer(0)},
+                                             {"room", DbValue::String(a_->GenerateKey())}});
+    const DbValue backup = DbValue::Node({{"iCoin", DbValue::Integer(5)}});
+    struct Case {
+        const char* what;
+        std::string top;
+        Fields full;
+        std::pair<std::string, std::string> beyond;  // a field added or made too large
+        // A write into it (its path below the record, and value).
+        std::string inside;
+        DbValue value;
+        bool rewritable;  // a write of the whole record replaces it
+    };
+    const Case cases[] = {
+        {"an offer with a field too many",
+         "Waiting",
+         offer,
+         {"x", "i1"},
+         "status",
+         DbValue::Integer(1),
+         false},
+        {"an offer with a field of 1 MB",
+         "Waiting",
+         offer,
+         {"room", "s" + std::string(1000000, 'r')},
+         "status",
+         DbValue::Integer(1),
+         false},
+        {"a room with a field too many",
+         "Gaming",
+         room,
+         {"ToJoiner/1", "sT"},
+         "ToCreator/0",
+         DbValue::String("S"),
+         false},
+        {"a profile copy with a key too many",
+         "Profiles",
+         copy,
+         {"extra", "i1"},
+         "iCoin",
+         DbValue::Integer(9),
+         true},
+        {"an open record with a value too many",
+         "t",
+         open,
+         {"x", "i1"},
+         "y",
+         DbValue::Integer(9),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = a_->GenerateKey();
+        const std::string path = c.top + "/" + name;
+        const std::string key = db::redis::RecordKey("vk", c.top, name);
+        std::vector<std::string> hset = {"HSET", key};
+        for (const Fields* fields : {&c.full, &marks}) {
+            for (const auto& [field, value] : *fields) {
+                hset.push_back(field);
+                hset.push_back(value);
+            }
+        }
+        ASSERT_EQ(backend_->Ask(key, hset), std::to_string(c.full.size() + marks.size()));
+        const std::string answer = *backend_->Ask(key, {"FCALL_RO", "vk_read", "1", key});
+        // Each line a name or a value; framed, each takes at most 16 bytes more.
+        const size_t lines = size_t(std::count(answer.begin(), answer.end(), '\n'));
+        EXPECT_EQ(lines, 2 * (c.full.size() + marks.size()));
+        EXPECT_LT(answer.size() + 16 * lines, 1000000u);
+        EXPECT_EQ(CountLeaves(Read(*b_, path).value), c.full.size());
+
+        ASSERT_TRUE(backend_->Raw(key, {"HSET", key, c.beyond.first, c.beyond.second}));
+        LogCapture log;
+        bool done = false;
+        b_->ReadOnce(path, [&](const MaybeError& error, const DbSnapshot& snapshot) {
+            EXPECT_NE((error ? error->message : "").find("damaged"), std::string::npos);
+            EXPECT_FALSE(snapshot.Exists());
+            done = true;
+        });
+        ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+        EXPECT_TRUE(log.Contains("database: reading " + db::redis::LoggedPath(path) +
+                                 " failed: damaged: the record holds more"))
+            << ::testing::PrintToString(log.lines);
+        EXPECT_EQ(Refusal(*b_, path + "/" + c.inside, c.value).rfind("refused: damaged", 0), 0u);
+        if (c.top == "Waiting") {
+            done = false;
+            b_->RunTransaction(path + "/status", Claim,
+                               [&](const MaybeError& error, bool committed, const DbSnapshot&) {
+                                   EXPECT_NE((error ? error->message : "").find("damaged"),
+                                             std::string::npos);
+                                   EXPECT_FALSE(committed);
+                                   done = true;
+                               });
+            ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+        }
+        if (c.rewritable) {
+            Put(*a_, path, backup);
+            EXPECT_EQ(Read(*b_, path).value, backup);
+        } else {
+            EXPECT_EQ(Refusal(*a_, path, DbValue()), "");
+            EXPECT_FALSE(Read(*b_, path).Exists());
+            EXPECT_NE(Refusal(*a_, path, c.top == "Gaming" ? Room() : claimable)
+                          .find("cannot be made again"),
+                      std::string::npos);
+        }
+        EXPECT_FALSE(log.Contains("connection lost"));
+    }
+}
+
+// Every field a call answers is one reads answer. A raw write that puts
+// fields of sizes the rules do not let in under a room's inbox leaves them
+// out of a read, out of what a transaction's function is handed, and out of
+// the answer to a transaction that finds another value than it expected.
+TEST_P(DatabaseContract, NoCallAnswersAFieldReadsLeaveOut) {
+    if (!backend_->Raw("vk:{t/r}", {"PING"})) {
+        GTEST_SKIP() << "nothing but the rules writes into the in-process database";
+    }
+    const std::string name = a_->GenerateKey();
+    const std::string room = "Gaming/" + name;
+    const std::string key = db::redis::RecordKey("vk", "Gaming", name);
+    Put(*a_, room, Room());
+    const std::string junk(3000, 'j');
+    ASSERT_TRUE(backend_->Raw(
+        key, {"HSET", key, "ToCreator/0", "s" + junk, "ToCreator/" + std::string(30, '7'), "sS"}));
+    EXPECT_EQ(Read(*b_, room).value, Room());
+    EXPECT_EQ(backend_->Ask(key, {"FCALL", "vk_cas", "1", key, room + "/ToCreator", "1",
+                                  "ToCreator/5", "sX", "ToCreator/5", "sY"}),
+              "\n");  // {0}: found another value, and none of it answered
+
+    std::vector<DbValue> handed;
+    bool done = false;
+    b_->RunTransaction(
+        room + "/ToCreator",
+        [&](const DbValue& current) {
+            handed.push_back(current);
+            return db::TransactionResult::Success(DbValue::Node({{"0", DbValue::String("S")}}));
+        },
+        [&](const MaybeError& error, bool committed, const DbSnapshot&) {
+            EXPECT_FALSE(error) << error->message;
+            EXPECT_TRUE(committed);
+            done = true;
+        });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return done; }));
+    for (const DbValue& value : handed) {
+        EXPECT_TRUE(value.IsNull()) << value.Describe().substr(0, 80);
+    }
+    EXPECT_EQ(Read(*b_, room + "/ToCreator").value.Describe(), R"({"0":"S"})");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseContract,

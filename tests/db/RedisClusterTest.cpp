@@ -246,10 +246,11 @@ struct Match {
         EXPECT_EQ(joiner->received, Sequence(creator->sent));
     }
 
-    // The fields the room's hash holds: every message, the room and its
-    // version, and once the joiner wrote, the mark that it had its joiner.
+    // The fields the room's hash holds: every message, the room, its version
+    // and the bound on its messages, and once the joiner wrote, the mark
+    // that it had its joiner.
     std::string Fields() const {
-        return std::to_string(creator->sent + joiner->sent + 2 + (joiner->sent > 0 ? 1 : 0));
+        return std::to_string(creator->sent + joiner->sent + 3 + (joiner->sent > 0 ? 1 : 0));
     }
 };
 

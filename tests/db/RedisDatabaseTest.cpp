@@ -439,6 +439,23 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
     }
     EXPECT_EQ(Read(joiner, "Waiting").children().size(), 1u);
     EXPECT_EQ(server.Run({"ZRANGE", index, "0", "-1"}), "S" + db::LastKey(offer) + "\n");
+    // A player may flood an offer raw, one field more than an offer holds:
+    // searches pass it over, and it goes when removed as the game removes
+    // it, leaving only its version.
+    const std::string flooded = "Waiting/" + joiner.GenerateKey();
+    const std::string floodedKey = db::redis::RecordKey("vk", "Waiting", db::LastKey(flooded));
+    std::vector<std::string> flood = {"HSET",   floodedKey, "channel", "i0",
+                                      "status", "i0",       "room",    "s" + db::LastKey(room)};
+    for (const char* mark : {"#v", "#j", "#n", "x"}) {
+        flood.insert(flood.end(), {mark, "1"});
+    }
+    EXPECT_EQ(server.RunAs("", player, flood), "7");
+    EXPECT_EQ(server.RunAs("", player,
+                           {"ZADD", index, "0", db::redis::IndexMember(db::LastKey(flooded))}),
+              "1");
+    EXPECT_EQ(Read(joiner, "Waiting").children().size(), 1u);
+    ASSERT_FALSE(Write(joiner, flooded, DbValue()));
+    EXPECT_EQ(server.Run({"HKEYS", floodedKey}), "#v\n");
     bool claimed = false;
     joiner.RunTransaction(
         offer + "/status",

@@ -15,7 +15,9 @@
 #include <sstream>
 
 #include "DbTestSupport.h"
+#include "db/DatabaseLayoutRules.h"
 #include "db/DatabasePath.h"
+#include "db/RedisRecordCodec.h"
 #include "db/RedisScripts.h"
 
 using db::DbSnapshot;
@@ -70,6 +72,28 @@ struct TempDir {
     }
 };
 
+// Starts `bash -e script` in cwd with PATH set to path and the variables
+// set, its output (both streams) going to out.
+pid_t StartScript(const std::string& script, const std::string& cwd, const std::string& path,
+                  const std::string& out,
+                  const std::vector<std::pair<std::string, std::string>>& vars = {}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (chdir(cwd.c_str()) != 0 || !freopen(out.c_str(), "w", stdout) ||
+            !freopen(out.c_str(), "a", stderr)) {
+            _exit(126);
+        }
+        setenv("PATH", path.c_str(), 1);
+        for (const auto& [name, value] : vars) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        execl("/bin/bash", "bash", "-e", script.c_str(), nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
 bool WaitForFile(const std::string& path, pid_t alive, double seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (access(path.c_str(), F_OK) != 0) {
@@ -122,17 +146,7 @@ public:
 
         const std::string out = dir_.path + "/out";
         const std::string path = bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-        pid_t pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (chdir(repo.c_str()) != 0 || !freopen(out.c_str(), "w", stdout) ||
-                !freopen(out.c_str(), "a", stderr)) {
-                _exit(126);
-            }
-            setenv("PATH", path.c_str(), 1);
-            execl("/bin/bash", "bash", "-e", script.c_str(), nullptr);
-            _exit(127);
-        }
+        pid_t pid = StartScript(script, repo, path, out);
         // Started once the block asks for it, on the configuration it made.
         if (WaitForFile(dir_.path + "/asked", pid, 60.0)) {
             server = std::make_unique<RedisServer>(std::vector<std::string>{},
@@ -223,6 +237,59 @@ TEST(ServerSetUp, TheReadmesCommandsAsWrittenMakeAServerTheGamePlaysOn) {
         queue, [&] { return read; }, 20.0));
     ASSERT_FALSE(states.empty());
     EXPECT_TRUE(states.back());
+}
+
+// The README's remedy for a record a player flooded with raw writes, run as
+// written by the operator: it names the record, and takes it away at once
+// as leaving a room does, so the game sees the room go and the record is
+// not made again.
+TEST(ServerSetUp, TheReadmesCommandsClearAFloodedRecordAsWritten) {
+    RedisServer server(ServerSetUp::Shipped);
+    ASSERT_TRUE(server.running());
+    MainQueue queue;
+    db::RedisDatabase game(server.Settings(/*openLayout=*/false), queue);
+    const std::string room = "Gaming/" + game.GenerateKey();
+    const std::string record = db::redis::RecordKey("vk", "Gaming", db::LastKey(room));
+    bool made = false;
+    game.SetValue(room, DbValue::Node({{"Live", DbValue::String("20261212093000")}}),
+                  [&](const MaybeError& error) { made = !error; });
+    bool live = false;
+    game.ObserveValue(room + "/Live",
+                      [&](const DbSnapshot& snapshot) { live = snapshot.Exists(); });
+    ASSERT_TRUE(PumpUntil(queue, [&] { return made && live; }));
+    std::vector<std::string> flood = {"HSET", record};
+    for (size_t i = 0; i <= db::kMaxRoomMessages + db::redis::kMarkFields; ++i) {
+        flood.push_back("junk" + std::to_string(i));
+        flood.push_back(std::string(100, 'j'));
+    }
+    ASSERT_EQ(server.RunAs("", TestPassword("default"), flood),
+              std::to_string(db::kMaxRoomMessages + db::redis::kMarkFields + 1));
+
+    TempDir dir;
+    const std::string bin = dir.path + "/bin";
+    std::filesystem::create_directory(bin);
+    WriteScript(bin + "/redis-cli", "#!/bin/sh\nexec '" + FindInPath("redis-cli") + "' -p " +
+                                        std::to_string(server.port()) + " \"$@\"\n");
+    const std::string block =
+        ReadmeBlock("REDISCLI_AUTH=$operator redis-cli --user operator --bigkeys");
+    ASSERT_FALSE(block.empty());
+    std::ofstream(dir.path + "/clear.sh") << block;
+    const std::string out = dir.path + "/out";
+    pid_t pid = StartScript(dir.path + "/clear.sh", dir.path,
+                            bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"), out,
+                            {{"operator", TestPassword("operator")}, {"record", record}});
+    int status = -1;
+    waitpid(pid, &status, 0);
+    const std::string output = ReadWholeFile(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << block << output;
+    EXPECT_NE(output.find(record), std::string::npos) << output;
+
+    EXPECT_TRUE(PumpUntil(queue, [&] { return !live; }));
+    EXPECT_EQ(server.Run({"HKEYS", record}), "#v\n");
+    bool refused = false;
+    game.SetValue(room, DbValue::Node({{"Live", DbValue::String("20261212093000")}}),
+                  [&](const MaybeError& error) { refused = error.has_value(); });
+    EXPECT_TRUE(PumpUntil(queue, [&] { return refused; }));
 }
 
 // The commands the README says the player may run are the ones the users
