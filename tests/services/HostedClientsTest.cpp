@@ -198,7 +198,9 @@ TEST(HostedClients, AMistypedServerAddressIsNotEchoed) {
     HostedShell s(settings);
     ASSERT_TRUE(s.shell.Start());
     s.Drain();
-    EXPECT_TRUE(log.Contains("not redis://host:port; playing offline"));
+    // It says where a password goes instead, and never repeats this one.
+    EXPECT_TRUE(log.Contains("takes no password in the address"));
+    EXPECT_TRUE(log.Contains("VELKURANO_REDIS_PASSWORD"));
     for (const std::string& line : log.lines) {
         EXPECT_EQ(std::string::npos, line.find("pw-77e1")) << line;
     }
