@@ -308,6 +308,7 @@ void CGame::Init() {
     FitPromotionTile();
 
     LayoutDrivingControls();
+    KeepControlsApart();
 
     // The garage car stands between the ability strip (its line at 72 below
     // the strip's middle) and the tab bar (48 high), clear of both.
