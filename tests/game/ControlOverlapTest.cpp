@@ -12,6 +12,7 @@
 
 #include "engine/game/ControlBoxes.h"
 #include "engine/world/CarSpecs.h"
+#include "tests/support/ControlLayouts.h"
 #include "tests/support/GameSetup.h"
 #include "tests/support/MenuGame.h"
 
@@ -241,9 +242,8 @@ void Searching(MenuGame& m) {
     m.Frame();
 }
 
-void Round(MenuGame& m, int mode, bool wheel, bool leftWheel) {
-    g_Profile.bAccelDisabled = wheel;
-    g_Profile.bLeftWheel = leftWheel;
+void Round(MenuGame& m, int mode, const ControlLayout& layout) {
+    layout.Use();
     m.game.SetGameMode(GameMode::Countdown);
     if (mode != GameMode::Countdown) {
         m.game.SetGameMode(GameMode::Driving);
@@ -327,16 +327,10 @@ std::vector<Screen> Screens() {
     }
     s.push_back(
         {"mission select", [](MenuGame& m) { m.game.SetGameMode(GameMode::MissionSelect); }});
-    struct Layout {
-        const char* name;
-        bool wheel;
-        bool left;
-    };
-    for (const Layout l : {Layout{"tilt", false, false}, Layout{"wheel on the right", true, false},
-                           Layout{"wheel on the left", true, true}}) {
+    for (const ControlLayout& l : kControlLayouts) {
         for (const int mode : {GameMode::Countdown, GameMode::Driving, GameMode::Paused}) {
             s.push_back({std::string(l.name) + ", mode " + std::to_string(mode),
-                         [l, mode](MenuGame& m) { Round(m, mode, l.wheel, l.left); }});
+                         [l, mode](MenuGame& m) { Round(m, mode, l); }});
         }
     }
     s.push_back({"success", [](MenuGame& m) {
@@ -364,43 +358,35 @@ TEST(ControlOverlap, KeepApartSplitsBetweenThePictures) {
         float x, y, hw, hh;
         ControlBox picture;
     };
+    // The half sizes each ends with.
+    struct Halves {
+        float aw, ah, bw, bh;
+    };
     struct Case {
         const char* name;
         Placed a, b;
-        float ahw, ahh, bhw, bhh;
+        Halves after;
     };
     const Case cases[] = {
         // Boxes 259..329 and 297..393, pictures end at 320 and begin at 321.
         {"one above the other",
          {400, 294, 100, 35, {320, 268, 480, 320}},
          {350, 345, 48, 48, {320, 321, 380, 369}},
-         100,
-         26,
-         48,
-         24},
+         {100, 26, 48, 24}},
         // Boxes 24..88 and 80..144, pictures 38..74 and 99..125.
         {"side by side",
          {56, 179, 32, 35, {38, 165, 74, 193}},
          {112, 179, 32, 35, {99, 160, 125, 198}},
-         30,
-         35,
-         25,
-         35},
+         {30, 35, 25, 35}},
         // The pictures meet too: the band 210..229 is split at its middle.
         {"pictures that meet",
          {400, 129, 400, 100, {0, 29, 800, 229}},
          {680, 260, 60, 50, {660, 227, 700, 293}},
-         400,
-         90,
-         60,
-         40},
+         {400, 90, 60, 40}},
         {"apart",
          {100, 100, 40, 40, {80, 80, 120, 120}},
          {200, 100, 40, 40, {180, 80, 220, 120}},
-         40,
-         40,
-         40,
-         40},
+         {40, 40, 40, 40}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -423,10 +409,10 @@ TEST(ControlOverlap, KeepApartSplitsBetweenThePictures) {
         const SpriteButton& b = list.buttons[1];
         EXPECT_EQ(a.fX, c.a.x);
         EXPECT_EQ(a.fY, c.a.y);
-        EXPECT_FLOAT_EQ(a.fHalfWidth, c.ahw);
-        EXPECT_FLOAT_EQ(a.fHalfHeight, c.ahh);
-        EXPECT_FLOAT_EQ(b.fHalfWidth, c.bhw);
-        EXPECT_FLOAT_EQ(b.fHalfHeight, c.bhh);
+        EXPECT_FLOAT_EQ(a.fHalfWidth, c.after.aw);
+        EXPECT_FLOAT_EQ(a.fHalfHeight, c.after.ah);
+        EXPECT_FLOAT_EQ(b.fHalfWidth, c.after.bw);
+        EXPECT_FLOAT_EQ(b.fHalfHeight, c.after.bh);
         EXPECT_FALSE(TouchBox(a).Meets(TouchBox(b)));
     }
 }

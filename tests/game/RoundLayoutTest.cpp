@@ -16,6 +16,7 @@
 #include "engine/game/RoundScreens.h"
 #include "engine/graphics/GameResources.h"
 #include "platform/Device.h"
+#include "tests/support/ControlLayouts.h"
 #include "tests/support/GameSetup.h"
 #include "tests/support/SceneSetup.h"
 
@@ -254,16 +255,9 @@ class GearSlotTest : public RoundLayoutTest,
 
 TEST_P(GearSlotTest, TheSlotShowsWhole) {
     Open(GetParam().first, GetParam().second);
-    struct Layout {
-        const char* name;
-        bool wheel;
-        bool left;
-    };
-    for (const Layout l : {Layout{"tilt", false, false}, Layout{"wheel on the right", true, false},
-                           Layout{"wheel on the left", true, true}}) {
+    for (const ControlLayout& l : kControlLayouts) {
         SCOPED_TRACE(l.name);
-        g_Profile.bAccelDisabled = l.wheel;
-        g_Profile.bLeftWheel = l.left;
+        l.Use();
         g->LayoutDrivingControls();
         Round(GameMode::Driving);
         g->map.g_fSpeed = 20.0f;
