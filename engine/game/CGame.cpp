@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/game/RoundScreens.h"
 #include "engine/game/StartupStrings.h"
 #include "engine/graphics/GameResources.h"
 #include "engine/graphics/Sound.h"
@@ -23,12 +24,16 @@ constexpr int kOwnedCarSlots = 16;
 constexpr int kRentedCarEnd = 28;
 // Logical units kept free between the garage car and the ability strip.
 constexpr float kGarageCarClearance = 4.0f;
-// The gear lever on a short screen: its top label (27 high, 65 above the
-// lever's middle) at the top edge. Its slot ends 121 below the middle; the
-// wheel's picture is 202 high before its zoom.
-constexpr float kShortScreenLeverY = 79.0f;
-constexpr float kLeverSlotBelow = 121.0f;
+// The wheel's picture is 202 high before its zoom; its middle stands 104
+// zoomed units in from the screen's edge, and 24 more on a short screen. A
+// finger turns it anywhere within 180 of its middle.
 constexpr float kWheelFrameHeight = 202.0f;
+constexpr float kWheelFromEdge = 104.0f;
+constexpr float kShortScreenWheelInset = 24.0f;
+constexpr float kWheelReach = 180.0f;
+// The left blinker's touch box begins at x 292.
+constexpr int kBlinkerLeftX = 326;
+constexpr int kBlinkerHalfSize = 34;
 // The gear lever on the right stands in from the edge far enough for the
 // coin stack there (34 wide at 780) to keep clear of its slot, and no
 // further, as the lane sign (to 690) stands beside its top.
@@ -190,13 +195,18 @@ void CGame::Init() {
     g_fSH = static_cast<float>(g_iSH) * 800.0f / static_cast<float>(g_iSW);
     g_fCW = 400.0f;
     g_fCH = g_fSH * 0.5f;
+    // The gear lever rises no higher than where its slot's picture,
+    // shortened where it must be, stays whole below the top edge.
+    const int leverY = static_cast<int>(fmaxf(g_fSH - 350.0f, roundscreens::kGearLeverHighest));
     if (g_fSH < 400.0f) {
         g_fWheelZoom = 0.88f;
-        // The gear lever rises until its top label meets the top edge; the
-        // wheel below it keeps its rim clear of the lever's slot.
+        // The wheel below the lever keeps its rim clear of the lever's slot,
+        // and, on the left, its reach clear of the left blinker.
+        const float slotBottom = roundscreens::GearSlotAt(static_cast<float>(leverY)).bottom;
+        const float blinker = static_cast<float>(kBlinkerLeftX - kBlinkerHalfSize);
         g_fWheelZoom =
-            std::min(g_fWheelZoom,
-                     (g_fSH - kShortScreenLeverY - kLeverSlotBelow - 1.0f) / kWheelFrameHeight);
+            std::min({g_fWheelZoom, (g_fSH - slotBottom - 1.0f) / kWheelFrameHeight,
+                      (blinker - kShortScreenWheelInset - kWheelReach - 1.0f) / kWheelFromEdge});
     }
 
     g_fAppTime = 0.0f;
@@ -247,10 +257,10 @@ void CGame::Init() {
     g_spWheelIdx = sb.Add(Wheel, -1, I(SW - 104 * z), I(SH - 101 * z), 150, 150, "");
     g_spAccelIdx = sb.Add(Hold, -1, 144, I(SH - 64), 50, 110, "");
     g_spBrakeIdx = sb.Add(Hold, -1, 40, I(SH - 42), 52, 66, "");
-    const float leverY = SH < 400 ? kShortScreenLeverY : fmaxf(SH - 350, 88);
-    g_spGearIdx = sb.Add(Lever, -1, I(SW - kRightLeverInset), I(leverY), 80, 100, "");
+    g_spGearIdx = sb.Add(Lever, -1, I(SW - kRightLeverInset), leverY, 80, 100, "");
     g_spCameraIdx = sb.Add(Click, -1, 40, 24, 60, 50, "");
-    g_spBlinkerLeftIdx = sb.Add(Click, -1, 326, I(SH - 74), 34, 34, "");
+    g_spBlinkerLeftIdx =
+        sb.Add(Click, -1, kBlinkerLeftX, I(SH - 74), kBlinkerHalfSize, kBlinkerHalfSize, "");
     g_spBlinkerRightIdx = sb.Add(Click, -1, 470, I(SH - 74), 34, 34, "");
     g_spEmergencyIdx = sb.Add(Click, -1, 398, I(SH - 74), 34, 34, "");
     g_spMenuIdx = sb.Add(Click, -1, I(CW), I(SH * 4 * 0.125f), 110, I(SH * 0.125f), "");
@@ -298,6 +308,7 @@ void CGame::Init() {
     FitPromotionTile();
 
     LayoutDrivingControls();
+    KeepControlsApart();
 
     // The garage car stands between the ability strip (its line at 72 below
     // the strip's middle) and the tab bar (48 high), clear of both.
@@ -325,13 +336,14 @@ void CGame::LayoutDrivingControls() {
         b[g_spBrakeIdx].fX = 80.0f;
         b[g_spGearIdx].fX = SW - kRightLeverInset;
     } else if (g_Profile.bLeftWheel) {
-        b[g_spWheelIdx].fX = narrow ? 104.0f * z + 24.0f : 104.0f * z;
+        b[g_spWheelIdx].fX =
+            narrow ? kWheelFromEdge * z + kShortScreenWheelInset : kWheelFromEdge * z;
         b[g_spAccelIdx].fX = SW - 40.0f;
         b[g_spBrakeIdx].fX = SW - 144.0f;
         b[g_spGearIdx].fX = 64.0f;
         camera = SW - 40.0f;
     } else {
-        b[g_spWheelIdx].fX = (narrow ? SW - 24.0f : SW) - 104.0f * z;
+        b[g_spWheelIdx].fX = (narrow ? SW - kShortScreenWheelInset : SW) - kWheelFromEdge * z;
         b[g_spAccelIdx].fX = 144.0f;
         b[g_spBrakeIdx].fX = 40.0f;
         b[g_spGearIdx].fX = SW - kRightLeverInset;

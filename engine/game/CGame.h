@@ -151,6 +151,9 @@ struct CGame {
     // Game object, frame and modes, controls.
     void Init();
     void LayoutDrivingControls();
+    // Shrinks the boxes of the click controls that one screen shows at once
+    // wherever the screen's shape makes two of them meet.
+    void KeepControlsApart();
     // How far the mission gauge at x rises to keep its foot clear of a pedal.
     float GaugeLift(float x) const;
     int FindLastAvailableCar();

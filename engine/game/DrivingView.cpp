@@ -109,7 +109,17 @@ void CGame::RenderDrivingView() {
         const float cx = gear.fX;
         const float cy = gear.fY;
         const int v = roundscreens::GearLeverOffset(gear.bPressed, gear.iOffsetY, map.g_iGear);
-        batcher.Draw(res.hudFrames[35], cx - 2.0f, cy - 10.0f);
+        const roundscreens::GearSlotSpan slot = roundscreens::GearSlotAt(cy);
+        if (slot.whole) {
+            batcher.Draw(res.hudFrames[35], cx - 2.0f, cy - roundscreens::kGearSlotRaise);
+        } else {
+            // Band on band, each edge where the last one ended.
+            float top = slot.top;
+            for (const SpriteFrame& band : res.gearSlotBands) {
+                batcher.Draw(band, cx - 2.0f, top + 0.5f * static_cast<float>(band.h));
+                top += static_cast<float>(band.h);
+            }
+        }
         batcher.Draw(res.hudFrames[36], cx + 1.0f, cy + v - 8.0f);
         for (int g = 0; g < 4; ++g) {
             const int frame = g == map.g_iGear ? 37 + 2 * g : 38 + 2 * g;

@@ -27,6 +27,21 @@ int GearLeverOffset(bool pressed, int offsetY, int gear) {
     return v < -60 ? -60 : (v > 60 ? 60 : v);
 }
 
+GearSlotSpan GearSlotAt(float leverY) {
+    const float height = static_cast<float>(atlas::hudFrames[atlas::kGearSlotFrame].h);
+    const float top = leverY - kGearSlotRaise - 0.5f * height;
+    if (top >= 0.0f) {
+        return {true, top, top + height};
+    }
+    const AtlasRect* bands = atlas::gearSlotBands;
+    const float above = static_cast<float>(bands[1].y - bands[0].h);
+    float shortened = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        shortened += static_cast<float>(bands[i].h);
+    }
+    return {false, top + above, top + above + shortened};
+}
+
 float SpeedNeedleDegrees(float speed, bool yards) {
     const float s = yards ? speed * kMilesPerKm : speed;
     return 45.0f + 4.86f * s;

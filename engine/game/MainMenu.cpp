@@ -164,7 +164,10 @@ void CGame::UpdateMainMenu() {
     if (b.ConsumeClick(g_spDrivingAdIdx)) {
         OpenStorePage();
         b.Deactivate(g_spDrivingAdIdx);
-    } else if (g_fModeTime > kPromotionShown && b.buttons[g_spDrivingAdIdx].bActive) {
+    } else if ((g_fModeTime > kPromotionShown || g_bAutoMatching) &&
+               b.buttons[g_spDrivingAdIdx].bActive) {
+        // A search's hourglass turns where the promotion stands; as one is
+        // never offered during a search, a search that starts ends it.
         b.Deactivate(g_spDrivingAdIdx);
     }
 }

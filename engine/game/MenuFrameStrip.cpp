@@ -47,8 +47,8 @@ void DrawCaptionPlate(SpriteBatcher& batcher, float x, float cy) {
 }
 
 void DrawStripLines(SpriteBatcher& batcher, float cw, float cy) {
-    batcher.DrawScaled(g_Resources.buttonFrames[11], cw, cy - 72.0f, 8.0f, 0.5f);
-    batcher.DrawScaled(g_Resources.buttonFrames[11], cw, cy + 72.0f, 8.0f, 0.5f);
+    batcher.DrawScaled(g_Resources.buttonFrames[11], cw, cy - kLineOffset, 8.0f, 0.5f);
+    batcher.DrawScaled(g_Resources.buttonFrames[11], cw, cy + kLineOffset, 8.0f, 0.5f);
 }
 
 int PanelAt(int position) {

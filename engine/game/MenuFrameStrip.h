@@ -9,6 +9,8 @@
 namespace menustrip {
 
 constexpr float kPanelPitch = 210.0f;
+// The lines above and below a strip stand this far from its middle.
+constexpr float kLineOffset = 72.0f;
 // A release closer than this to where the finger came down is a tap.
 constexpr int kTapSlop = 9;
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/graphics/AtlasLayout.h"
+
 struct BitmapFont;
 struct CMap;
 
@@ -26,6 +28,22 @@ int RepairCost(int car);
 void FormatTimer(float travelTime, char* out, size_t size);
 // Knob offset of the gear lever: the finger while held, else the gear's slot.
 int GearLeverOffset(bool pressed, int offsetY, int gear);
+// The gear lever's slot as drawn for a lever whose middle stands at y: the
+// whole picture where it fits below the top edge, else the picture without
+// the plain plate above and below its groove. Its top and bottom edges.
+struct GearSlotSpan {
+    bool whole;
+    float top;
+    float bottom;
+};
+GearSlotSpan GearSlotAt(float leverY);
+// The slot's middle stands this far above the lever's.
+constexpr float kGearSlotRaise = 10.0f;
+// The highest the lever's middle may stand: the shortened slot's top at the
+// top edge.
+constexpr float kGearLeverHighest =
+    kGearSlotRaise + 0.5f * static_cast<float>(atlas::hudFrames[atlas::kGearSlotFrame].h) -
+    static_cast<float>(atlas::gearSlotBands[1].y - atlas::gearSlotBands[0].h);
 // Needle angles of the cockpit dashboard, degrees.
 float SpeedNeedleDegrees(float speed, bool yards);
 float FuelNeedleDegrees(float gasLeft, float gasInitial);

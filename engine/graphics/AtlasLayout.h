@@ -266,6 +266,13 @@ inline constexpr AtlasRect hudFrames[kHudFrameCount] = {
     {769, 175, 76, 76},    // 55 reward balloon
 };
 
+// The gear lever's slot (hudFrames[35]) has rows of plain plate, all
+// alike, above and below its groove. A screen too short for the whole slot
+// draws it without them, as three bands of the frame (placed within the
+// frame): the top edge, the groove with its ticks, and the foot.
+inline constexpr int kGearSlotFrame = 35;
+inline constexpr AtlasRect gearSlotBands[3] = {{0, 0, 77, 16}, {0, 58, 77, 147}, {0, 247, 77, 15}};
+
 // ---- Bitmap fonts: 94 glyphs (codes 33..126) in two 30-pixel rows ----
 
 inline constexpr int kFirstGlyph = 33;

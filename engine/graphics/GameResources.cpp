@@ -49,6 +49,12 @@ void GameResources::Load() {
     for (int k = 0; k < atlas::kHudFrameCount; ++k) {
         Cut(hudFrames[k], Atlas(atlas::HudAtlas(k)), atlas::hudFrames[k]);
     }
+    const AtlasRect& slot = atlas::hudFrames[atlas::kGearSlotFrame];
+    for (int i = 0; i < 3; ++i) {
+        const AtlasRect& band = atlas::gearSlotBands[i];
+        Cut(gearSlotBands[i], Atlas(atlas::HudAtlas(atlas::kGearSlotFrame)),
+            {slot.x + band.x, slot.y + band.y, band.w, band.h});
+    }
     for (int i = 0; i < atlas::kFlagCount; ++i) {
         Cut(flagFrames[i], Atlas(atlas::flagAtlas), atlas::flagFrames[i]);
     }

@@ -31,6 +31,7 @@ struct GameResources {
     SpriteFrame creditsBoardFrame;
     SpriteFrame flagFrames[atlas::kFlagCount];
     SpriteFrame hudFrames[atlas::kHudFrameCount];
+    SpriteFrame gearSlotBands[3];
 
     // Loads the atlases, cuts every frame and registers the effects. Main
     // thread, GL context current, once.

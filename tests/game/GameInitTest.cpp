@@ -15,11 +15,15 @@ struct ScreenCase {
     float rightWheelX, leftWheelX;
 };
 
-// Pads are the 4:3 screens; 2436 x 1125 is wide enough for the narrow rule,
-// where the gear lever rises to the top edge and the wheel below it shrinks
-// to clear its slot.
+// Pads are the 4:3 screens; 2436 x 1125 is wide enough for the narrow rule.
+// The gear lever rises no higher than where its slot, shortened, stays whole
+// on screen (99); the wheel shrinks until, on the left, a finger that turns
+// it (within 180 of its middle) keeps a unit clear of the left blinker's box
+// (from 292).
+constexpr float kNarrowZoom = (292.0f - 24.0f - 180.0f - 1.0f) / 104.0f;
 const ScreenCase kScreens[] = {
-    {2436, 1125, 369.458f, 0.833951f, 56, 79, 800 - 24 - 104 * 0.833951f, 104 * 0.833951f + 24},
+    {2436, 1125, 369.458f, kNarrowZoom, 56, 99, 800 - 24 - 104 * kNarrowZoom,
+     104 * kNarrowZoom + 24},
     {1024, 768, 600.0f, 0.9f, 40, 250, 800 - 104 * 0.9f, 104 * 0.9f},
     {960, 640, 533.333f, 1.03f, 40, 183, 800 - 104 * 1.03f, 104 * 1.03f},
     {1136, 640, 450.704f, 1.0f, 40, 100, 800 - 104.0f, 104.0f},

@@ -16,6 +16,7 @@
 #include "engine/game/RoundScreens.h"
 #include "engine/graphics/GameResources.h"
 #include "platform/Device.h"
+#include "tests/support/ControlLayouts.h"
 #include "tests/support/GameSetup.h"
 #include "tests/support/SceneSetup.h"
 
@@ -219,10 +220,12 @@ TEST(HudLayout, ControlsKeepOffEachOtherAndTheValues) {
             const SpriteButton& gear = d.Button(g.g_spGearIdx);
             const SpriteButton& accel = d.Button(g.g_spAccelIdx);
             const SpriteFrame* hud = g_Resources.hudFrames;
-            // The lever's slot is drawn 2 in and 10 up from the lever's middle;
-            // its picture has 2 units of clear edge on each side.
-            const Rect slot =
-                around(gear.fX - 2.0f, gear.fY - 10.0f, hud[35].w - 4.0f, hud[35].h - 4.0f);
+            // The lever's slot is drawn 2 in from the lever's middle, as high
+            // as GearSlotAt says; its picture has 2 units of clear edge on
+            // each side.
+            const roundscreens::GearSlotSpan span = roundscreens::GearSlotAt(gear.fY);
+            const Rect slot = {gear.fX - 2.0f - 0.5f * hud[35].w + 2.0f, span.top + 2.0f,
+                               gear.fX - 2.0f + 0.5f * hud[35].w - 2.0f, span.bottom - 2.0f};
             // The rim, a circle of the wheel's zoomed height.
             const float r = 0.5f * hud[0].h * g.g_fWheelZoom;
             const float nx = std::clamp(wheel.fX, slot.x0, slot.x1);
@@ -242,6 +245,47 @@ TEST(HudLayout, ControlsKeepOffEachOtherAndTheValues) {
         }
     }
 }
+
+// The gear lever's slot shows whole, its full height on screen and nothing
+// drawn over it: the whole picture (262 high) where it fits below the top
+// edge, else the picture without its plain plate (178 high), at every screen
+// shape and in every control layout.
+class GearSlotTest : public RoundLayoutTest,
+                     public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(GearSlotTest, TheSlotShowsWhole) {
+    Open(GetParam().first, GetParam().second);
+    for (const ControlLayout& l : kControlLayouts) {
+        SCOPED_TRACE(l.name);
+        l.Use();
+        g->LayoutDrivingControls();
+        Round(GameMode::Driving);
+        g->map.g_fSpeed = 20.0f;
+        Draw();
+        const std::vector<uint8_t> without = Pixels();
+        g->map.g_fSpeed = 5.0f;
+        Draw();
+        const Box slot = Changed(without, Pixels());
+        ASSERT_LE(slot.y0, slot.y1) << "no lever drawn";
+        const SpriteButton& gear = g_SpriteButtons.buttons[g->g_spGearIdx];
+        const float wholeTop = gear.fY - 10.0f - 131.0f;
+        const float height = wholeTop >= 0.0f ? 262.0f : 178.0f;
+        // Within a unit and a pixel of the picture's transparent edge.
+        const float px = 800.0f / static_cast<float>(width);
+        EXPECT_NEAR(slot.y1 - slot.y0, height, 2.0f + 2.0f * px);
+        EXPECT_GT(slot.y0, 0.0f) << "cut at the top";
+        EXPECT_LT(slot.y1, g->g_fSH - px) << "cut at the bottom";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GearSlotTest,
+                         ::testing::Values(std::pair{1334, 750}, std::pair{1024, 768},
+                                           std::pair{2436, 1125}, std::pair{1920, 1080},
+                                           std::pair{1280, 800}),
+                         [](const auto& p) {
+                             return "Screen" + std::to_string(p.param.first) + "x" +
+                                    std::to_string(p.param.second);
+                         });
 
 // The money counters of the mission-select, pause and failure screens stay
 // clear of the ad banner along the top edge: 320 x 50 points on a phone (a

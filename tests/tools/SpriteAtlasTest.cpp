@@ -177,6 +177,31 @@ TEST(SpriteAtlas, StripCardsAndPlatesFitTheirPlaces) {
     EXPECT_LE(PaintedHalfWidth(d, buttonFrames[41]), cardHalf - 7.5f) << "caption plate";
 }
 
+// A short screen draws the gear lever's slot as its three bands, one on the
+// next: the rows left out between them are plain plate, each the same as the
+// last row kept before it, so the shortened slot shows no seam.
+TEST(SpriteAtlas, GearSlotBandsLeaveOutOnlyPlainPlate) {
+    const Decoded& d = Atlas(HudAtlas(kGearSlotFrame));
+    ASSERT_TRUE(d.px);
+    const AtlasRect slot = hudFrames[kGearSlotFrame];
+    const int rowBytes = slot.w * 4;
+    auto row = [&](int y) { return d.At(slot.x, slot.y + y); };
+    int leftOut = 0;
+    for (int i = 0; i < 2; ++i) {
+        const AtlasRect& kept = gearSlotBands[i];
+        const AtlasRect& next = gearSlotBands[i + 1];
+        EXPECT_EQ(kept.x, 0);
+        EXPECT_EQ(kept.w, slot.w);
+        const int last = kept.y + kept.h - 1;
+        for (int y = last + 1; y < next.y; ++y) {
+            EXPECT_EQ(std::memcmp(row(y), row(last), rowBytes), 0) << "row " << y;
+            ++leftOut;
+        }
+    }
+    EXPECT_EQ(gearSlotBands[2].y + gearSlotBands[2].h, slot.h) << "the foot ends the frame";
+    EXPECT_GT(leftOut, 0);
+}
+
 // The menu background is drawn with its bottom edge on the screen's, 800
 // wide. Under the tab bar (the bottom 24) it continues the bar's strip across
 // the whole width. Behind the credits' near-black names (centred 140 right of
