@@ -50,7 +50,8 @@ public:
     void ObserveChildAdded(const std::string& path, SnapshotCallback callback) override;
     void RemoveAllObservers(const std::string& path) override;
     void ReadOnce(const std::string& path, ReadCallback done) override;
-    void ReadFirstByKey(const std::string& path, int limit, ReadCallback done) override;
+    void ReadPage(const std::string& path, const std::string& after, int limit,
+                  PageCallback done) override;
     void RunTransaction(const std::string& path, TransactionFunction update,
                         TransactionCompletion done) override;
 
@@ -59,7 +60,9 @@ public:
 
 private:
     void AddObserver(const std::string& path, bool childAdded, SnapshotCallback callback);
-    void Read(const std::string& path, int limit, ReadCallback done);
+    // A read whole (limit below 0) or a page of one.
+    void Read(const std::string& path, bool page, const std::string& after, int limit,
+              PageCallback done);
 
     MainQueue& queue_;
     // Cleared on destruction: nothing queued runs after the client is gone.

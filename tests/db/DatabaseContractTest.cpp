@@ -134,7 +134,11 @@ protected:
         ASSERT_TRUE(PumpUntil(queue_, [&] { return done; })) << path;
     }
 
+    // A whole list is read page by page.
     DbSnapshot Read(db::Database& client, const std::string& path, int limit = -1) {
+        if (limit < 0 && path.find('/') == std::string::npos) {
+            return DbSnapshot{path, ReadAll(queue_, client, path)};
+        }
         bool done = false;
         DbSnapshot out;
         auto callback = [&](const MaybeError& error, const DbSnapshot& snapshot) {

@@ -34,14 +34,7 @@ protected:
     }
 
     DbValue Read(db::Database& client, const std::string& path) {
-        bool done = false;
-        DbValue out;
-        client.ReadOnce(path, [&](const MaybeError&, const DbSnapshot& snapshot) {
-            out = snapshot.value;
-            done = true;
-        });
-        EXPECT_TRUE(PumpUntil(queue_, [&] { return done; })) << path;
-        return out;
+        return ReadAll(queue_, client, path);
     }
 
     MainQueue queue_;

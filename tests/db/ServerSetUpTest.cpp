@@ -214,11 +214,12 @@ TEST(ServerSetUp, TheReadmesCommandsAsWrittenMakeAServerTheGamePlaysOn) {
     ASSERT_TRUE(PumpUntil(
         queue, [&] { return written; }, 20.0));
     bool read = false;
-    game.ReadOnce("Gaming", [&](const MaybeError& error, const DbSnapshot& snapshot) {
-        EXPECT_FALSE(error);
-        EXPECT_TRUE(snapshot.value.At(db::LastKey(room)).IsNode()) << snapshot.value.Describe();
-        read = true;
-    });
+    game.ReadFirstByKey(
+        "Gaming", db::kMaxListPage, [&](const MaybeError& error, const DbSnapshot& snapshot) {
+            EXPECT_FALSE(error);
+            EXPECT_TRUE(snapshot.value.At(db::LastKey(room)).IsNode()) << snapshot.value.Describe();
+            read = true;
+        });
     ASSERT_TRUE(PumpUntil(
         queue, [&] { return read; }, 20.0));
     ASSERT_FALSE(states.empty());
