@@ -26,7 +26,7 @@ constexpr int kTransactionAttempts = 25;
 constexpr int kRedirects = 5;
 // Calls of the index one page of a list may take while the server answers
 // only that it took junk out; then the page goes back as it is.
-constexpr int kIndexCallsPerPage = 32;
+constexpr int kIndexCallsPerPage = 64;
 // Records of a page read in one pipeline: their answers wait together in
 // the server's output buffer, which must stay under its limit.
 constexpr size_t kRecordReadsInFlight = 8;

@@ -411,30 +411,28 @@ local function index_member(record)
 end
 
 -- The lists. A tree's index holds its records' members at score 0; beside
--- the index of offers, in its slot, each listed offer names its room
--- (offers) and each room the one offer it may have (rooms, kept a day with
--- the time it was bound in room-times). Whatever a function writes here a
--- player may write raw too (Redis checks the caller's rights inside
--- functions), so nothing here is trusted and every call does work bounded
--- by its caps, not by what a key holds: a read walks from a cursor the
--- reader keeps and answers at most PAGE members, taking out at most JUNK
--- junk members (JUNK_BYTES of them past the first) and saying whether more
--- follow, as SCAN does; a member of any size is fetched alone and taken out
--- by its rank, never compared. A member at another score is never read. An
+-- the index of offers, in its slot, are the offers bound to a room (offers)
+-- and the one offer each room may have (rooms, kept a day with the time it
+-- was bound in room-times). Whatever a function writes here a player may
+-- write raw too (Redis checks the caller's rights inside functions), so
+-- nothing here is trusted and every call does work bounded by its caps, not
+-- by what a key holds: a read walks from a cursor the reader keeps and
+-- answers at most PAGE members, taking out at most JUNK junk members
+-- (JUNK_BYTES of them past the first) and saying whether more follow, as
+-- SCAN does; a member of any size is fetched alone and taken out by its
+-- rank, never compared. A member at another score is never read. An
 -- offer-shaped member with no room bound to it is junk. Bindings a player
 -- forges as well only make readers read offers that are gone, which they
 -- take out a page at a time: an offer's record lives in its own slot, so
 -- no one call can see it.
 local PAGE = 64
-local JUNK = 1000
+local JUNK = 500
 local JUNK_BYTES = 65536
 local EXPIRED_BATCH = 16
+-- Members looked at together, for one look at their bindings.
+local GROUP = 64
 
 local function list_key(index, name) return index:sub(1, -6) .. name end
-
-local function bound(index, member)
-  return redis.call('HSTRLEN', list_key(index, 'offers'), member:sub(2)) == 20
-end
 
 -- Only the first offer that names a room is listed, so a game's faulty
 -- second offer never reaches a third player. A player may edit these
@@ -454,7 +452,7 @@ local function bind_offer(index, offer, room)
     bytes = bytes + #old
     if is_generated_key(old) then
       if redis.call('HSTRLEN', rooms, old) == 20 then
-        redis.call('HDEL', offers, redis.call('HGET', rooms, old))
+        redis.call('SREM', offers, redis.call('HGET', rooms, old))
       end
       redis.call('HDEL', rooms, old)
     end
@@ -464,7 +462,7 @@ local function bind_offer(index, offer, room)
     return 'the room has its offer'
   end
   redis.call('HSET', rooms, room, offer)
-  redis.call('HSET', offers, offer, room)
+  redis.call('SADD', offers, offer)
   redis.call('ZADD', by_time, now, room)
   return nil
 end
@@ -494,7 +492,7 @@ redis.register_function('vk_index_del', function(keys, args)
   if not index_key_ok(keys, args[1]) or args[2] == nil or not valid_key(args[2]) then
     return redis.error_reply('refused: invalid index entry')
   end
-  if args[1] == 'Waiting' then redis.call('HDEL', list_key(keys[1], 'offers'), args[2]) end
+  if args[1] == 'Waiting' then redis.call('SREM', list_key(keys[1], 'offers'), args[2]) end
   return redis.call('ZREM', keys[1], index_member(args[2]))
 end)
 
@@ -542,27 +540,62 @@ redis.register_function{function_name = 'vk_index_range', flags = {'allow-oom'},
     local after = args[2]
     if after ~= nil and not valid_key(after) then return redis.error_reply('refused: invalid key') end
     local index = keys[1]
+    local offers = top == 'Waiting' and list_key(index, 'offers')
     local at = after and rank_after(index, after) or redis.call('ZCOUNT', index, '-inf', '(0')
     local stop = redis.call('ZCOUNT', index, '-inf', 0)
     local out = {0}
-    local junk, bytes, run = 0, 0, 0
+    local answered, junk, bytes, run, fetched = 0, 0, 0, 0, 0
     local function take_out_run()
       if run > 0 then
         redis.call('ZREMRANGEBYRANK', index, at - run, at - 1)
         at, stop, run = at - run, stop - run, 0
       end
     end
-    while at < stop and #out <= limit do
-      local member = redis.call('ZRANGE', index, at, at)[1]
-      if member == nil then break end
-      if listed(top, member) and (top ~= 'Waiting' or bound(index, member)) then
-        take_out_run()
-        out[#out + 1] = member
-      else
-        if junk == JUNK or (junk > 0 and bytes + #member > JUNK_BYTES) then break end
-        junk, bytes, run = junk + 1, bytes + #member, run + 1
+    local done = false
+    while not done and at < stop and fetched <= JUNK_BYTES do
+      -- Up to GROUP members from at on, each alone.
+      local group = {}
+      for rank = at, math.min(stop, at + GROUP) - 1 do
+        local member = redis.call('ZRANGE', index, rank, rank)[1]
+        if member == nil then break end
+        group[#group + 1] = member
+        fetched = fetched + #member
+        if fetched > JUNK_BYTES then break end
       end
-      at = at + 1
+      local good, ask, asked = {}, {}, {}
+      for i, member in ipairs(group) do
+        if listed(top, member) then
+          if offers then
+            ask[#ask + 1] = member:sub(2)
+            asked[#ask] = i
+          else
+            good[i] = true
+          end
+        end
+      end
+      if #ask > 0 then
+        for j, bound in ipairs(redis.call('SMISMEMBER', offers, unpack(ask))) do
+          if bound == 1 then good[asked[j]] = true end
+        end
+      end
+      done = #group == 0
+      for i, member in ipairs(group) do
+        if good[i] then
+          take_out_run()
+          out[#out + 1] = member
+          answered = answered + 1
+        elseif junk == JUNK or (junk > 0 and bytes + #member > JUNK_BYTES) then
+          done = true
+          break
+        else
+          junk, bytes, run = junk + 1, bytes + #member, run + 1
+        end
+        at = at + 1
+        if answered == limit then
+          done = true
+          break
+        end
+      end
     end
     take_out_run()
     if at < stop then out[1] = 1 end

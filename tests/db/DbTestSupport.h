@@ -233,7 +233,7 @@ public:
     }
 
     // Runs one command as an administrator would; the reply as text (an
-    // array's elements one a line).
+    // array's elements one a line, integers in decimal).
     std::string Run(const std::vector<std::string>& args) { return RunAs(user_, password_, args); }
 
     // Runs one command as the given user ("" for the default one).
@@ -261,7 +261,9 @@ public:
                     out = std::to_string(reply->integer);
                 } else if (reply->type == REDIS_REPLY_ARRAY) {
                     for (size_t i = 0; i < reply->elements; ++i) {
-                        if (reply->element[i]->str) {
+                        if (reply->element[i]->type == REDIS_REPLY_INTEGER) {
+                            out += std::to_string(reply->element[i]->integer);
+                        } else if (reply->element[i]->str) {
                             out.append(reply->element[i]->str, reply->element[i]->len);
                         }
                         out += "\n";

@@ -232,6 +232,62 @@ TEST(Matchmaking, AnOfferSpoiledUnderTheClaimGivesWayToTheNextOne) {
     EXPECT_TRUE(first.received.empty());
 }
 
+// A listed offer that fails when the game claims it gives way to the next:
+// the game joins a real creator listed after it, rather than giving up.
+TEST(Matchmaking, AnOfferThatFailsGivesWayToARealCreatorListedAfterIt) {
+    struct Case {
+        const char* what;
+        Backend backend;
+        std::function<void(OnlineGame&, const ScriptedPeer& decoy)> spoil;
+    };
+    const auto offerKey = [](const ScriptedPeer& decoy) {
+        return db::redis::RecordKey("vk", "Waiting", decoy.waitKey);
+    };
+    const Case cases[] = {
+        {"damaged: a field no offer holds", Backend::Redis,
+         [&](OnlineGame& g, const ScriptedPeer& decoy) {
+             EXPECT_EQ(g.RunAsPlayer({"HSET", offerKey(decoy), "x", "i1"}), "1");
+         }},
+        {"cut off: the claim's answer passes the output limit", Backend::Redis,
+         [&](OnlineGame& g, const ScriptedPeer& decoy) {
+             for (int i = 0; i < 20; ++i) {
+                 EXPECT_EQ(g.RunAsPlayer({"HSET", offerKey(decoy), "status/" + std::to_string(i),
+                                          "s" + std::string(1000000, 'x')}),
+                           "1");
+             }
+         }},
+        {"refused: the claim fails", Backend::Memory,
+         [](OnlineGame& g, const ScriptedPeer&) {
+             static_cast<db::MemoryDatabase&>(*g.gameDb).FailNext(db::MemoryOperation::Transaction);
+         }},
+        {"gone under the claim", Backend::Memory,
+         [](OnlineGame& g, const ScriptedPeer& decoy) {
+             static_cast<db::MemoryDatabase&>(*g.gameDb).SetBeforeCommit([&g, &decoy] {
+                 g.peerDb->Reference("Waiting/" + decoy.waitKey).RemoveValue();
+             });
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        OnlineGame g(k.backend, /*layoutRules=*/true);
+        ASSERT_TRUE(g.started);
+        const int channel = QuickMatchChannel(g_Profile.iRating, g_Profile.bRightDriver);
+        ScriptedPeer decoy(*g.peerDb);
+        decoy.Create(channel);
+        ASSERT_TRUE(g.RunUntil([&] { return decoy.published; }, 2.0, false));
+        k.spoil(g, decoy);
+        g.peer->Create(channel);
+        ASSERT_TRUE(g.RunUntil([&] { return g.peer->published; }, 2.0, false));
+        LogCapture log;
+        g.PressOnline();
+        ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('S').size() == 1; }, 2.0, false));
+        EXPECT_FALSE(g.controller().bCreator);
+        EXPECT_EQ(std::string(g.controller().strLastGamingRoom), g.peer->roomKey);
+        EXPECT_TRUE(decoy.received.empty());
+        EXPECT_TRUE(log.Contains("online: claiming an offer failed"));
+    }
+}
+
 // A flood of forged offers ahead of a real one: one search reads the list
 // once, meets the real offer, and logs a line for the lot.
 TEST(Matchmaking, AFloodOfForgedOffersNeitherHidesARealOneNorFloodsTheLog) {
