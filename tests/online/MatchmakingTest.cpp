@@ -280,7 +280,8 @@ TEST(Matchmaking, AnOfferThatFailsGivesWayToARealCreatorListedAfterIt) {
         ASSERT_TRUE(g.RunUntil([&] { return g.peer->published; }, 2.0, false));
         LogCapture log;
         g.PressOnline();
-        ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('S').size() == 1; }, 2.0, false));
+        ASSERT_TRUE(g.RunUntil(
+            [&] { return g.peer->Got('S').size() == 1 && g.controller()._room; }, 2.0, false));
         EXPECT_FALSE(g.controller().bCreator);
         EXPECT_EQ(std::string(g.controller().strLastGamingRoom), g.peer->roomKey);
         EXPECT_TRUE(decoy.received.empty());
