@@ -24,9 +24,9 @@ namespace {
 constexpr int kTransactionAttempts = 25;
 // Redirections (and refused subscriptions) followed before giving up.
 constexpr int kRedirects = 5;
-// Calls of the index one page of a list may take while the server answers
+// How long one page of a list calls the index on while the server answers
 // only that it took junk out; then the page goes back as it is.
-constexpr int kIndexCallsPerPage = 64;
+constexpr double kPageSeconds = 0.1;
 // Records of a page read in one pipeline: their answers wait together in
 // the server's output buffer, which must stay under its limit.
 constexpr size_t kRecordReadsInFlight = 8;
@@ -1202,7 +1202,11 @@ private:
         std::vector<std::string> names;
         std::string after = request.after;
         bool more = limit > 0;
-        for (int call = 0; more && names.size() < limit && call < kIndexCallsPerPage; ++call) {
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(kPageSeconds);
+        for (bool first = true;
+             more && names.size() < limit && (first || std::chrono::steady_clock::now() < end);
+             first = false) {
             std::vector<std::string> args = {"FCALL", "vk_index_range", "1", index,
                                              std::to_string(limit - names.size())};
             if (!after.empty()) {

@@ -426,7 +426,7 @@ end
 -- take out a page at a time: an offer's record lives in its own slot, so
 -- no one call can see it.
 local PAGE = 64
-local JUNK = 500
+local JUNK = 250
 local JUNK_BYTES = 65536
 local EXPIRED_BATCH = 16
 -- Members looked at together, for one look at their bindings.

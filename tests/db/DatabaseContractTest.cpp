@@ -747,7 +747,7 @@ TEST_P(DatabaseContract, JunkInTheListsNeitherCutsSearchesOffNorHidesARealOffer)
 }
 
 // Whatever a player wrote into a list with raw commands, each call that
-// reads it does bounded work: it takes out at most 500 junk members, and
+// reads it does bounded work: it takes out at most 250 junk members, and
 // 64 KB of them past the first, reads no member at another score, and says
 // that more may follow, so the reader calls again from where it was; the
 // junk it met is gone. An offer-shaped member that no room is bound to (one
@@ -792,16 +792,16 @@ TEST_P(DatabaseContract, EachCallOfAListTakesOutBoundedJunkAndSaysThatMoreFollow
         int calls;  // until the offer is answered
     };
     const Case cases[] = {
-        {"500 offer-shaped, no room bound", members(500, 21), "0", 1},
-        {"501 offer-shaped, no room bound", members(501, 21), "0", 2},
-        {"500 of other shapes", members(500, 9), "0", 1},
-        {"501 of other shapes", members(501, 9), "0", 2},
+        {"250 offer-shaped, no room bound", members(250, 21), "0", 1},
+        {"251 offer-shaped, no room bound", members(251, 21), "0", 2},
+        {"250 of other shapes", members(250, 9), "0", 1},
+        {"251 of other shapes", members(251, 9), "0", 2},
         {"64 KB", members(2, 32768), "0", 1},
         {"64 KB and a byte", {members(1, 32768)[0], members(2, 32769)[1]}, "0", 2},
         {"one member of 1 MB", members(1, 1000000), "0", 2},
         {"a taken-off offer written back", {"S" + gone}, "0", 1},
-        {"501 offer-shaped at score 1", members(501, 21), "1", 1},
-        {"501 offer-shaped at score -1", members(501, 21), "-1", 1},
+        {"251 offer-shaped at score 1", members(251, 21), "1", 1},
+        {"251 offer-shaped at score -1", members(251, 21), "-1", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
