@@ -1,5 +1,6 @@
 #include "db/Database.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "db/DatabasePath.h"
@@ -50,6 +51,17 @@ std::string Database::CheckRead(std::string_view path, bool page, std::string_vi
         return "invalid key";
     }
     return "";
+}
+
+void Database::ReadOnce(const std::string& path, ReadCallback done) {
+    Read(path, false, "", -1,
+         [done = std::move(done)](const MaybeError& error, const DbSnapshot& snapshot,
+                                  const std::optional<std::string>&) { done(error, snapshot); });
+}
+
+void Database::ReadPage(const std::string& path, const std::string& after, int limit,
+                        PageCallback done) {
+    Read(path, true, after, std::max(limit, 0), std::move(done));
 }
 
 void Database::ReadFirstByKey(const std::string& path, int limit, ReadCallback done) {

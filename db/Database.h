@@ -66,19 +66,21 @@ public:
     // Events of removed observers that are still queued are dropped too.
     virtual void RemoveAllObservers(const std::string& path) = 0;
     // A record or a value inside one; a list is refused.
-    virtual void ReadOnce(const std::string& path, ReadCallback done) = 0;
+    void ReadOnce(const std::string& path, ReadCallback done);
     // Up to `limit` children of path whose keys come after `after` ("" for
     // from the first), in key order; on a list at most kMaxListPage. A page
     // of a list may hold fewer, even none, while more follow: the server
     // bounds the work of each call, whatever a list holds.
-    virtual void ReadPage(const std::string& path, const std::string& after, int limit,
-                          PageCallback done) = 0;
+    void ReadPage(const std::string& path, const std::string& after, int limit, PageCallback done);
     // The first page of `limit` children.
     void ReadFirstByKey(const std::string& path, int limit, ReadCallback done);
     virtual void RunTransaction(const std::string& path, TransactionFunction update,
                                 TransactionCompletion done) = 0;
 
 protected:
+    // A read whole (limit below 0) or a page of one (page set).
+    virtual void Read(const std::string& path, bool page, const std::string& after, int limit,
+                      PageCallback done) = 0;
     // What an operation may address; empty when the path is fine, else why not.
     enum class Access { Write, Observe, Read };
     static std::string CheckPath(std::string_view path, Access access,

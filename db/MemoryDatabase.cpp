@@ -357,17 +357,6 @@ void MemoryDatabase::RemoveAllObservers(const std::string& path) {
     });
 }
 
-void MemoryDatabase::ReadOnce(const std::string& path, ReadCallback done) {
-    Read(path, false, "", -1,
-         [done = std::move(done)](const MaybeError& error, const DbSnapshot& snapshot,
-                                  const std::optional<std::string>&) { done(error, snapshot); });
-}
-
-void MemoryDatabase::ReadPage(const std::string& path, const std::string& after, int limit,
-                              PageCallback done) {
-    Read(path, true, after, std::max(limit, 0), std::move(done));
-}
-
 void MemoryDatabase::Read(const std::string& path, bool page, const std::string& after, int limit,
                           PageCallback done) {
     std::vector<std::string> keys;

@@ -87,9 +87,6 @@ public:
     void ObserveValue(const std::string& path, SnapshotCallback callback) override;
     void ObserveChildAdded(const std::string& path, SnapshotCallback callback) override;
     void RemoveAllObservers(const std::string& path) override;
-    void ReadOnce(const std::string& path, ReadCallback done) override;
-    void ReadPage(const std::string& path, const std::string& after, int limit,
-                  PageCallback done) override;
     void RunTransaction(const std::string& path, TransactionFunction update,
                         TransactionCompletion done) override;
 
@@ -99,9 +96,8 @@ private:
     // Counts down an injected failure; needs the server's mutex.
     bool ConsumeFailureLocked(MemoryOperation operation);
     void AddObserver(const std::string& path, bool childAdded, SnapshotCallback callback);
-    // A read whole (limit below 0) or a page of one.
     void Read(const std::string& path, bool page, const std::string& after, int limit,
-              PageCallback done);
+              PageCallback done) override;
     void Transact(const std::string& path, const TransactionFunction& update,
                   const TransactionCompletion& done);
 

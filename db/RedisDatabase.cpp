@@ -1533,17 +1533,6 @@ void RedisDatabase::Read(const std::string& path, bool page, const std::string& 
     worker_->Submit(std::move(request));
 }
 
-void RedisDatabase::ReadOnce(const std::string& path, ReadCallback done) {
-    Read(path, false, "", -1,
-         [done = std::move(done)](const MaybeError& error, const DbSnapshot& snapshot,
-                                  const std::optional<std::string>&) { done(error, snapshot); });
-}
-
-void RedisDatabase::ReadPage(const std::string& path, const std::string& after, int limit,
-                             PageCallback done) {
-    Read(path, true, after, std::max(limit, 0), std::move(done));
-}
-
 void RedisDatabase::RunTransaction(const std::string& path, TransactionFunction update,
                                    TransactionCompletion done) {
     Request request;

@@ -503,8 +503,9 @@ local function listed(top, member)
     return #member == 21 and member:byte(1) == 83 and is_generated_key(member:sub(2))
   end
   if member:byte(1) == 73 then return #member == 9 and member:match('^I[0-9a-f]+$') ~= nil end
+  if member:byte(1) ~= 83 or #member > 257 then return false end
   local key = member:sub(2)
-  return member:byte(1) == 83 and #member <= 257 and valid_key(key) and not is_int_key(key)
+  return valid_key(key) and not is_int_key(key)
 end
 
 -- The rank where a reader that read up to the key after goes on: the next
