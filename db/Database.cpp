@@ -1,5 +1,8 @@
 #include "db/Database.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "db/DatabasePath.h"
 #include "engine/system/Clock.h"
 
@@ -33,6 +36,61 @@ std::string Database::CheckPath(std::string_view path, Access access,
                                       : "path must be at least two keys deep";
     }
     return "";
+}
+
+std::string Database::CheckRead(std::string_view path, bool page, std::string_view after,
+                                std::vector<std::string>* keys) {
+    std::string problem = CheckPath(path, Access::Read, keys);
+    if (!problem.empty()) {
+        return problem;
+    }
+    if (keys->size() == 1 && !page) {
+        return "a list is read a page at a time";
+    }
+    if (!after.empty() && !IsValidKey(after)) {
+        return "invalid key";
+    }
+    return "";
+}
+
+void Database::ReadOnce(const std::string& path, ReadCallback done) {
+    Read(path, false, "", -1,
+         [done = std::move(done)](const MaybeError& error, const DbSnapshot& snapshot,
+                                  const std::optional<std::string>&) { done(error, snapshot); });
+}
+
+void Database::ReadPage(const std::string& path, const std::string& after, int limit,
+                        PageCallback done) {
+    Read(path, true, after, std::max(limit, 0), std::move(done));
+}
+
+void Database::ReadFirstByKey(const std::string& path, int limit, ReadCallback done) {
+    ReadPage(path, "", limit,
+             [done = std::move(done)](const MaybeError& error, const DbSnapshot& page,
+                                      const std::optional<std::string>&) { done(error, page); });
+}
+
+DbValue ChildrenAfter(const DbValue& node, const std::string& after, int limit,
+                      std::optional<std::string>* next) {
+    next->reset();
+    if (!node.IsNode() || (limit < 0 && after.empty())) {
+        return node;
+    }
+    const DbValue::Children& children = node.children();
+    // "" is a key of no child, and not the first in key order.
+    auto it = after.empty() ? children.begin() : children.upper_bound(after);
+    DbValue page;
+    for (int taken = 0; it != children.end(); ++it, ++taken) {
+        if (limit >= 0 && taken >= limit) {
+            *next = after;
+            if (taken > 0) {
+                *next = std::prev(it)->first;
+            }
+            break;
+        }
+        page.Put(it->first, it->second);
+    }
+    return page;
 }
 
 DatabaseReference::DatabaseReference(Database* database, std::string path)
@@ -80,6 +138,9 @@ void DatabaseReference::RemoveAllObservers() const {
 }
 void DatabaseReference::ReadOnce(ReadCallback done) const {
     database_->ReadOnce(path_, std::move(done));
+}
+void DatabaseReference::ReadPage(const std::string& after, int limit, PageCallback done) const {
+    database_->ReadPage(path_, after, limit, std::move(done));
 }
 void DatabaseReference::ReadFirstByKey(int limit, ReadCallback done) const {
     database_->ReadFirstByKey(path_, limit, std::move(done));

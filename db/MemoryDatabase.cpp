@@ -1,5 +1,7 @@
 #include "db/MemoryDatabase.h"
 
+#include <algorithm>
+
 #include "db/DatabaseLayoutRules.h"
 #include "engine/system/Clock.h"
 
@@ -354,46 +356,34 @@ void MemoryDatabase::RemoveAllObservers(const std::string& path) {
     });
 }
 
-void MemoryDatabase::ReadOnce(const std::string& path, ReadCallback done) {
-    ReadFirstByKey(path, -1, std::move(done));
-}
-
-void MemoryDatabase::ReadFirstByKey(const std::string& path, int limit, ReadCallback done) {
+void MemoryDatabase::Read(const std::string& path, bool page, const std::string& after, int limit,
+                          PageCallback done) {
     std::vector<std::string> keys;
-    std::string problem = CheckPath(path, Access::Read, &keys);
+    std::string problem = CheckRead(path, page, after, &keys);
+    if (problem.empty() && keys.size() == 1 && keys[0] == "Profiles") {
+        // Copies are found by their name only, never listed.
+        problem = "refused: profiles are not listed";
+    }
     if (!problem.empty()) {
-        client_->queue->Post([done, problem] { done(DatabaseError{problem}, DbSnapshot{}); });
+        client_->queue->Post(
+            [done, problem] { done(DatabaseError{problem}, DbSnapshot{}, std::nullopt); });
         return;
     }
-    if (keys.size() == 1 && keys[0] == "Profiles") {
-        // Copies are found by their name only, never listed.
-        client_->queue->Post(
-            [done] { done(DatabaseError{"refused: profiles are not listed"}, DbSnapshot{}); });
-        return;
+    if (keys.size() == 1) {
+        limit = std::min(limit, kMaxListPage);
     }
     std::string normal = JoinPath(keys);
-    Submit([this, normal, limit, done = std::move(done)] {
+    Submit([this, normal, after, limit, done = std::move(done)] {
         std::lock_guard<std::mutex> lock(server_->mutex_);
         if (ConsumeFailureLocked(MemoryOperation::Read)) {
             client_->DeliverLocked(
-                [done] { done(DatabaseError{"injected failure"}, DbSnapshot{}); });
+                [done] { done(DatabaseError{"injected failure"}, DbSnapshot{}, std::nullopt); });
             return;
         }
-        DbValue value = server_->root_.At(normal);
-        if (limit >= 0 && value.IsNode()) {
-            DbValue first;
-            int taken = 0;
-            for (const auto& [key, child] : value.children()) {
-                if (taken++ >= limit) {
-                    break;
-                }
-                first.Put(key, child);
-            }
-            value = std::move(first);
-        }
-        client_->DeliverLocked([done, snapshot = DbSnapshot{LastKey(normal), std::move(value)}] {
-            done(std::nullopt, snapshot);
-        });
+        std::optional<std::string> next;
+        DbValue value = ChildrenAfter(server_->root_.At(normal), after, limit, &next);
+        client_->DeliverLocked([done, snapshot = DbSnapshot{LastKey(normal), std::move(value)},
+                                next] { done(std::nullopt, snapshot, next); });
     });
 }
 

@@ -87,8 +87,6 @@ public:
     void ObserveValue(const std::string& path, SnapshotCallback callback) override;
     void ObserveChildAdded(const std::string& path, SnapshotCallback callback) override;
     void RemoveAllObservers(const std::string& path) override;
-    void ReadOnce(const std::string& path, ReadCallback done) override;
-    void ReadFirstByKey(const std::string& path, int limit, ReadCallback done) override;
     void RunTransaction(const std::string& path, TransactionFunction update,
                         TransactionCompletion done) override;
 
@@ -98,6 +96,8 @@ private:
     // Counts down an injected failure; needs the server's mutex.
     bool ConsumeFailureLocked(MemoryOperation operation);
     void AddObserver(const std::string& path, bool childAdded, SnapshotCallback callback);
+    void Read(const std::string& path, bool page, const std::string& after, int limit,
+              PageCallback done) override;
     void Transact(const std::string& path, const TransactionFunction& update,
                   const TransactionCompletion& done);
 

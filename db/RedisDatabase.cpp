@@ -25,6 +25,12 @@ namespace {
 constexpr int kTransactionAttempts = 25;
 // Redirections (and refused subscriptions) followed before giving up.
 constexpr int kRedirects = 5;
+// How long one page of a list calls the index on while the server answers
+// only that it took junk out; then the page goes back as it is.
+constexpr double kPageSeconds = 0.1;
+// Records of a page read in one pipeline: their answers wait together in
+// the server's output buffer, which must stay under its limit.
+constexpr size_t kRecordReadsInFlight = 8;
 
 struct ReplyDeleter {
     void operator()(redisReply* reply) const { redis::FreeCompactReply(reply); }
@@ -101,9 +107,14 @@ struct RedisDatabase::Request {
     Kind kind = Kind::Set;
     std::vector<std::string> keys;  // the checked path
     DbValue value;
-    int limit = -1;
+    int limit = -1;  // below 0: read whole
+    std::string after;
+    // Records of a page whose answer cut the connection off: read one at
+    // a time (singly) to find out which, then left out.
+    bool singly = false;
+    std::set<std::string> cutOff;
     Completion done;
-    ReadCallback read;
+    PageCallback read;
     TransactionFunction update;
     TransactionCompletion transacted;
     std::unique_ptr<Observer> observer;
@@ -1203,61 +1214,113 @@ private:
         return ok;
     }
 
-    bool HandleRead(Request& request) {
-        DbValue value;
-        std::string failure;
-        if (request.keys.size() == 1) {
-            // A whole tree: its index names the records. FCALL, as the
-            // function takes out what a raw write put there.
-            std::string index = redis::IndexKey(settings_.keyPrefix, request.keys[0]);
-            Reply reply = Call(
-                {index, {"FCALL", "vk_index_range", "1", index, std::to_string(request.limit)}});
+    // A page of a list: the index names the records, a page at a time;
+    // FCALL, as the function takes out what a raw write put there. False
+    // when the connection failed.
+    bool ReadListPage(Request& request, DbValue* value, std::string* failure,
+                      std::optional<std::string>* next) {
+        const std::string& top = request.keys[0];
+        const std::string index = redis::IndexKey(settings_.keyPrefix, top);
+        // Offers and rooms live under generated keys only; any other name
+        // is junk a raw write left, whatever the server answers.
+        const bool generated = top == "Waiting" || top == "Gaming";
+        const size_t limit = size_t(std::clamp(request.limit, 0, kMaxListPage));
+        std::vector<std::string> names;
+        std::string after = request.after;
+        bool more = limit > 0;
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(kPageSeconds);
+        for (bool first = true;
+             more && names.size() < limit && (first || std::chrono::steady_clock::now() < end);
+             first = false) {
+            std::vector<std::string> args = {"FCALL", "vk_index_range", "1", index,
+                                             std::to_string(limit - names.size())};
+            if (!after.empty()) {
+                args.push_back(after);
+            }
+            Reply reply = Call({index, std::move(args)});
             if (!reply) {
                 return false;
             }
-            std::vector<std::string> names;
-            // Offers and rooms live under generated keys only; any other
-            // name is junk a raw write left, whatever the server answers.
-            const bool generated = request.keys[0] == "Waiting" || request.keys[0] == "Gaming";
-            if (reply->type == REDIS_REPLY_ARRAY) {
-                for (size_t i = 0; i < reply->elements; ++i) {
-                    std::string name;
-                    if (redis::IndexMemberKey(Text(reply->element[i]), &name) &&
-                        (!generated || IsGeneratedKey(name)) &&
-                        (request.limit < 0 || int(names.size()) < request.limit)) {
-                        names.push_back(name);
+            if (reply->type != REDIS_REPLY_ARRAY || reply->elements < 1 ||
+                reply->element[0]->type != REDIS_REPLY_INTEGER) {
+                *failure = IsError(reply.get()) ? std::string(Text(reply.get()))
+                                                : "an unreadable page of " + top;
+                return true;
+            }
+            more = reply->element[0]->integer != 0;
+            for (size_t i = 1; i < reply->elements && names.size() < limit; ++i) {
+                std::string name;
+                if (redis::IndexMemberKey(Text(reply->element[i]), &name)) {
+                    after = name;
+                    if (!generated || IsGeneratedKey(name)) {
+                        names.push_back(std::move(name));
                     }
                 }
-            } else {
-                failure = std::string(Text(reply.get()));
             }
+        }
+        if (more) {
+            *next = after;
+        }
+        std::erase_if(names, [&](const std::string& name) { return request.cutOff.count(name); });
+        std::vector<Reply> records;
+        for (size_t first = 0; first < names.size(); first += kRecordReadsInFlight) {
             std::vector<Keyed> reads;
-            for (const std::string& name : names) {
-                std::string key = redis::RecordKey(settings_.keyPrefix, request.keys[0], name);
+            for (size_t i = first; i < std::min(names.size(), first + kRecordReadsInFlight); ++i) {
+                std::string key = redis::RecordKey(settings_.keyPrefix, top, names[i]);
                 reads.push_back({key, {"FCALL_RO", "vk_read", "1", key}});
             }
-            std::vector<Reply> records;
-            if (!Pipeline(reads, &records)) {
+            if (request.singly) {
+                for (const Keyed& read : reads) {
+                    records.push_back(Call(read));
+                    if (!records.back()) {
+                        if (!notRun_) {
+                            const std::string& name = names[records.size() - 1];
+                            request.cutOff.insert(name);
+                            Log("database: left out " + redis::LoggedPath(top + "/" + name) +
+                                " of a page, whose answer cut the connection off");
+                        }
+                        return false;
+                    }
+                }
+                continue;
+            }
+            std::vector<Reply> chunk;
+            if (!Pipeline(reads, &chunk)) {
+                request.singly = true;
                 return false;
             }
-            for (size_t i = 0; i < names.size(); ++i) {
-                std::vector<redis::Leaf> leaves;
-                std::string unreadable;
-                if (!RecordAnswer(records[i].get(), 0, request.keys[0], names[i], &leaves,
-                                  &unreadable)) {
-                    continue;  // passed over, as an offer no one can claim
-                }
-                int rejected = 0;
-                DbValue child = redis::BuildRecord(leaves, &rejected);
-                if (child.IsNull()) {
-                    // Listed but gone (its writer stopped between the two
-                    // steps): records are listed only after they exist, so
-                    // the entry is stale.
-                    UpdateIndex({request.keys[0], names[i]}, 1, 0);
-                }
-                value.Put(names[i], std::move(child));
+            for (Reply& reply : chunk) {
+                records.push_back(std::move(reply));
             }
-            if (!FlushIndexUpdates()) {
+        }
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::vector<redis::Leaf> leaves;
+            std::string unreadable;
+            if (!RecordAnswer(records[i].get(), 0, top, names[i], &leaves, &unreadable)) {
+                // Refused or damaged, not gone: left out (and logged), still
+                // listed, passed over as an offer no one can claim.
+                continue;
+            }
+            int rejected = 0;
+            DbValue child = redis::BuildRecord(leaves, &rejected);
+            if (child.IsNull()) {
+                // Listed but gone (its writer stopped between the two
+                // steps, or a player listed it): records are listed only
+                // after they exist, so the entry is stale.
+                UpdateIndex({top, names[i]}, 1, 0);
+            }
+            value->Put(names[i], std::move(child));
+        }
+        return FlushIndexUpdates();
+    }
+
+    bool HandleRead(Request& request) {
+        DbValue value;
+        std::string failure;
+        std::optional<std::string> next;
+        if (request.keys.size() == 1) {
+            if (!ReadListPage(request, &value, &failure, &next)) {
                 return false;
             }
         } else {
@@ -1271,25 +1334,16 @@ private:
             std::vector<redis::Leaf> leaves;
             RecordAnswer(reply.get(), 0, request.keys[0], request.keys[1], &leaves, &failure);
             int rejected = 0;
-            value = redis::BuildRecord(leaves, &rejected).At(JoinPath(request.keys, kRecordDepth));
-            if (request.limit >= 0 && value.IsNode()) {
-                DbValue first;
-                int taken = 0;
-                for (const auto& [key, child] : value.children()) {
-                    if (taken++ >= request.limit) {
-                        break;
-                    }
-                    first.Put(key, child);
-                }
-                value = std::move(first);
-            }
+            value = ChildrenAfter(redis::BuildRecord(leaves, &rejected)
+                                      .At(JoinPath(request.keys, kRecordDepth)),
+                                  request.after, request.limit, &next);
         }
         DbSnapshot snapshot{request.keys.back(), std::move(value)};
-        Post([done = std::move(request.read), failure, snapshot = std::move(snapshot)] {
+        Post([done = std::move(request.read), failure, snapshot = std::move(snapshot), next] {
             if (failure.empty()) {
-                done(std::nullopt, snapshot);
+                done(std::nullopt, snapshot, next);
             } else {
-                done(DatabaseError{failure}, DbSnapshot{});
+                done(DatabaseError{failure}, DbSnapshot{}, std::nullopt);
             }
         });
         return true;
@@ -1498,25 +1552,19 @@ void RedisDatabase::RemoveAllObservers(const std::string& path) {
     worker_->Submit(std::move(request));
 }
 
-void RedisDatabase::Read(const std::string& path, int limit, ReadCallback done) {
+void RedisDatabase::Read(const std::string& path, bool page, const std::string& after, int limit,
+                         PageCallback done) {
     Request request;
-    std::string problem = CheckPath(path, Access::Read, &request.keys);
+    std::string problem = CheckRead(path, page, after, &request.keys);
     if (!problem.empty()) {
-        queue_.Post([done, problem] { done(DatabaseError{problem}, DbSnapshot{}); });
+        queue_.Post([done, problem] { done(DatabaseError{problem}, DbSnapshot{}, std::nullopt); });
         return;
     }
     request.kind = Request::Kind::Read;
     request.limit = limit;
+    request.after = after;
     request.read = std::move(done);
     worker_->Submit(std::move(request));
-}
-
-void RedisDatabase::ReadOnce(const std::string& path, ReadCallback done) {
-    Read(path, -1, std::move(done));
-}
-
-void RedisDatabase::ReadFirstByKey(const std::string& path, int limit, ReadCallback done) {
-    Read(path, std::max(limit, 0), std::move(done));
 }
 
 void RedisDatabase::RunTransaction(const std::string& path, TransactionFunction update,

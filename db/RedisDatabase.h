@@ -49,8 +49,6 @@ public:
     void ObserveValue(const std::string& path, SnapshotCallback callback) override;
     void ObserveChildAdded(const std::string& path, SnapshotCallback callback) override;
     void RemoveAllObservers(const std::string& path) override;
-    void ReadOnce(const std::string& path, ReadCallback done) override;
-    void ReadFirstByKey(const std::string& path, int limit, ReadCallback done) override;
     void RunTransaction(const std::string& path, TransactionFunction update,
                         TransactionCompletion done) override;
 
@@ -59,7 +57,8 @@ public:
 
 private:
     void AddObserver(const std::string& path, bool childAdded, SnapshotCallback callback);
-    void Read(const std::string& path, int limit, ReadCallback done);
+    void Read(const std::string& path, bool page, const std::string& after, int limit,
+              PageCallback done) override;
 
     MainQueue& queue_;
     // Cleared on destruction: nothing queued runs after the client is gone.

@@ -558,23 +558,59 @@ local function index_member(record)
   return 'S' .. record
 end
 
+-- The lists. A tree's index holds its records' members at score 0; beside
+-- the index of offers, in its slot, are the offers bound to a room (offers)
+-- and the one offer each room may have (rooms, kept a day with the time it
+-- was bound in room-times). Whatever a function writes here a player may
+-- write raw too (Redis checks the caller's rights inside functions), so
+-- nothing here is trusted and every call does work bounded by its caps, not
+-- by what a key holds: a read walks from a cursor the reader keeps and
+-- answers at most PAGE members, taking out at most JUNK junk members
+-- (JUNK_BYTES of them past the first) and saying whether more follow, as
+-- SCAN does; a member of any size is fetched alone and taken out by its
+-- rank, never compared. A member at another score is never read. An
+-- offer-shaped member with no room bound to it is junk. Bindings a player
+-- forges as well only make readers read offers that are gone, which they
+-- take out a page at a time: an offer's record lives in its own slot, so
+-- no one call can see it.
+local PAGE = 64
+local JUNK = 250
+local JUNK_BYTES = 65536
+local EXPIRED_BATCH = 16
+-- Members looked at together, for one look at their bindings.
+local GROUP = 64
+
+local function list_key(index, name) return index:sub(1, -6) .. name end
+
 -- Only the first offer that names a room is listed, so a game's faulty
--- second offer never reaches a third player. The room's offer is kept beside
--- the index, in its slot, for a day. A player may edit that list; what keeps
--- a third player out of a running match is the room itself (write).
+-- second offer never reaches a third player. A player may edit these
+-- lists; what keeps a third player out of a running match is the room
+-- itself (write).
 local function bind_offer(index, offer, room)
   if room == nil or not is_generated_key(room) then return 'an offer is listed with its room' end
-  local offers = index:sub(1, -6) .. 'rooms'
-  local by_time = index:sub(1, -6) .. 'room-times'
+  local rooms, offers, by_time = list_key(index, 'rooms'), list_key(index, 'offers'), list_key(index, 'room-times')
   local now = now_ms()
-  local old = redis.call('ZRANGEBYSCORE', by_time, '-inf', now - GONE_MS, 'LIMIT', 0, 16)
-  if #old > 0 then
-    redis.call('HDEL', offers, unpack(old))
-    redis.call('ZREM', by_time, unpack(old))
+  local bytes = 0
+  for _ = 1, EXPIRED_BATCH do
+    local oldest = redis.call('ZRANGE', by_time, 0, 0, 'WITHSCORES')
+    local at = tonumber(oldest[2] or '')
+    if at == nil or at > now - GONE_MS or bytes > JUNK_BYTES then break end
+    redis.call('ZREMRANGEBYRANK', by_time, 0, 0)
+    local old = oldest[1]
+    bytes = bytes + #old
+    if is_generated_key(old) then
+      if redis.call('HSTRLEN', rooms, old) == 20 then
+        redis.call('SREM', offers, redis.call('HGET', rooms, old))
+      end
+      redis.call('HDEL', rooms, old)
+    end
   end
-  local named = redis.call('HGET', offers, room)
-  if named and named ~= offer then return 'the room has its offer' end
-  redis.call('HSET', offers, room, offer)
+  local named = redis.call('HSTRLEN', rooms, room)
+  if named > 0 and (named ~= #offer or redis.call('HGET', rooms, room) ~= offer) then
+    return 'the room has its offer'
+  end
+  redis.call('HSET', rooms, room, offer)
+  redis.call('SADD', offers, offer)
   redis.call('ZADD', by_time, now, room)
   return nil
 end
@@ -598,10 +634,13 @@ redis.register_function('vk_index_add', function(keys, args)
   return redis.call('ZADD', keys[1], 0, index_member(record))
 end)
 
+-- An offer taken off the list is unbound from its room, so its member
+-- written back raw is junk; the room keeps its offer for the day.
 redis.register_function('vk_index_del', function(keys, args)
-  if not index_key_ok(keys, args[1]) or args[2] == nil then
+  if not index_key_ok(keys, args[1]) or args[2] == nil or not valid_key(args[2]) then
     return redis.error_reply('refused: invalid index entry')
   end
+  if args[1] == 'Waiting' then redis.call('SREM', list_key(keys[1], 'offers'), args[2]) end
   return redis.call('ZREM', keys[1], index_member(args[2]))
 end)
 
@@ -612,16 +651,28 @@ local function listed(top, member)
     return #member == 21 and member:byte(1) == 83 and is_generated_key(member:sub(2))
   end
   if member:byte(1) == 73 then return #member == 9 and member:match('^I[0-9a-f]+$') ~= nil end
+  if member:byte(1) ~= 83 or #member > 257 then return false end
   local key = member:sub(2)
-  return member:byte(1) == 83 and #member <= 257 and valid_key(key) and not is_int_key(key)
+  return valid_key(key) and not is_int_key(key)
 end
 
--- An index in key order, up to limit members the game wrote. Anything a
--- raw write put there is never answered: another score is passed over
--- unread, another shape or size is read once and taken out, as stale
--- entries are. One member a call: a reply of many large members costs the
--- server far more than each on its own. Members sit at score 0, so the
--- ranks of that score are the key order.
+-- The rank where a reader that read up to the key after goes on: the next
+-- member's. A member that is gone is put back for a moment to find it.
+local function rank_after(index, after)
+  local member = index_member(after)
+  local score = redis.call('ZSCORE', index, member)
+  if score and tonumber(score) == 0 then return redis.call('ZRANK', index, member) + 1 end
+  redis.call('ZADD', index, 0, member)
+  local rank = redis.call('ZRANK', index, member)
+  redis.call('ZREM', index, member)
+  return rank
+end
+
+-- A page of an index in key order: {more, member, ...}, up to limit (at
+-- most PAGE) members the game wrote, after the key args[2] when given, and
+-- 1 first when more may follow. Junk met on the way is taken out, runs of
+-- it by rank. Members sit at score 0, so the ranks of that score are the
+-- key order.
 redis.register_function{function_name = 'vk_index_range', flags = {'allow-oom'},
   callback = function(keys, args)
     local top = #keys == 1 and keys[1]:match(':{([^{}]*)}:index$') or nil
@@ -630,23 +681,73 @@ redis.register_function{function_name = 'vk_index_range', flags = {'allow-oom'},
       return redis.error_reply('refused: no such index')
     end
     if top == 'Profiles' then return redis.error_reply('refused: profiles are not listed') end
-    local limit = tonumber(args[1] or '-1') or -1
-    local out = {}
-    if limit == 0 then return out end
-    local at = redis.call('ZCOUNT', keys[1], '-inf', '(0')
-    local left = redis.call('ZCOUNT', keys[1], 0, 0)
-    while left > 0 do
-      left = left - 1
-      local member = redis.call('ZRANGE', keys[1], at, at)[1]
-      if member == nil then break end
-      if listed(top, member) then
-        out[#out + 1] = member
-        if #out == limit then break end
-        at = at + 1
-      else
-        redis.call('ZREM', keys[1], member)
+    local limit = tonumber(args[1] or '')
+    if not limit or limit < 1 or limit ~= math.floor(limit) then
+      return redis.error_reply('refused: a list is read a page at a time')
+    end
+    limit = math.min(limit, PAGE)
+    local after = args[2]
+    if after ~= nil and not valid_key(after) then return redis.error_reply('refused: invalid key') end
+    local index = keys[1]
+    local offers = top == 'Waiting' and list_key(index, 'offers')
+    local at = after and rank_after(index, after) or redis.call('ZCOUNT', index, '-inf', '(0')
+    local stop = redis.call('ZCOUNT', index, '-inf', 0)
+    local out = {0}
+    local answered, junk, bytes, run, fetched = 0, 0, 0, 0, 0
+    local function take_out_run()
+      if run > 0 then
+        redis.call('ZREMRANGEBYRANK', index, at - run, at - 1)
+        at, stop, run = at - run, stop - run, 0
       end
     end
+    local done = false
+    while not done and at < stop and fetched <= JUNK_BYTES do
+      -- Up to GROUP members from at on, each alone.
+      local group = {}
+      for rank = at, math.min(stop, at + GROUP) - 1 do
+        local member = redis.call('ZRANGE', index, rank, rank)[1]
+        if member == nil then break end
+        group[#group + 1] = member
+        fetched = fetched + #member
+        if fetched > JUNK_BYTES then break end
+      end
+      local good, ask, asked = {}, {}, {}
+      for i, member in ipairs(group) do
+        if listed(top, member) then
+          if offers then
+            ask[#ask + 1] = member:sub(2)
+            asked[#ask] = i
+          else
+            good[i] = true
+          end
+        end
+      end
+      if #ask > 0 then
+        for j, bound in ipairs(redis.call('SMISMEMBER', offers, unpack(ask))) do
+          if bound == 1 then good[asked[j]] = true end
+        end
+      end
+      done = #group == 0
+      for i, member in ipairs(group) do
+        if good[i] then
+          take_out_run()
+          out[#out + 1] = member
+          answered = answered + 1
+        elseif junk == JUNK or (junk > 0 and bytes + #member > JUNK_BYTES) then
+          done = true
+          break
+        else
+          junk, bytes, run = junk + 1, bytes + #member, run + 1
+        end
+        at = at + 1
+        if answered == limit then
+          done = true
+          break
+        end
+      end
+    end
+    take_out_run()
+    if at < stop then out[1] = 1 end
     return out
   end}
 

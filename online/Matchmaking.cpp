@@ -39,23 +39,32 @@ void OnlineMatch::startQuickOnlineGame(int channel) {
 }
 
 void OnlineMatch::searchRoom() {
-    const db::DatabaseReference* root = Root();
-    if (root == nullptr) {
+    if (Root() == nullptr) {
         return;
     }
+    m_walk = {};
+    m_walk.next = "";
+    m_walk.startedAt = sys::MonotonicTime();
+    ReadOffers();
+}
+
+void OnlineMatch::ReadOffers() {
     std::weak_ptr<int> alive = m_alive;
     const uint64_t search = m_search;
-    root->Child(kWaitingPath)
-        .ReadOnce(
-            [this, alive, search](const db::MaybeError& error, const db::DbSnapshot& snapshot) {
-                if (!alive.expired()) {
-                    RoomSearchCompletion(search, error, snapshot);
-                }
-            });
+    Root()
+        ->Child(kWaitingPath)
+        .ReadPage(m_walk.next.value_or(""), db::kMaxListPage,
+                  [this, alive, search](const db::MaybeError& error, const db::DbSnapshot& snapshot,
+                                        const std::optional<std::string>& next) {
+                      if (!alive.expired()) {
+                          RoomSearchCompletion(search, error, snapshot, next);
+                      }
+                  });
 }
 
 void OnlineMatch::RoomSearchCompletion(uint64_t search, const db::MaybeError& error,
-                                       const db::DbSnapshot& snapshot) {
+                                       const db::DbSnapshot& snapshot,
+                                       const std::optional<std::string>& next) {
     if (!IsCurrent(search)) {
         return;
     }
@@ -64,22 +73,36 @@ void OnlineMatch::RoomSearchCompletion(uint64_t search, const db::MaybeError& er
         leaveRoom();
         return;
     }
-    OfferScan scan = ScanOffers(snapshot, c.iChannel, kMaxClaimsPerSearch);
-    if (scan.unusable > 0) {
-        // One line per search, however many there are.
-        sys::Log("online: passed over %d offers that cannot be claimed", scan.unusable);
-    }
-    m_offers.assign(scan.open.begin(), scan.open.end());
+    OfferScan scan = ScanOffers(snapshot, c.iChannel, kMaxClaimsPerSearch - m_walk.claims);
+    m_walk.unusable += scan.unusable;
+    m_walk.offers.assign(scan.open.begin(), scan.open.end());
+    m_walk.next = next;
     ClaimNextOffer();
 }
 
 void OnlineMatch::ClaimNextOffer() {
-    if (m_offers.empty()) {
+    const bool claim = !m_walk.offers.empty() && m_walk.claims < kMaxClaimsPerSearch;
+    if (!claim && m_walk.next && m_walk.claims < kMaxClaimsPerSearch &&
+        sys::MonotonicTime() - m_walk.startedAt < kMaxOfferReadSeconds) {
+        ReadOffers();
+        return;
+    }
+    if (m_walk.unusable > 0) {
+        // One line for a page or more, however many there are.
+        sys::Log("online: passed over %d offers that cannot be claimed", m_walk.unusable);
+        m_walk.unusable = 0;
+    }
+    if (!claim) {
+        if (m_walk.next && m_walk.claims < kMaxClaimsPerSearch) {
+            sys::Log("online: stopped reading the offers after %.0f s; opening a room",
+                     kMaxOfferReadSeconds);
+        }
         FirebaseCreateRoom();
         return;
     }
-    const OpenOffer offer = std::move(m_offers.front());
-    m_offers.pop_front();
+    const OpenOffer offer = std::move(m_walk.offers.front());
+    m_walk.offers.pop_front();
+    m_walk.claims += 1;
     FirebaseJoinRoom(offer.waitKey, offer.roomKey);
 }
 
@@ -120,7 +143,11 @@ void OnlineMatch::RoomJoinCompletion(uint64_t search, const std::string& waitKey
         return;
     }
     if (error || !snapshot.Exists()) {
-        leaveRoom();
+        // This offer failed (the claim refused or cut off, the offer gone
+        // or damaged): the next one, or a room of our own.
+        sys::Log("online: claiming an offer failed (%s); passed over",
+                 error ? error->message.c_str() : "it is gone");
+        ClaimNextOffer();
         return;
     }
     if (claimed) {
@@ -376,20 +403,30 @@ void OnlineMatch::ChannelDialogOkHandler(const std::string& text) {
 }
 
 void OnlineMatch::removeGamings(int n) {
+    RemoveRooms("", n, 0);
+}
+
+void OnlineMatch::RemoveRooms(const std::string& after, int left, int pages) {
     const db::DatabaseReference* root = Root();
-    if (root == nullptr) {
+    if (root == nullptr || left <= 0 || pages >= kMaxRoomPages) {
         return;
     }
     std::weak_ptr<int> alive = m_alive;
     root->Child(kGamingPath)
-        .ReadFirstByKey(n,
-                        [this, alive](const db::MaybeError& error, const db::DbSnapshot& snapshot) {
-                            if (alive.expired() || error || Root() == nullptr) {
-                                return;
-                            }
-                            // RoomsRemoveCompletion: offers are left alone.
-                            for (const auto& [key, room] : snapshot.value.children()) {
-                                Root()->Child(kGamingPath).Child(key).RemoveValue();
-                            }
-                        });
+        .ReadPage(
+            after, left,
+            [this, alive, left, pages](const db::MaybeError& error, const db::DbSnapshot& snapshot,
+                                       const std::optional<std::string>& next) {
+                if (alive.expired() || error || Root() == nullptr) {
+                    return;
+                }
+                // RoomsRemoveCompletion: offers are left alone.
+                const int removed = static_cast<int>(snapshot.value.children().size());
+                for (const auto& [key, room] : snapshot.value.children()) {
+                    Root()->Child(kGamingPath).Child(key).RemoveValue();
+                }
+                if (next) {
+                    RemoveRooms(*next, left - removed, pages + 1);
+                }
+            });
 }

@@ -95,7 +95,7 @@ void OnlineMatch::leaveRoom() {
     RemoveLastRoom();
     // Whatever of the search is still on its way is of no use now.
     ++m_search;
-    m_offers.clear();
+    m_walk = {};
     CancelRetry();
     game.g_bAutoMatching = false;
     setGameState(OnlineState::Idle);

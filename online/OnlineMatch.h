@@ -62,6 +62,9 @@ public:
     static constexpr double kRetryDelay = 3.0;
     // Offers one search tries to claim before it creates a room of its own.
     static constexpr size_t kMaxClaimsPerSearch = 4;
+    // Seconds one search reads on through the list of offers before it
+    // creates a room of its own.
+    static constexpr double kMaxOfferReadSeconds = 10.0;
 
 private:
     // Why the engine ends an online round: 0 and 4 are wins.
@@ -73,8 +76,11 @@ private:
     const db::DatabaseReference* Root() const;
     // Answers to an earlier search are stale once the player left it.
     bool IsCurrent(uint64_t search) const { return search == m_search; }
+    // Reads the next page of the list of offers.
+    void ReadOffers();
     void RoomSearchCompletion(uint64_t search, const db::MaybeError& error,
-                              const db::DbSnapshot& snapshot);
+                              const db::DbSnapshot& snapshot,
+                              const std::optional<std::string>& next);
     void RoomJoinCompletion(uint64_t search, const std::string& waitKey, const std::string& roomKey,
                             const db::MaybeError& error, bool committed,
                             const db::DbSnapshot& snapshot);
@@ -102,8 +108,12 @@ private:
     bool SettleHeldUpRace();
     void InboxObserver(const db::DbSnapshot& snapshot);
     void RemoveLastRoom();
-    // Claims the next offer found by the search, or creates a room.
+    // Claims the next offer found by the search, reads on, or creates a room.
     void ClaimNextOffer();
+    // The administrator's command: up to `left` rooms in key order from the
+    // page after `after` on.
+    void RemoveRooms(const std::string& after, int left, int pages);
+    static constexpr int kMaxRoomPages = 64;
     void CancelRetry();
     // Why this sender may not send this message, or null.
     const char* Misfit(const online::MatchMessage& message) const;
@@ -122,8 +132,8 @@ private:
     uint64_t m_search = 0;
     int m_retryTimer = 0;
     online::InboxOrder m_inbox;
-    // Offers of the current search not tried yet.
-    std::deque<online::OpenOffer> m_offers;
+    // The current search's place in the list of offers.
+    online::OfferWalk m_walk;
     bool m_bObservingConnection = false;
     // The last news of this device's own connection was that it is down.
     bool m_bOffline = false;

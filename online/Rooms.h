@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,19 @@ struct OfferScan {
 OfferScan ScanOffers(const db::DbSnapshot& waiting, int channel, size_t max);
 // The first of them.
 std::optional<OpenOffer> FindOpenOffer(const db::DbSnapshot& waiting, int channel);
+
+// Where a search stands: the list of offers is read a page at a time, and
+// an offer that fails gives way to the next.
+struct OfferWalk {
+    // Offers of the page read last, not tried yet.
+    std::deque<OpenOffer> offers;
+    // The key the next page starts after ("" for the first); nothing once
+    // the list was read to its end.
+    std::optional<std::string> next;
+    size_t claims = 0;
+    int unusable = 0;
+    double startedAt = 0.0;
+};
 
 // The claim of an offer's status: absent stays absent, 0 becomes 1, anything
 // else aborts. Looks only at its argument.

@@ -184,33 +184,34 @@ void Create(Searcher& s, int& busy) {
 }
 
 void Search(Searcher& s, int& busy) {
-    s.database->Reference("Waiting").ReadOnce([&s, &busy](const db::MaybeError&,
-                                                          const db::DbSnapshot& snapshot) {
-        std::optional<online::OpenOffer> offer = online::FindOpenOffer(snapshot, 0);
-        if (!offer) {
-            Create(s, busy);
-            return;
-        }
-        const std::string waitKey = offer->waitKey;
-        const std::string roomKey = offer->roomKey;
-        s.database->Reference("Waiting/" + waitKey + "/status")
-            .RunTransaction(&online::ClaimOffer, [&s, &busy, waitKey, roomKey](
-                                                     const db::MaybeError& error, bool committed,
-                                                     const db::DbSnapshot& value) {
-                if (!error && committed && value.value.AsInteger() == 1) {
-                    s.database->Reference("Waiting/" + waitKey).RemoveValue();
-                    s.room = roomKey;
-                    s.matched = true;
-                    s.database->Reference("Gaming/" + roomKey + "/ToCreator/0")
-                        .SetValue(db::DbValue::String("S"));
-                    --busy;
-                    return;
-                }
-                // The benchmark searches again at once rather than after 3 s.
-                s.retries += 1;
-                Search(s, busy);
-            });
-    });
+    s.database->Reference("Waiting").ReadFirstByKey(
+        db::kMaxListPage, [&s, &busy](const db::MaybeError&, const db::DbSnapshot& snapshot) {
+            std::optional<online::OpenOffer> offer = online::FindOpenOffer(snapshot, 0);
+            if (!offer) {
+                Create(s, busy);
+                return;
+            }
+            const std::string waitKey = offer->waitKey;
+            const std::string roomKey = offer->roomKey;
+            s.database->Reference("Waiting/" + waitKey + "/status")
+                .RunTransaction(
+                    &online::ClaimOffer,
+                    [&s, &busy, waitKey, roomKey](const db::MaybeError& error, bool committed,
+                                                  const db::DbSnapshot& value) {
+                        if (!error && committed && value.value.AsInteger() == 1) {
+                            s.database->Reference("Waiting/" + waitKey).RemoveValue();
+                            s.room = roomKey;
+                            s.matched = true;
+                            s.database->Reference("Gaming/" + roomKey + "/ToCreator/0")
+                                .SetValue(db::DbValue::String("S"));
+                            --busy;
+                            return;
+                        }
+                        // The benchmark searches again at once rather than after 3 s.
+                        s.retries += 1;
+                        Search(s, busy);
+                    });
+        });
 }
 
 void ManySearchers(benchmark::State& state) {

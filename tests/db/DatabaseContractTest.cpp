@@ -158,7 +158,12 @@ protected:
         return message;
     }
 
+
+    // A whole list is read page by page.
     DbSnapshot Read(db::Database& client, const std::string& path, int limit = -1) {
+        if (limit < 0 && path.find('/') == std::string::npos) {
+            return DbSnapshot{path, ReadAll(queue_, client, path)};
+        }
         bool done = false;
         DbSnapshot out;
         auto callback = [&](const MaybeError& error, const DbSnapshot& snapshot) {
@@ -391,6 +396,67 @@ TEST_P(DatabaseContract, QueryGivesTheFirstChildrenByKey) {
     EXPECT_EQ(Keys(Read(*b_, "t/r", 3).value), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(Read(*b_, "t/r", 50).value.children().size(), 21u);
     EXPECT_FALSE(Read(*b_, "t/r", 0).Exists());
+}
+
+// A list is never read whole: a page holds at most 64 records in key
+// order and says where the next one starts, or that the list ended; a page
+// after a key that went meanwhile goes on from where it stood.
+TEST_P(DatabaseContract, AListIsReadAPageAtATime) {
+    struct Page {
+        std::vector<std::string> keys;
+        std::optional<std::string> next;
+    };
+    auto page = [&](const std::string& after, int limit) {
+        Page out;
+        bool done = false;
+        b_->ReadPage("u", after, limit,
+                     [&](const MaybeError& error, const DbSnapshot& snapshot,
+                         const std::optional<std::string>& next) {
+                         EXPECT_FALSE(error) << error->message;
+                         out = {Keys(snapshot.value), next};
+                         done = true;
+                     });
+        EXPECT_TRUE(PumpUntil(queue_, [&] { return done; }));
+        return out;
+    };
+    std::vector<std::string> written;
+    int answered = 0;
+    for (int i = 0; i <= db::kMaxListPage; ++i) {
+        written.push_back(i < 3 ? std::to_string(i * 7 - 3) : "k" + std::to_string(100 + i));
+        a_->SetValue("u/" + written.back() + "/x", DbValue::Integer(i),
+                     [&](const MaybeError&) { ++answered; });
+    }
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return answered == int(written.size()); }));
+    const std::vector<std::string> firstPage(written.begin(), written.end() - 1);
+
+    // 65 records: a page of 64, then the last one and the end.
+    Page first = page("", 100);
+    EXPECT_EQ(first.keys, firstPage);
+    EXPECT_EQ(first.next, std::optional<std::string>(written[63]));
+    Page last = page(*first.next, 100);
+    EXPECT_EQ(last.keys, std::vector<std::string>{written[64]});
+    EXPECT_EQ(last.next, std::nullopt);
+    bool refused = false;
+    b_->ReadOnce("u", [&](const MaybeError& error, const DbSnapshot& snapshot) {
+        EXPECT_EQ(error ? error->message : "", "a list is read a page at a time");
+        EXPECT_FALSE(snapshot.Exists());
+        refused = true;
+    });
+    ASSERT_TRUE(PumpUntil(queue_, [&] { return refused; }));
+    EXPECT_EQ(Read(*b_, "u", 100).value.children().size(), 64u);
+
+    // 64: one page, and the end.
+    Put(*a_, "u/" + written[64], DbValue());
+    EXPECT_EQ(page("", 100).keys, firstPage);
+    EXPECT_EQ(page("", 100).next, std::nullopt);
+
+    // Small pages; the key a page ended on goes, and the next page goes on
+    // from where it stood.
+    Page small = page("", 2);
+    EXPECT_EQ(small.keys, (std::vector<std::string>{"-3", "4"}));
+    Put(*a_, "u/4", DbValue());
+    Put(*a_, "u/11", DbValue());
+    EXPECT_EQ(page(*small.next, 2).keys, (std::vector<std::string>{written[3], written[4]}));
 }
 
 TEST_P(DatabaseContract, TransactionSeesTheCurrentValueAndCommitsOrAborts) {
@@ -700,6 +766,90 @@ TEST_P(DatabaseContract, JunkInTheListsNeitherCutsSearchesOffNorHidesARealOffer)
         "Waiting/" + real + "/status", Claim,
         [&](const MaybeError&, bool committed, const DbSnapshot&) { claimed = committed; });
     ASSERT_TRUE(PumpUntil(queue_, [&] { return claimed; }));
+}
+
+// Whatever a player wrote into a list with raw commands, each call that
+// reads it does bounded work: it takes out at most 250 junk members, and
+// 64 KB of them past the first, reads no member at another score, and says
+// that more may follow, so the reader calls again from where it was; the
+// junk it met is gone. An offer-shaped member that no room is bound to (one
+// a player added, or one taken off the list and written back) is junk.
+TEST_P(DatabaseContract, EachCallOfAListTakesOutBoundedJunkAndSaysThatMoreFollow) {
+    const std::string prefix = db::RedisSettings().keyPrefix;
+    const std::string index = db::redis::IndexKey(prefix, "Waiting");
+    if (!backend_->Raw(index, {"PING"})) {
+        GTEST_SKIP() << "no raw commands into the in-process database";
+    }
+    const std::string room = a_->GenerateKey();
+    const std::string offer = a_->GenerateKey();
+    auto offerOf = [](const std::string& itsRoom) {
+        return DbValue::Node({{"channel", DbValue::Integer(2)},
+                              {"status", DbValue::Integer(0)},
+                              {"room", DbValue::String(itsRoom)}});
+    };
+    Put(*a_, "Gaming/" + room, Room());
+    Put(*a_, "Waiting/" + offer, offerOf(room));
+    // A listed offer taken off the list by its player: its member, written
+    // back raw, is bound to no room.
+    const std::string gone = a_->GenerateKey();
+    const std::string goneRoom = a_->GenerateKey();
+    Put(*a_, "Gaming/" + goneRoom, Room());
+    Put(*a_, "Waiting/" + gone, offerOf(goneRoom));
+    Put(*a_, "Waiting/" + gone, DbValue());
+
+    // Members that sort before the real offer's: "S--" and a number.
+    auto members = [](int count, size_t length) {
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i) {
+            std::string member = "S--" + std::to_string(100000 + i);
+            member.resize(std::max(length, member.size()), 'x');
+            out.push_back(member);
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> junk;
+        const char* score;
+        int calls;  // until the offer is answered
+    };
+    const Case cases[] = {
+        {"250 offer-shaped, no room bound", members(250, 21), "0", 1},
+        {"251 offer-shaped, no room bound", members(251, 21), "0", 2},
+        {"250 of other shapes", members(250, 9), "0", 1},
+        {"251 of other shapes", members(251, 9), "0", 2},
+        {"64 KB", members(2, 32768), "0", 1},
+        {"64 KB and a byte", {members(1, 32768)[0], members(2, 32769)[1]}, "0", 2},
+        {"one member of 1 MB", members(1, 1000000), "0", 2},
+        {"a taken-off offer written back", {"S" + gone}, "0", 1},
+        {"251 offer-shaped at score 1", members(251, 21), "1", 1},
+        {"251 offer-shaped at score -1", members(251, 21), "-1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> add = {"ZADD", index};
+        for (const std::string& member : c.junk) {
+            add.insert(add.end(), {c.score, member});
+        }
+        ASSERT_EQ(backend_->Ask(index, add), std::to_string(c.junk.size()));
+        std::vector<std::string> answers;
+        for (int call = 0; call < 3; ++call) {
+            answers.push_back(*backend_->Ask(index, {"FCALL", "vk_index_range", "1", index, "64"}));
+            if (answers.back() != "1\n") {
+                break;
+            }
+        }
+        EXPECT_EQ(answers.size(), size_t(c.calls)) << ::testing::PrintToString(answers);
+        EXPECT_EQ(answers.back(), "0\nS" + offer + "\n");
+        // Junk at score 0 was taken out; at another score it was never read.
+        const bool zero = std::string(c.score) == "0";
+        EXPECT_EQ(backend_->Ask(index, {"ZCOUNT", index, "0", "0"}), "1");
+        EXPECT_EQ(backend_->Ask(index, {"ZCARD", index}),
+                  std::to_string(zero ? 1 : 1 + c.junk.size()));
+        backend_->Raw(index, {"ZREMRANGEBYSCORE", index, "-inf", "(0"});
+        backend_->Raw(index, {"ZREMRANGEBYSCORE", index, "(0", "+inf"});
+    }
+    EXPECT_EQ(Keys(Read(*b_, "Waiting").value), std::vector<std::string>{offer});
 }
 
 // A player's profile copy is found by its name only.

@@ -45,6 +45,41 @@ inline void PumpFor(MainQueue& queue, double seconds) {
         queue, [] { return false; }, seconds);
 }
 
+// What a test reads at path: a record or a value as it is, a list (a path
+// of one key) page after page to its end. Null when a read failed.
+inline db::DbValue ReadAll(MainQueue& queue, db::Database& client, const std::string& path,
+                           double seconds = 5.0) {
+    db::DbValue out;
+    if (path.find('/') != std::string::npos) {
+        bool done = false;
+        client.ReadOnce(path, [&](const db::MaybeError&, const db::DbSnapshot& snapshot) {
+            out = snapshot.value;
+            done = true;
+        });
+        PumpUntil(
+            queue, [&] { return done; }, seconds);
+        return out;
+    }
+    std::optional<std::string> after = "";
+    while (after) {
+        bool done = false;
+        client.ReadPage(path, *after, db::kMaxListPage,
+                        [&](const db::MaybeError& error, const db::DbSnapshot& page,
+                            const std::optional<std::string>& next) {
+                            after = error ? std::nullopt : next;
+                            for (const auto& [key, child] : page.value.children()) {
+                                out.Put(key, child);
+                            }
+                            done = true;
+                        });
+        if (!PumpUntil(
+                queue, [&] { return done; }, seconds)) {
+            break;
+        }
+    }
+    return out;
+}
+
 inline std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path);
     std::ostringstream text;
@@ -198,7 +233,7 @@ public:
     }
 
     // Runs one command as an administrator would; the reply as text (an
-    // array's elements one a line).
+    // array's elements one a line, integers in decimal).
     std::string Run(const std::vector<std::string>& args) { return RunAs(user_, password_, args); }
 
     // Runs one command as the given user ("" for the default one).
@@ -226,7 +261,9 @@ public:
                     out = std::to_string(reply->integer);
                 } else if (reply->type == REDIS_REPLY_ARRAY) {
                     for (size_t i = 0; i < reply->elements; ++i) {
-                        if (reply->element[i]->str) {
+                        if (reply->element[i]->type == REDIS_REPLY_INTEGER) {
+                            out += std::to_string(reply->element[i]->integer);
+                        } else if (reply->element[i]->str) {
                             out.append(reply->element[i]->str, reply->element[i]->len);
                         }
                         out += "\n";

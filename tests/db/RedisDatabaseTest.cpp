@@ -34,14 +34,7 @@ protected:
     }
 
     DbValue Read(db::Database& client, const std::string& path) {
-        bool done = false;
-        DbValue out;
-        client.ReadOnce(path, [&](const MaybeError&, const DbSnapshot& snapshot) {
-            out = snapshot.value;
-            done = true;
-        });
-        EXPECT_TRUE(PumpUntil(queue_, [&] { return done; })) << path;
-        return out;
+        return ReadAll(queue_, client, path);
     }
 
     MainQueue queue_;
@@ -380,6 +373,10 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
         {"ZADD", "vk:junk:1", "0", "a"},
         {"ZADD", "vk:{Gaming/abc}", "0", "a"},
         {"HSET", "vk:{Waiting}:index", "a", "b"},
+        // What the functions no longer run on the lists.
+        {"ZRANGEBYSCORE", "vk:{Waiting}:room-times", "-inf", "+inf"},
+        {"ZREM", "vk:{Waiting}:room-times", "a"},
+        {"HGET", "vk:{Waiting}:offers", "a"},
         {"ZADD", "vk:gn:boards:{G:0000000001}", "0", "a"},
         {"SADD", "vk:gn:boards:{G:0000000001}", "a"},
         {"ZRANGE", "vk:gn:achievements:{G:0000000001}", "0", "-1"},

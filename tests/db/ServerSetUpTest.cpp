@@ -26,13 +26,13 @@ using db::MaybeError;
 
 namespace {
 
-// The README's indented command block that starts with the given line.
+// The README's indented command block whose first line starts so.
 std::string ReadmeBlock(const std::string& firstLine) {
     std::istringstream in(ReadWholeFile(VELKURANO_README));
     std::string block;
     bool inside = false;
     for (std::string line; std::getline(in, line);) {
-        if (!inside && line == "    " + firstLine) {
+        if (!inside && line.rfind("    " + firstLine, 0) == 0) {
             inside = true;
         }
         if (inside) {
@@ -228,11 +228,12 @@ TEST(ServerSetUp, TheReadmesCommandsAsWrittenMakeAServerTheGamePlaysOn) {
     ASSERT_TRUE(PumpUntil(
         queue, [&] { return written; }, 20.0));
     bool read = false;
-    game.ReadOnce("Gaming", [&](const MaybeError& error, const DbSnapshot& snapshot) {
-        EXPECT_FALSE(error);
-        EXPECT_TRUE(snapshot.value.At(db::LastKey(room)).IsNode()) << snapshot.value.Describe();
-        read = true;
-    });
+    game.ReadFirstByKey(
+        "Gaming", db::kMaxListPage, [&](const MaybeError& error, const DbSnapshot& snapshot) {
+            EXPECT_FALSE(error);
+            EXPECT_TRUE(snapshot.value.At(db::LastKey(room)).IsNode()) << snapshot.value.Describe();
+            read = true;
+        });
     ASSERT_TRUE(PumpUntil(
         queue, [&] { return read; }, 20.0));
     ASSERT_FALSE(states.empty());
@@ -290,6 +291,80 @@ TEST(ServerSetUp, TheReadmesCommandsClearAFloodedRecordAsWritten) {
     game.SetValue(room, DbValue::Node({{"Live", DbValue::String("20261212093000")}}),
                   [&](const MaybeError& error) { refused = error.has_value(); });
     EXPECT_TRUE(PumpUntil(queue, [&] { return refused; }));
+}
+
+// The operator's remedy for a flooded list, run as the README writes it:
+// the lists of offers and rooms are gone at once, whatever a player wrote
+// into them, and a game's offer listed afterwards is found.
+TEST(ServerSetUp, TheReadmesCommandsClearAFloodedList) {
+    const std::string block =
+        ReadmeBlock("REDISCLI_AUTH=$operator redis-cli --user operator -c UNLINK");
+    ASSERT_FALSE(block.empty()) << "the README gives no command that clears the lists";
+    RedisServer server(ServerSetUp::Shipped);
+    ASSERT_TRUE(server.running());
+    const std::string player = TestPassword("default");
+    MainQueue queue;
+    db::RedisDatabase game(server.Settings(/*openLayout=*/false), queue);
+    auto list = [&](const std::string& room, const std::string& offer) {
+        int written = 0;
+        game.SetValue("Gaming/" + room,
+                      DbValue::Node({{"Live", DbValue::String("20261212093000")}}),
+                      [&](const MaybeError& error) { written += !error; });
+        game.SetValue("Waiting/" + offer,
+                      DbValue::Node({{"channel", DbValue::Integer(0)},
+                                     {"status", DbValue::Integer(0)},
+                                     {"room", DbValue::String(room)}}),
+                      [&](const MaybeError& error) { written += !error; });
+        return PumpUntil(queue, [&] { return written == 2; });
+    };
+    ASSERT_TRUE(list(game.GenerateKey(), game.GenerateKey()));
+
+    // Junk of every kind, 1,000 each, and as many offers bound to rooms.
+    std::vector<std::string> offerShaped = {"ZADD", "vk:{Waiting}:index"};
+    std::vector<std::string> shapes = {"ZADD", "vk:{Gaming}:index"};
+    std::vector<std::string> bound = {"SADD", "vk:{Waiting}:offers"};
+    std::vector<std::string> rooms = {"HSET", "vk:{Waiting}:rooms"};
+    std::vector<std::string> times = {"ZADD", "vk:{Waiting}:room-times"};
+    for (int i = 0; i < 1000; ++i) {
+        const std::string key = "--junk" + std::to_string(1000000 + i) + "xxxxxxx";
+        offerShaped.insert(offerShaped.end(), {std::to_string(i % 3 - 1), "S" + key});
+        shapes.insert(shapes.end(), {"0", "S" + std::to_string(i)});
+        bound.push_back(key);
+        rooms.insert(rooms.end(), {key, key});
+        times.insert(times.end(), {"1", key});
+    }
+    for (const auto& command : {offerShaped, shapes, bound, rooms, times}) {
+        EXPECT_EQ(server.RunAs("", player, command), "1000") << command[1];
+    }
+
+    TempDir dir;
+    const std::string bin = dir.path + "/bin";
+    std::filesystem::create_directory(bin);
+    WriteScript(bin + "/redis-cli", "#!/bin/sh\nexec '" + FindInPath("redis-cli") + "' -p " +
+                                        std::to_string(server.port()) + " \"$@\"\n");
+    const std::string script = dir.path + "/clear.sh";
+    std::ofstream(script) << "PATH='" << bin << "':$PATH\noperator=" << TestPassword("operator")
+                          << "\n"
+                          << block;
+    const std::string out = dir.path + "/out";
+    const int status = std::system(("bash -e '" + script + "' >'" + out + "' 2>&1").c_str());
+    ASSERT_EQ(status, 0) << block << ReadWholeFile(out);
+    for (const char* key : {"vk:{Waiting}:index", "vk:{Waiting}:offers", "vk:{Waiting}:rooms",
+                            "vk:{Waiting}:room-times", "vk:{Gaming}:index"}) {
+        EXPECT_EQ(server.Run({"EXISTS", key}), "0") << key;
+    }
+
+    const std::string offer = game.GenerateKey();
+    ASSERT_TRUE(list(game.GenerateKey(), offer));
+    bool read = false;
+    game.ReadFirstByKey("Waiting", db::kMaxListPage,
+                        [&](const MaybeError& error, const DbSnapshot& snapshot) {
+                            EXPECT_FALSE(error);
+                            EXPECT_EQ(snapshot.value.children().size(), 1u);
+                            EXPECT_TRUE(snapshot.value.At(offer).IsNode());
+                            read = true;
+                        });
+    ASSERT_TRUE(PumpUntil(queue, [&] { return read; }));
 }
 
 // The commands the README says the player may run are the ones the users

@@ -203,10 +203,11 @@ void MeetRaceAndSettle(const std::string& server, const db::RedisSettings& setti
     for (const char* tree : {"Gaming", "Waiting"}) {
         bool read = false;
         db::DbValue value;
-        database.Reference(tree).ReadOnce([&](const db::MaybeError&, const db::DbSnapshot& s) {
-            value = s.value;
-            read = true;
-        });
+        database.Reference(tree).ReadFirstByKey(
+            db::kMaxListPage, [&](const db::MaybeError&, const db::DbSnapshot& s) {
+                value = s.value;
+                read = true;
+            });
         const auto answered = [&] { return read; };
         ASSERT_TRUE(PumpUntil(queue, answered, kSignSeconds));
         EXPECT_TRUE(value.IsNull()) << tree << " " << value.Describe();
@@ -355,10 +356,11 @@ bool WaitForOffer(RedisServer& server, double seconds) {
     while (std::chrono::steady_clock::now() < end) {
         bool read = false;
         bool offered = false;
-        database.Reference("Waiting").ReadOnce([&](const db::MaybeError&, const db::DbSnapshot& s) {
-            offered = !s.value.IsNull();
-            read = true;
-        });
+        database.Reference("Waiting").ReadFirstByKey(
+            db::kMaxListPage, [&](const db::MaybeError&, const db::DbSnapshot& s) {
+                offered = !s.value.IsNull();
+                read = true;
+            });
         if (PumpUntil(queue, [&] { return read; }) && offered) {
             return true;
         }
@@ -400,12 +402,13 @@ bool WaitForDriving(RedisServer& server, const std::string& inbox) {
     std::string room;
     while (room.empty() && std::chrono::steady_clock::now() < end) {
         bool read = false;
-        database.Reference("Gaming").ReadOnce([&](const db::MaybeError&, const db::DbSnapshot& s) {
-            if (!s.value.children().empty()) {
-                room = s.value.children().begin()->first;
-            }
-            read = true;
-        });
+        database.Reference("Gaming").ReadFirstByKey(
+            db::kMaxListPage, [&](const db::MaybeError&, const db::DbSnapshot& s) {
+                if (!s.value.children().empty()) {
+                    room = s.value.children().begin()->first;
+                }
+                read = true;
+            });
         const auto answered = [&] { return read; };
         if (!PumpUntil(queue, answered, kSignSeconds)) {
             return false;

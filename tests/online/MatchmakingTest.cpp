@@ -232,8 +232,78 @@ TEST(Matchmaking, AnOfferSpoiledUnderTheClaimGivesWayToTheNextOne) {
     EXPECT_TRUE(first.received.empty());
 }
 
-// A flood of forged offers ahead of a real one: one search reads the list
-// once, meets the real offer, and logs a line for the lot.
+// A listed offer that fails when the game reads or claims it gives way to
+// the next: the game joins a real creator listed after it, rather than
+// giving up or reading the list again without end.
+TEST(Matchmaking, AnOfferThatFailsGivesWayToARealCreatorListedAfterIt) {
+    struct Case {
+        const char* what;
+        Backend backend;
+        std::function<void(OnlineGame&, const ScriptedPeer& decoy)> spoil;
+    };
+    const char* const passedOver[] = {"online: claiming an offer failed", "database: left out"};
+    const auto offerKey = [](const ScriptedPeer& decoy) {
+        return db::redis::RecordKey("vk", "Waiting", decoy.waitKey);
+    };
+    const Case cases[] = {
+        {"damaged: a field no offer holds", Backend::Redis,
+         [&](OnlineGame& g, const ScriptedPeer& decoy) {
+             EXPECT_EQ(g.RunAsPlayer({"HSET", offerKey(decoy), "x", "i1"}), "1");
+         }},
+        {"cut off: the claim's answer passes the output limit", Backend::Redis,
+         [&](OnlineGame& g, const ScriptedPeer& decoy) {
+             for (int i = 0; i < 20; ++i) {
+                 EXPECT_EQ(g.RunAsPlayer({"HSET", offerKey(decoy), "status/" + std::to_string(i),
+                                          "s" + std::string(1000000, 'x')}),
+                           "1");
+             }
+         }},
+        {"cut off: its read's answer passes the output limit", Backend::Redis,
+         [&](OnlineGame& g, const ScriptedPeer& decoy) {
+             // 10,000 fields of 2,049 bytes, 20 MB, each of a size a read answers.
+             for (int i = 0; i < 10; ++i) {
+                 std::vector<std::string> fields = {"HSET", offerKey(decoy)};
+                 for (int j = 0; j < 1000; ++j) {
+                     fields.insert(fields.end(), {"x/" + std::to_string(i * 1000 + j),
+                                                  "s" + std::string(2048, 'x')});
+                 }
+                 EXPECT_EQ(g.RunAsPlayer(fields), "1000");
+             }
+         }},
+        {"refused: the claim fails", Backend::Memory,
+         [](OnlineGame& g, const ScriptedPeer&) {
+             static_cast<db::MemoryDatabase&>(*g.gameDb).FailNext(db::MemoryOperation::Transaction);
+         }},
+        {"gone under the claim", Backend::Memory,
+         [](OnlineGame& g, const ScriptedPeer& decoy) {
+             static_cast<db::MemoryDatabase&>(*g.gameDb).SetBeforeCommit(
+                 [&g, &decoy] { g.peerDb->Reference("Waiting/" + decoy.waitKey).RemoveValue(); });
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        OnlineGame g(k.backend, /*layoutRules=*/true);
+        ASSERT_TRUE(g.started);
+        const int channel = QuickMatchChannel(g_Profile.iRating, g_Profile.bRightDriver);
+        ScriptedPeer decoy(*g.peerDb);
+        decoy.Create(channel);
+        ASSERT_TRUE(g.RunUntil([&] { return decoy.published; }, 2.0, false));
+        k.spoil(g, decoy);
+        g.peer->Create(channel);
+        ASSERT_TRUE(g.RunUntil([&] { return g.peer->published; }, 2.0, false));
+        LogCapture log;
+        g.PressOnline();
+        ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('S').size() == 1 && g.controller()._room; },
+                               2.0, false));
+        EXPECT_FALSE(g.controller().bCreator);
+        EXPECT_EQ(std::string(g.controller().strLastGamingRoom), g.peer->roomKey);
+        EXPECT_TRUE(decoy.received.empty());
+        EXPECT_TRUE(log.Contains(passedOver[0]) || log.Contains(passedOver[1]));
+    }
+}
+
+// A flood of forged offers ahead of a real one: one search reads on through
+// the list, meets the real offer, and logs a line for the lot.
 TEST(Matchmaking, AFloodOfForgedOffersNeitherHidesARealOneNorFloodsTheLog) {
     OnlineGame g(Backend::Memory);
     ASSERT_TRUE(g.started);
@@ -249,6 +319,31 @@ TEST(Matchmaking, AFloodOfForgedOffersNeitherHidesARealOneNorFloodsTheLog) {
     g.PressOnline();
     ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('S').size() == 1; }, 2.0, false));
     EXPECT_LE(log.lines.size(), 3u) << (log.lines.empty() ? "" : log.lines.back());
+}
+
+// A search reads the list of offers page after page, and opens a room of
+// its own once it has read for 10 s, however long the list: offers of
+// other channels fill some 600 pages before one of its own.
+TEST(Matchmaking, ASearchReadsOnForTenSecondsAtMostThenOpensARoom) {
+    OnlineGame g(Backend::Memory);
+    ASSERT_TRUE(g.started);
+    const int channel = QuickMatchChannel(g_Profile.iRating, g_Profile.bRightDriver);
+    constexpr int kOthers = 640 * db::kMaxListPage;
+    int written = 0;
+    for (int i = 0; i < kOthers; ++i) {
+        Forge(g, Offer(db::DbValue::Integer(channel + 100), db::DbValue::Integer(0)), &written);
+    }
+    ASSERT_TRUE(g.RunUntil([&] { return written == kOthers; }, 1.0, false));
+    g.peer->Create(channel);
+    ASSERT_TRUE(g.RunUntil([&] { return g.peer->published; }, 1.0, false));
+    LogCapture log;
+    const double pressed = sys::MonotonicTime();
+    g.PressOnline();
+    ASSERT_TRUE(g.RunUntil([&] { return g.controller()._roomWait != nullptr; }, 12.0, false));
+    EXPECT_GE(sys::MonotonicTime() - pressed, OnlineMatch::kMaxOfferReadSeconds);
+    EXPECT_TRUE(g.controller().bCreator);
+    EXPECT_TRUE(g.peer->received.empty());
+    EXPECT_TRUE(log.Contains("online: stopped reading the offers after 10 s; opening a room"));
 }
 
 // Two racers' room offered again behind their backs: a player's raw HDEL

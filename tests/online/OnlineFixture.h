@@ -58,7 +58,8 @@ public:
     // the version it is told to carry.
     void Join(int channel, int version = online::kProtocolVersion) {
         creator = false;
-        m_db.Reference("Waiting").ReadOnce(
+        m_db.Reference("Waiting").ReadFirstByKey(
+            db::kMaxListPage,
             [this, channel, version](const db::MaybeError& error, const db::DbSnapshot& s) {
                 ASSERT_FALSE(error);
                 std::optional<online::OpenOffer> offer = online::FindOpenOffer(s, channel);
@@ -232,16 +233,7 @@ public:
     }
     int State() { return game().gameState; }
     // Reads a path of the shared database now.
-    db::DbValue Read(const std::string& path) {
-        db::DbValue out;
-        bool done = false;
-        peerDb->Reference(path).ReadOnce([&](const db::MaybeError&, const db::DbSnapshot& s) {
-            out = s.value;
-            done = true;
-        });
-        PumpUntil(queue, [&] { return done; });
-        return out;
-    }
+    db::DbValue Read(const std::string& path) { return ReadAll(queue, *peerDb, path); }
 
     // Waits for a path to be empty: other clients' writes land a moment later.
     bool Gone(const std::string& path) {
