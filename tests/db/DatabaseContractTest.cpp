@@ -1134,7 +1134,7 @@ TEST_P(DatabaseContract, NoCallAnswersAFieldReadsLeaveOut) {
     EXPECT_EQ(Read(*b_, room).value, Room());
     EXPECT_EQ(backend_->Ask(key, {"FCALL", "vk_cas", "1", key, room + "/ToCreator", "1",
                                   "ToCreator/5", "sX", "ToCreator/5", "sY"}),
-              "\n");  // {0}: found another value, and none of it answered
+              "0\n");  // {0}: found another value, and none of it answered
 
     std::vector<DbValue> handed;
     bool done = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "db/RedisRecordCodec.h"
 #include "tests/online/OnlineFixture.h"
 #include "tests/support/LogCapture.h"
@@ -241,7 +243,9 @@ TEST(Matchmaking, AnOfferThatFailsGivesWayToARealCreatorListedAfterIt) {
         Backend backend;
         std::function<void(OnlineGame&, const ScriptedPeer& decoy)> spoil;
     };
-    const char* const passedOver[] = {"online: claiming an offer failed", "database: left out"};
+    // The claim failed, or the offer's read did (damaged, or cut off).
+    const char* const passedOver[] = {"online: claiming an offer failed", "database: left out",
+                                      "database: reading Waiting/"};
     const auto offerKey = [](const ScriptedPeer& decoy) {
         return db::redis::RecordKey("vk", "Waiting", decoy.waitKey);
     };
@@ -298,7 +302,8 @@ TEST(Matchmaking, AnOfferThatFailsGivesWayToARealCreatorListedAfterIt) {
         EXPECT_FALSE(g.controller().bCreator);
         EXPECT_EQ(std::string(g.controller().strLastGamingRoom), g.peer->roomKey);
         EXPECT_TRUE(decoy.received.empty());
-        EXPECT_TRUE(log.Contains(passedOver[0]) || log.Contains(passedOver[1]));
+        EXPECT_TRUE(std::any_of(std::begin(passedOver), std::end(passedOver),
+                                [&](const char* line) { return log.Contains(line); }));
     }
 }
 
