@@ -52,11 +52,11 @@ velkuranoViewController::~velkuranoViewController() {
 void velkuranoViewController::RefreshClocks() {
     curTime = sys::AbsoluteTimeMs();
     curSpanTime = Milliseconds(sys::MonotonicTime());
-    m_pollStamp = Milliseconds(sys::MonotonicTimeWithSuspend());
+    m_pollStamp = sys::StampWithSuspend();
 }
 
 bool velkuranoViewController::pollsHeldUp() const {
-    return Milliseconds(sys::MonotonicTimeWithSuspend()) - m_pollStamp > kSilenceLimit;
+    return Milliseconds(sys::SecondsSinceWithSuspend(m_pollStamp)) > kSilenceLimit;
 }
 
 bool velkuranoViewController::awakeFromNib() {
