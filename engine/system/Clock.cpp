@@ -11,6 +11,7 @@ namespace {
 bool g_virtual = false;
 double g_virtualAbsolute = 0.0;
 double g_virtualMonotonic = 0.0;
+bool g_countRealTime = true;
 
 double ReadClock(clockid_t id) {
     timespec ts{};
@@ -39,6 +40,9 @@ double MonotonicTime() {
 }
 
 double MonotonicTimeWithSuspend() {
+    if (g_virtual && !g_countRealTime) {
+        return g_virtualMonotonic;
+    }
     return ReadClock(CLOCK_BOOTTIME);
 }
 
@@ -60,6 +64,11 @@ void UseVirtualClock(double absoluteSeconds) {
     g_virtual = true;
     g_virtualAbsolute = absoluteSeconds;
     g_virtualMonotonic = 0.0;
+    g_countRealTime = true;
+}
+
+void CountRealTimeOnVirtualClock(bool count) {
+    g_countRealTime = count;
 }
 
 void AdvanceVirtualClock(double seconds) {

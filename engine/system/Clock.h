@@ -15,8 +15,8 @@ int64_t AbsoluteTimeMs();
 // Seconds from an arbitrary start; never goes backwards.
 double MonotonicTime();
 // The same, but counting also the time the machine was suspended. It is the
-// machine's clock on the virtual clock too: a stopped process, whose virtual
-// clock stands still, shows only here.
+// machine's clock on the virtual clock too (see CountRealTimeOnVirtualClock):
+// a stopped process, whose virtual clock stands still, shows only here.
 double MonotonicTimeWithSuspend();
 
 // A moment on both of those clocks.
@@ -32,6 +32,10 @@ double SecondsSinceWithSuspend(const SuspendStamp& stamp);
 
 // Freezes both clocks at the given absolute time until advanced.
 void UseVirtualClock(double absoluteSeconds);
+// Whether real time counts on the virtual clock with suspension; on by
+// default. Off, the virtual clock is all the time there is: for a test that
+// keeps the game's clock standing on purpose while it waits in real time.
+void CountRealTimeOnVirtualClock(bool count);
 void AdvanceVirtualClock(double seconds);
 void UseRealClock();
 bool IsVirtualClock();

@@ -154,6 +154,10 @@ public:
         }
         peer = std::make_unique<ScriptedPeer>(*peerDb);
         shell = std::make_unique<ShellSetup>(480, 320);
+        // The game's clock is all its time: the test's waits in real time
+        // for a slow server, with that clock standing, are no stand-still of
+        // the game's. A stand-still is made on that clock.
+        sys::CountRealTimeOnVirtualClock(false);
         auto online = std::make_unique<OnlineMatch>(*shell->controller, kAdministrator);
         match = online.get();
         shell->controller->services.online = std::move(online);
@@ -191,22 +195,10 @@ public:
     }
     // Frames until pred holds; false when it did not within `seconds` of game time.
     // A server slowed down by a loaded machine gets more real time, with
-    // the game's clock standing still, before the wait counts as failed.
+    // the game's clock standing still, before the wait counts as failed:
+    // generously, since only a failing wait takes it all.
     bool RunUntil(const std::function<bool()>& pred, double seconds = 5.0, bool draw = true) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
-            if (pred()) {
-                return true;
-            }
-            Frame(draw);
-        }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (m_backend != Backend::Memory && !pred() && std::chrono::steady_clock::now() < end) {
-            Settle();
-            if (draw) {
-                controller().drawFrame();
-            }
-        }
-        return pred();
+        return Advance(pred, seconds, draw, kSlowServerSeconds);
     }
     // Database answers until pred holds, with neither poll nor frame: a
     // game that has not run since. False when it did not within
@@ -222,8 +214,10 @@ public:
         }
         return pred();
     }
+    // Game time passes; on a server, what it answers meanwhile settles in
+    // a few seconds of real time.
     void Run(double seconds, bool draw = true) {
-        RunUntil([] { return false; }, seconds, draw);
+        Advance([] { return false; }, seconds, draw, kSettleSeconds);
     }
     // The player taps Online (the main menu's request), the poll starts it.
     void PressOnline() {
@@ -320,6 +314,27 @@ public:
     bool started = false;
 
 private:
+    static constexpr double kSlowServerSeconds = 60.0;
+    static constexpr double kSettleSeconds = 5.0;
+
+    bool Advance(const std::function<bool()>& pred, double seconds, bool draw, double realSeconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
+            if (pred()) {
+                return true;
+            }
+            Frame(draw);
+        }
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (m_backend != Backend::Memory && !pred() && std::chrono::steady_clock::now() < end) {
+            Settle();
+            if (draw) {
+                controller().drawFrame();
+            }
+        }
+        return pred();
+    }
+
     Backend m_backend;
     std::shared_ptr<db::MemoryServer> m_memory;
     std::unique_ptr<RedisServer> m_redis;

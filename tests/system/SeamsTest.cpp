@@ -86,6 +86,16 @@ TEST(Clock, VirtualClockWithSuspendCountsTheRealTimeItStoodStill) {
     EXPECT_DOUBLE_EQ(mono, sys::MonotonicTime()) << "the frames' clock stays where it was";
     // Over the whole span the frames' time is the longer, and counts once.
     EXPECT_DOUBLE_EQ(sys::SecondsSinceWithSuspend(start), 20.0);
+    // A test that keeps the game's clock standing on purpose while it waits.
+    sys::CountRealTimeOnVirtualClock(false);
+    const sys::SuspendStamp waiting = sys::StampWithSuspend();
+    const double waitedFrom = boot();
+    while (boot() - waitedFrom < 0.03) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(sys::SecondsSinceWithSuspend(waiting), 0.0);
+    sys::AdvanceVirtualClock(1.0);
+    EXPECT_DOUBLE_EQ(sys::SecondsSinceWithSuspend(waiting), 1.0);
     sys::UseRealClock();
 }
 
