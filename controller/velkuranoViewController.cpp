@@ -312,6 +312,7 @@ void velkuranoViewController::checkAd() {
         }
     }
     if (g.g_bAutoMatching && g.g_fSandWatchTime > kMatchmakingLimit) {
+        sys::Log("online: no opponent within 40 s; the search is given up");
         leaveRoom();
     }
     const int mode = g.g_iGameMode;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/world/PlayerProfile.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ShellSetup.h"
 
 using Events = std::vector<std::string>;
@@ -263,8 +264,10 @@ TEST(Poll, MatchmakingIsGivenUpAfterFortySeconds) {
         shell.game().g_iGameMode = GameMode::MainMenu;
         shell.game().g_bAutoMatching = true;
         shell.game().g_fSandWatchTime = t;
+        LogCapture log;
         shell.controller->checkAd();
         EXPECT_EQ(t > 40.0f ? 1 : 0, shell.events.Count("leaveRoom")) << t;
+        EXPECT_EQ(t > 40.0f, log.Contains("online: no opponent within 40 s")) << t;
     }
 }
 
