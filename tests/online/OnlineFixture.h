@@ -37,7 +37,8 @@ class ScriptedPeer {
 public:
     explicit ScriptedPeer(db::Database& database) : m_db(database) {}
 
-    // Publishes a room and its offer on the channel, as a creator does.
+    // Publishes a room and its offer on the channel, as a creator does;
+    // published once searches see the offer.
     void Create(int channel) {
         creator = true;
         const db::DatabaseReference room = m_db.Reference("Gaming").ChildByAutoId();
@@ -50,19 +51,25 @@ public:
                               m_db.Reference("Waiting").ChildByAutoId();
                           waitKey = offer.key();
                           offer.SetValue(online::MakeOffer(channel, roomKey),
-                                         [this](const db::MaybeError& e) { published = !e; });
+                                         [this](const db::MaybeError& e) {
+                                             ASSERT_FALSE(e);
+                                             AwaitListed();
+                                         });
                       });
     }
 
-    // Claims the first open offer on the channel, then starts the room with
-    // the version it is told to carry.
+    // Claims the first open offer on the channel, once searches see one, then
+    // starts the room with the version it is told to carry.
     void Join(int channel, int version = online::kProtocolVersion) {
         creator = false;
         m_db.Reference("Waiting").ReadOnce(
             [this, channel, version](const db::MaybeError& error, const db::DbSnapshot& s) {
                 ASSERT_FALSE(error);
                 std::optional<online::OpenOffer> offer = online::FindOpenOffer(s, channel);
-                ASSERT_TRUE(offer) << s.value.Describe();
+                if (!offer) {
+                    Join(channel, version);
+                    return;
+                }
                 waitKey = offer->waitKey;
                 roomKey = offer->roomKey;
                 m_db.Reference("Waiting/" + waitKey + "/status")
@@ -111,6 +118,18 @@ public:
     int receivedWhenGone = -1;
 
 private:
+    // A written offer is listed where searches look a moment after its write
+    // is answered.
+    void AwaitListed() {
+        m_db.Reference("Waiting").ReadOnce([this](const db::MaybeError&, const db::DbSnapshot& s) {
+            if (s.value.At(waitKey).IsNull()) {
+                AwaitListed();
+            } else {
+                published = true;
+            }
+        });
+    }
+
     void Observe(const char* box) {
         const db::DatabaseReference inbox = m_db.Reference("Gaming/" + roomKey + "/" + box);
         inbox.ObserveChildAdded([this, inbox](const db::DbSnapshot& s) {

@@ -135,7 +135,8 @@ TEST_P(UnfinishedHandshake, TheGameLeavesTheRoomSaysWhyAndMeetsTheRealPlayerAfte
             ASSERT_TRUE(g.RunUntil([&] { return g.peer->Got('R').size() == 1; }, 2.0, false));
             deadRoom = g.peer->roomKey;
         } else {
-            ASSERT_TRUE(g.RunUntil([&] { return c._roomWait != nullptr; }, 2.0, false));
+            // The game's offer is where searches look.
+            ASSERT_TRUE(g.RunUntil([&] { return !g.Read("Waiting").IsNull(); }, 2.0, false));
             deadRoom = c.strLastGamingRoom;
             ASSERT_NO_FATAL_FAILURE(HauntRoom(g, k, deadRoom));
             if (k.ghost != Ghost::JoinedMark && k.ghost != Ghost::OfferRemoved) {
