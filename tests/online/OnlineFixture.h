@@ -120,15 +120,18 @@ public:
 
 private:
     // A written offer is listed where searches look a moment after its write
-    // is answered.
+    // is answered. Its page begins just before it (its key less its last
+    // character sorts first), however long the list.
     void AwaitListed() {
-        m_db.Reference("Waiting").ReadOnce([this](const db::MaybeError&, const db::DbSnapshot& s) {
-            if (s.value.At(waitKey).IsNull()) {
-                AwaitListed();
-            } else {
-                published = true;
-            }
-        });
+        m_db.Reference("Waiting").ReadPage(waitKey.substr(0, waitKey.size() - 1), db::kMaxListPage,
+                                           [this](const db::MaybeError&, const db::DbSnapshot& s,
+                                                  const std::optional<std::string>&) {
+                                               if (s.value.At(waitKey).IsNull()) {
+                                                   AwaitListed();
+                                               } else {
+                                                   published = true;
+                                               }
+                                           });
     }
 
     void Observe(const char* box) {

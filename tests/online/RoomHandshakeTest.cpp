@@ -57,8 +57,8 @@ void HauntRoom(OnlineGame& g, const Case& k, const std::string& room) {
             ASSERT_EQ(g.RunAsPlayer({"HSET", key, "#j", "1"}), "1");
             break;
         case Ghost::OfferRemoved:
-            g.peerDb->Reference("Waiting").ReadOnce(
-                [&g](const db::MaybeError&, const db::DbSnapshot& s) {
+            g.peerDb->Reference("Waiting").ReadFirstByKey(
+                db::kMaxListPage, [&g](const db::MaybeError&, const db::DbSnapshot& s) {
                     for (const auto& [waitKey, offer] : s.value.children()) {
                         g.peerDb->Reference("Waiting/" + waitKey).RemoveValue();
                     }
@@ -74,27 +74,29 @@ void HauntRoom(OnlineGame& g, const Case& k, const std::string& room) {
 // own. The refusal, or "" when it made no claim, lands in `refusal`.
 void RealPlayerComes(OnlineGame& g, ScriptedPeer& real, int channel, std::string* refusal,
                      bool* done) {
-    g.peerDb->Reference("Waiting").ReadOnce([&g, &real, channel, refusal, done](
-                                                const db::MaybeError&, const db::DbSnapshot& s) {
-        const std::optional<OpenOffer> offer = FindOpenOffer(s, channel);
-        if (!offer) {
-            real.Create(channel);
-            *done = true;
-            return;
-        }
-        g.peerDb->Reference("Waiting/" + offer->waitKey + "/status")
-            .RunTransaction(&ClaimOffer, [&g, &real, channel, refusal, done, offer](
-                                             const db::MaybeError&, bool, const db::DbSnapshot&) {
-                g.peerDb->Reference("Waiting/" + offer->waitKey).RemoveValue();
-                g.peerDb->Reference("Gaming/" + offer->roomKey + "/ToCreator/0")
-                    .SetValue(db::DbValue::String("S"),
-                              [&real, channel, refusal, done](const db::MaybeError& error) {
-                                  *refusal = error ? error->message : "taken in";
-                                  real.Create(channel);
-                                  *done = true;
-                              });
-            });
-    });
+    g.peerDb->Reference("Waiting").ReadFirstByKey(
+        db::kMaxListPage,
+        [&g, &real, channel, refusal, done](const db::MaybeError&, const db::DbSnapshot& s) {
+            const std::optional<OpenOffer> offer = FindOpenOffer(s, channel);
+            if (!offer) {
+                real.Create(channel);
+                *done = true;
+                return;
+            }
+            g.peerDb->Reference("Waiting/" + offer->waitKey + "/status")
+                .RunTransaction(
+                    &ClaimOffer, [&g, &real, channel, refusal, done, offer](
+                                     const db::MaybeError&, bool, const db::DbSnapshot&) {
+                        g.peerDb->Reference("Waiting/" + offer->waitKey).RemoveValue();
+                        g.peerDb->Reference("Gaming/" + offer->roomKey + "/ToCreator/0")
+                            .SetValue(db::DbValue::String("S"),
+                                      [&real, channel, refusal, done](const db::MaybeError& error) {
+                                          *refusal = error ? error->message : "taken in";
+                                          real.Create(channel);
+                                          *done = true;
+                                      });
+                    });
+        });
 }
 
 }  // namespace
