@@ -1121,6 +1121,9 @@ private:
         }
         std::vector<Reply> replies;
         bool ok = Pipeline(commands, &replies, /*deliver=*/true);
+        // Answered once the lists are in step too, so a record whose write
+        // was answered is found by the next read of its list.
+        std::vector<std::pair<Completion, MaybeError>> answers;
         for (size_t i = 0; i < writes.size(); ++i) {
             Request& request = writes[i];
             const redisReply* reply = replies[i].get();
@@ -1133,7 +1136,7 @@ private:
                 Log("database: write to " + redis::LoggedPath(JoinPath(request.keys)) + " " +
                     message);
                 if (request.done) {
-                    Post([done = request.done, message] { done(DatabaseError{message}); });
+                    answers.emplace_back(request.done, DatabaseError{message});
                 }
                 continue;
             }
@@ -1142,11 +1145,15 @@ private:
                             request.value);
             }
             if (request.done) {
-                Post([done = request.done] { done(std::nullopt); });
+                answers.emplace_back(request.done, std::nullopt);
             }
         }
         writes.clear();
-        return FlushIndexUpdates() && ok;
+        const bool listed = FlushIndexUpdates();
+        for (auto& [done, error] : answers) {
+            Post([done = std::move(done), error = std::move(error)] { done(error); });
+        }
+        return listed && ok;
     }
 
     // Runs the queued requests in order, writes in pipelined runs. When the

@@ -38,7 +38,7 @@ public:
     explicit ScriptedPeer(db::Database& database) : m_db(database) {}
 
     // Publishes a room and its offer on the channel, as a creator does;
-    // published once searches see the offer.
+    // published once its write is answered, when searches see it.
     void Create(int channel) {
         creator = true;
         const db::DatabaseReference room = m_db.Reference("Gaming").ChildByAutoId();
@@ -53,7 +53,7 @@ public:
                           offer.SetValue(online::MakeOffer(channel, roomKey),
                                          [this](const db::MaybeError& e) {
                                              ASSERT_FALSE(e);
-                                             AwaitListed();
+                                             published = true;
                                          });
                       });
     }
@@ -119,21 +119,6 @@ public:
     int receivedWhenGone = -1;
 
 private:
-    // A written offer is listed where searches look a moment after its write
-    // is answered. Its page begins just before it (its key less its last
-    // character sorts first), however long the list.
-    void AwaitListed() {
-        m_db.Reference("Waiting").ReadPage(waitKey.substr(0, waitKey.size() - 1), db::kMaxListPage,
-                                           [this](const db::MaybeError&, const db::DbSnapshot& s,
-                                                  const std::optional<std::string>&) {
-                                               if (s.value.At(waitKey).IsNull()) {
-                                                   AwaitListed();
-                                               } else {
-                                                   published = true;
-                                               }
-                                           });
-    }
-
     void Observe(const char* box) {
         const db::DatabaseReference inbox = m_db.Reference("Gaming/" + roomKey + "/" + box);
         inbox.ObserveChildAdded([this, inbox](const db::DbSnapshot& s) {
