@@ -52,11 +52,11 @@ velkuranoViewController::~velkuranoViewController() {
 void velkuranoViewController::RefreshClocks() {
     curTime = sys::AbsoluteTimeMs();
     curSpanTime = Milliseconds(sys::MonotonicTime());
-    m_pollStamp = Milliseconds(sys::MonotonicTimeWithSuspend());
+    m_pollStamp = sys::StampWithSuspend();
 }
 
 bool velkuranoViewController::pollsHeldUp() const {
-    return Milliseconds(sys::MonotonicTimeWithSuspend()) - m_pollStamp > kSilenceLimit;
+    return Milliseconds(sys::SecondsSinceWithSuspend(m_pollStamp)) > kSilenceLimit;
 }
 
 bool velkuranoViewController::awakeFromNib() {
@@ -312,6 +312,7 @@ void velkuranoViewController::checkAd() {
         }
     }
     if (g.g_bAutoMatching && g.g_fSandWatchTime > kMatchmakingLimit) {
+        sys::Log("online: no opponent within 40 s; the search is given up");
         leaveRoom();
     }
     const int mode = g.g_iGameMode;

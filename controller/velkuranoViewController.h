@@ -5,6 +5,7 @@
 
 #include "controller/PlatformServices.h"
 #include "engine/game/CGame.h"
+#include "engine/system/Clock.h"
 #include "platform/GLSurface.h"
 #include "platform/MotionManager.h"
 #include "platform/RunLoop.h"
@@ -143,9 +144,9 @@ public:
 private:
     void RefreshClocks();
     int m_pollTimer = 0;
-    // Like curSpanTime, on a clock that also counts a suspended machine's
-    // sleep.
-    int64_t m_pollStamp = 0;
+    // When the last poll ran, also on the clock that counts a suspended
+    // machine's sleep.
+    sys::SuspendStamp m_pollStamp;
 };
 
 // Status-bar orientations the rotation answer compares with.

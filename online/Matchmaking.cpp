@@ -275,6 +275,7 @@ void OnlineMatch::WaitingWriteCompletion(uint64_t search, const db::DatabaseRefe
         return;
     }
     c._roomWait = std::make_shared<db::DatabaseReference>(offer);
+    WatchOffer();
 }
 
 void OnlineMatch::EnterRoom(const std::string& roomKey, bool creator) {
@@ -285,6 +286,7 @@ void OnlineMatch::EnterRoom(const std::string& roomKey, bool creator) {
         c.lastPingReceivedTime = c.curSpanTime;
         c.lastPingSentTime = c.curSpanTime;
         c.mMultiPlayer = true;
+        WatchHandshake();
     }
     // Room keys are checked to be short, so the whole key fits.
     strncpy(c.strLastGamingRoom, roomKey.c_str(), sizeof c.strLastGamingRoom - 1);

@@ -47,6 +47,7 @@ OnlineMatch::OnlineMatch(velkuranoViewController& controller, std::string admini
 
 OnlineMatch::~OnlineMatch() {
     CancelRetry();
+    CancelHandshakeWatch();
 }
 
 const db::DatabaseReference* OnlineMatch::Root() const {
@@ -97,6 +98,7 @@ void OnlineMatch::leaveRoom() {
     ++m_search;
     m_walk = {};
     CancelRetry();
+    CancelHandshakeWatch();
     game.g_bAutoMatching = false;
     setGameState(OnlineState::Idle);
 }
@@ -104,7 +106,11 @@ void OnlineMatch::leaveRoom() {
 void OnlineMatch::onDisconnected() {
     CGame& game = c.mygame;
     if (!Racing(game)) {
-        leaveRoom();
+        if (HandshakeOpen()) {
+            LeaveUnfinishedRoom();
+        } else {
+            leaveRoom();
+        }
         return;
     }
     if (c.bDisconnectedOnGame) {
@@ -184,6 +190,7 @@ void OnlineMatch::startOnlineGame() {
     }
     c.bDisconnectedOnGame = false;
     c.iRetryCount = 0;
+    CancelHandshakeWatch();
     setGameState(OnlineState::Racing);
     c.mygame.RequestOnlineRacing();
 }

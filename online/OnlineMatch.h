@@ -60,6 +60,10 @@ public:
 
     // Seconds before a lost claim searches again.
     static constexpr double kRetryDelay = 3.0;
+    // Seconds a room's handshake may take, from the first sign of the other
+    // player (its "S", or the offer taken) to the round start: as long as a
+    // silent opponent is waited for.
+    static constexpr double kHandshakeLimit = 12.0;
     // Offers one search tries to claim before it creates a room of its own.
     static constexpr size_t kMaxClaimsPerSearch = 4;
     // Seconds one search reads on through the list of offers before it
@@ -107,6 +111,18 @@ private:
     // event is looked at. True when it did.
     bool SettleHeldUpRace();
     void InboxObserver(const db::DbSnapshot& snapshot);
+    // The creator's own offer: once taken or gone, a joiner should come.
+    void WatchOffer();
+    void OfferObserver(const db::DbSnapshot& snapshot);
+    // Starts the handshake's time limit, unless it runs already.
+    void WatchHandshake();
+    void CancelHandshakeWatch();
+    // In a room whose round has not started yet, while matchmaking.
+    bool HandshakeOpen() const;
+    // Leaves a room whose other player never completed the handshake, says
+    // why, and searches again on the same channel; the matchmaking limit
+    // counts on from the first start.
+    void LeaveUnfinishedRoom();
     void RemoveLastRoom();
     // Claims the next offer found by the search, reads on, or creates a room.
     void ClaimNextOffer();
@@ -131,6 +147,7 @@ private:
     // search are recognised.
     uint64_t m_search = 0;
     int m_retryTimer = 0;
+    int m_handshakeTimer = 0;
     online::InboxOrder m_inbox;
     // The current search's place in the list of offers.
     online::OfferWalk m_walk;

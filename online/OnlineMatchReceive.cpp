@@ -75,6 +75,7 @@ void OnlineMatch::onRealTimeMessageReceived(const db::DbValue& value) {
         case MessageKind::Start:
             c.mMultiPlayer = true;
             game.map.opponent.fTravelTime = 0.0f;
+            WatchHandshake();
             sendRandomNumber();
             break;
         case MessageKind::GameBegin:

@@ -11,11 +11,7 @@ namespace {
 bool g_virtual = false;
 double g_virtualAbsolute = 0.0;
 double g_virtualMonotonic = 0.0;
-// The virtual clock's reading with suspension, and the two clocks as they
-// were when it was last read.
-double g_virtualWithSuspend = 0.0;
-double g_seenMonotonic = 0.0;
-double g_seenBoot = 0.0;
+bool g_countRealTime = true;
 
 double ReadClock(clockid_t id) {
     timespec ts{};
@@ -44,27 +40,35 @@ double MonotonicTime() {
 }
 
 double MonotonicTimeWithSuspend() {
-    if (g_virtual) {
-        // The virtual clock moves only with the frames, so it stands still
-        // with a stopped process while the world outside does not. That
-        // real time counts here as a machine's suspension counts on the real
-        // clock: between two readings this moves by the longer of the two.
-        const double boot = ReadClock(CLOCK_BOOTTIME);
-        g_virtualWithSuspend += std::max(g_virtualMonotonic - g_seenMonotonic, boot - g_seenBoot);
-        g_seenMonotonic = g_virtualMonotonic;
-        g_seenBoot = boot;
-        return g_virtualWithSuspend;
+    if (g_virtual && !g_countRealTime) {
+        return g_virtualMonotonic;
     }
     return ReadClock(CLOCK_BOOTTIME);
+}
+
+SuspendStamp StampWithSuspend() {
+    return {MonotonicTime(), MonotonicTimeWithSuspend()};
+}
+
+double SecondsSinceWithSuspend(const SuspendStamp& stamp) {
+    // The virtual clock moves only with the frames and stands still with a
+    // stopped process, while the machine's clock does not; on the real clock
+    // the machine's is the longer anyway. Both are taken over the whole span:
+    // adding up the longer of each stretch would count a stretch of frames
+    // and another of waiting both.
+    return std::max(MonotonicTime() - stamp.monotonic,
+                    MonotonicTimeWithSuspend() - stamp.withSuspend);
 }
 
 void UseVirtualClock(double absoluteSeconds) {
     g_virtual = true;
     g_virtualAbsolute = absoluteSeconds;
     g_virtualMonotonic = 0.0;
-    g_virtualWithSuspend = 0.0;
-    g_seenMonotonic = 0.0;
-    g_seenBoot = ReadClock(CLOCK_BOOTTIME);
+    g_countRealTime = true;
+}
+
+void CountRealTimeOnVirtualClock(bool count) {
+    g_countRealTime = count;
 }
 
 void AdvanceVirtualClock(double seconds) {

@@ -14,13 +14,28 @@ double AbsoluteTime();
 int64_t AbsoluteTimeMs();
 // Seconds from an arbitrary start; never goes backwards.
 double MonotonicTime();
-// The same, but counting also the time the machine was suspended. On the
-// virtual clock it counts also the real time that passed while the virtual
-// clock stood still (a stopped process).
+// The same, but counting also the time the machine was suspended. It is the
+// machine's clock on the virtual clock too (see CountRealTimeOnVirtualClock):
+// a stopped process, whose virtual clock stands still, shows only here.
 double MonotonicTimeWithSuspend();
+
+// A moment on both of those clocks.
+struct SuspendStamp {
+    double monotonic = 0.0;
+    double withSuspend = 0.0;
+};
+SuspendStamp StampWithSuspend();
+// Seconds since the stamp, counting a suspended machine's sleep and a stopped
+// process's stand-still: the longer of the two clocks over that span. What
+// was read in between changes nothing.
+double SecondsSinceWithSuspend(const SuspendStamp& stamp);
 
 // Freezes both clocks at the given absolute time until advanced.
 void UseVirtualClock(double absoluteSeconds);
+// Whether real time counts on the virtual clock with suspension; on by
+// default. Off, the virtual clock is all the time there is: for a test that
+// keeps the game's clock standing on purpose while it waits in real time.
+void CountRealTimeOnVirtualClock(bool count);
 void AdvanceVirtualClock(double seconds);
 void UseRealClock();
 bool IsVirtualClock();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <thread>
+
 #include "engine/world/PlayerProfile.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ShellSetup.h"
 
 using Events = std::vector<std::string>;
@@ -191,6 +195,48 @@ TEST(Poll, PingAndSilenceLimitsOnTheSpanClock) {
     EXPECT_EQ(0, shell.events.Count("sendPing") + shell.events.Count("onDisconnected"));
 }
 
+// Whether the polls were held up is judged over the span since the last
+// poll, on the game's clock and on the machine's, each over the whole span.
+// Game time in one stretch and real time in another are not added up,
+// however often the clocks were read between (every room event reads them):
+// a test's waits in real time, with the game's clock standing still, are no
+// stand-still of the game's.
+TEST(Poll, HeldUpOnlyWhenOneClockAloneRanPastTheSilenceLimit) {
+    struct Case {
+        const char* what;
+        double gameSeconds;
+        double thenRealSeconds;
+        double thenGameSeconds;
+        bool heldUp;
+    };
+    const Case cases[] = {
+        {"the game's clock past the limit", 12.05, 0.0, 0.0, true},
+        {"game time short of it, then a real wait", 11.95, 0.1, 0.0, false},
+        {"a real wait, then game time short of it", 0.0, 0.1, 11.95, false},
+    };
+    const auto machine = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_BOOTTIME, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    };
+    ShellSetup shell;
+    ASSERT_TRUE(shell.Start());
+    velkuranoViewController& c = *shell.controller;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.checkAd();
+        sys::AdvanceVirtualClock(k.gameSeconds);
+        c.pollsHeldUp();
+        const double from = machine();
+        while (machine() - from < k.thenRealSeconds) {
+            std::this_thread::yield();
+        }
+        c.pollsHeldUp();
+        sys::AdvanceVirtualClock(k.thenGameSeconds);
+        EXPECT_EQ(c.pollsHeldUp(), k.heldUp);
+    }
+}
+
 TEST(Poll, AWallClockJumpNeitherPingsNorDisconnects) {
     ShellSetup shell;
     ASSERT_TRUE(shell.Start());
@@ -218,8 +264,10 @@ TEST(Poll, MatchmakingIsGivenUpAfterFortySeconds) {
         shell.game().g_iGameMode = GameMode::MainMenu;
         shell.game().g_bAutoMatching = true;
         shell.game().g_fSandWatchTime = t;
+        LogCapture log;
         shell.controller->checkAd();
         EXPECT_EQ(t > 40.0f ? 1 : 0, shell.events.Count("leaveRoom")) << t;
+        EXPECT_EQ(t > 40.0f, log.Contains("online: no opponent within 40 s")) << t;
     }
 }
 

@@ -37,7 +37,8 @@ class ScriptedPeer {
 public:
     explicit ScriptedPeer(db::Database& database) : m_db(database) {}
 
-    // Publishes a room and its offer on the channel, as a creator does.
+    // Publishes a room and its offer on the channel, as a creator does;
+    // published once searches see the offer.
     void Create(int channel) {
         creator = true;
         const db::DatabaseReference room = m_db.Reference("Gaming").ChildByAutoId();
@@ -50,12 +51,15 @@ public:
                               m_db.Reference("Waiting").ChildByAutoId();
                           waitKey = offer.key();
                           offer.SetValue(online::MakeOffer(channel, roomKey),
-                                         [this](const db::MaybeError& e) { published = !e; });
+                                         [this](const db::MaybeError& e) {
+                                             ASSERT_FALSE(e);
+                                             AwaitListed();
+                                         });
                       });
     }
 
-    // Claims the first open offer on the channel, then starts the room with
-    // the version it is told to carry.
+    // Claims the first open offer on the channel, once searches see one, then
+    // starts the room with the version it is told to carry.
     void Join(int channel, int version = online::kProtocolVersion) {
         creator = false;
         m_db.Reference("Waiting").ReadFirstByKey(
@@ -63,7 +67,10 @@ public:
             [this, channel, version](const db::MaybeError& error, const db::DbSnapshot& s) {
                 ASSERT_FALSE(error);
                 std::optional<online::OpenOffer> offer = online::FindOpenOffer(s, channel);
-                ASSERT_TRUE(offer) << s.value.Describe();
+                if (!offer) {
+                    Join(channel, version);
+                    return;
+                }
                 waitKey = offer->waitKey;
                 roomKey = offer->roomKey;
                 m_db.Reference("Waiting/" + waitKey + "/status")
@@ -112,6 +119,18 @@ public:
     int receivedWhenGone = -1;
 
 private:
+    // A written offer is listed where searches look a moment after its write
+    // is answered.
+    void AwaitListed() {
+        m_db.Reference("Waiting").ReadOnce([this](const db::MaybeError&, const db::DbSnapshot& s) {
+            if (s.value.At(waitKey).IsNull()) {
+                AwaitListed();
+            } else {
+                published = true;
+            }
+        });
+    }
+
     void Observe(const char* box) {
         const db::DatabaseReference inbox = m_db.Reference("Gaming/" + roomKey + "/" + box);
         inbox.ObserveChildAdded([this, inbox](const db::DbSnapshot& s) {
@@ -155,6 +174,10 @@ public:
         }
         peer = std::make_unique<ScriptedPeer>(*peerDb);
         shell = std::make_unique<ShellSetup>(480, 320);
+        // The game's clock is all its time: the test's waits in real time
+        // for a slow server, with that clock standing, are no stand-still of
+        // the game's. A stand-still is made on that clock.
+        sys::CountRealTimeOnVirtualClock(false);
         auto online = std::make_unique<OnlineMatch>(*shell->controller, kAdministrator);
         match = online.get();
         shell->controller->services.online = std::move(online);
@@ -192,22 +215,10 @@ public:
     }
     // Frames until pred holds; false when it did not within `seconds` of game time.
     // A server slowed down by a loaded machine gets more real time, with
-    // the game's clock standing still, before the wait counts as failed.
+    // the game's clock standing still, before the wait counts as failed:
+    // generously, since only a failing wait takes it all.
     bool RunUntil(const std::function<bool()>& pred, double seconds = 5.0, bool draw = true) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
-            if (pred()) {
-                return true;
-            }
-            Frame(draw);
-        }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (m_backend != Backend::Memory && !pred() && std::chrono::steady_clock::now() < end) {
-            Settle();
-            if (draw) {
-                controller().drawFrame();
-            }
-        }
-        return pred();
+        return Advance(pred, seconds, draw, kSlowServerSeconds);
     }
     // Database answers until pred holds, with neither poll nor frame: a
     // game that has not run since. False when it did not within
@@ -223,8 +234,10 @@ public:
         }
         return pred();
     }
+    // Game time passes; on a server, what it answers meanwhile settles in
+    // a few seconds of real time.
     void Run(double seconds, bool draw = true) {
-        RunUntil([] { return false; }, seconds, draw);
+        Advance([] { return false; }, seconds, draw, kSettleSeconds);
     }
     // The player taps Online (the main menu's request), the poll starts it.
     void PressOnline() {
@@ -312,6 +325,27 @@ public:
     bool started = false;
 
 private:
+    static constexpr double kSlowServerSeconds = 60.0;
+    static constexpr double kSettleSeconds = 5.0;
+
+    bool Advance(const std::function<bool()>& pred, double seconds, bool draw, double realSeconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
+            if (pred()) {
+                return true;
+            }
+            Frame(draw);
+        }
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (m_backend != Backend::Memory && !pred() && std::chrono::steady_clock::now() < end) {
+            Settle();
+            if (draw) {
+                controller().drawFrame();
+            }
+        }
+        return pred();
+    }
+
     Backend m_backend;
     std::shared_ptr<db::MemoryServer> m_memory;
     std::unique_ptr<RedisServer> m_redis;

@@ -71,19 +71,31 @@ TEST(Clock, VirtualClockWithSuspendCountsTheRealTimeItStoodStill) {
         return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
     };
     sys::UseVirtualClock(1000.0);
-    const double start = sys::MonotonicTimeWithSuspend();
+    const sys::SuspendStamp start = sys::StampWithSuspend();
     sys::AdvanceVirtualClock(20.0);
-    const double advanced = sys::MonotonicTimeWithSuspend();
-    EXPECT_GE(advanced - start, 20.0);
-    EXPECT_LT(advanced - start, 21.0) << "the frames' time is not counted twice";
+    EXPECT_GE(sys::SecondsSinceWithSuspend(start), 20.0);
+    EXPECT_LT(sys::SecondsSinceWithSuspend(start), 21.0) << "the frames' time is not counted twice";
     // The process stands still: only real time passes.
+    const sys::SuspendStamp advanced = sys::StampWithSuspend();
     const double mono = sys::MonotonicTime();
     const double stoodFrom = boot();
     while (boot() - stoodFrom < 0.03) {
         std::this_thread::yield();
     }
-    EXPECT_GE(sys::MonotonicTimeWithSuspend() - advanced, 0.03);
+    EXPECT_GE(sys::SecondsSinceWithSuspend(advanced), 0.03);
     EXPECT_DOUBLE_EQ(mono, sys::MonotonicTime()) << "the frames' clock stays where it was";
+    // Over the whole span the frames' time is the longer, and counts once.
+    EXPECT_DOUBLE_EQ(sys::SecondsSinceWithSuspend(start), 20.0);
+    // A test that keeps the game's clock standing on purpose while it waits.
+    sys::CountRealTimeOnVirtualClock(false);
+    const sys::SuspendStamp waiting = sys::StampWithSuspend();
+    const double waitedFrom = boot();
+    while (boot() - waitedFrom < 0.03) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(sys::SecondsSinceWithSuspend(waiting), 0.0);
+    sys::AdvanceVirtualClock(1.0);
+    EXPECT_DOUBLE_EQ(sys::SecondsSinceWithSuspend(waiting), 1.0);
     sys::UseRealClock();
 }
 
