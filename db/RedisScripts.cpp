@@ -604,16 +604,16 @@ end
 -- SCAN does; a member of any size is fetched alone and taken out by its
 -- rank, never compared. Members no reader reaches (at another score, or in
 -- the index of offers at the keys of a time no listed offer may have) are
--- never read, and go a bounded batch a call. An offer-shaped member with no
--- room bound to it is junk. Bindings a player
+-- never read, and each listing takes out a bounded batch of them. An
+-- offer-shaped member with no room bound to it is junk. Bindings a player
 -- forges as well only make readers read offers that are gone, which they
 -- take out a page at a time: an offer's record lives in its own slot, so
 -- no one call can see it.
 local PAGE = 64
 local JUNK = 250
 local JUNK_BYTES = 65536
--- Junk where no reader goes taken out a call, at each end, unread.
-local SWEEP = 250
+-- Junk where no reader goes taken out by a listing, at each end, unread.
+local SWEEP = 100
 local EXPIRED_BATCH = 16
 -- Members looked at together, for one look at their bindings.
 local GROUP = 64
@@ -654,6 +654,56 @@ local function bind_offer(index, offer, room)
   return nil
 end
 
+-- The place among the members at score 0, counted from the first of them,
+-- of the first that sorts at member or, past, after it. A member by that
+-- name at another score is junk and goes; one that is not there is put in
+-- for a moment to find its place.
+local function place(index, member, past)
+  local score = redis.call('ZSCORE', index, member)
+  local rank
+  if score and tonumber(score) == 0 then
+    rank = redis.call('ZRANK', index, member) + (past and 1 or 0)
+  else
+    if score then redis.call('ZREM', index, member) end
+    redis.call('ZADD', index, 0, member)
+    rank = redis.call('ZRANK', index, member)
+    redis.call('ZREM', index, member)
+  end
+  return rank - redis.call('ZCOUNT', index, '-inf', '(0')
+end
+
+-- Where readers of an index go: the places at score 0 (from its first
+-- member) from which and up to which (not included) they read, and how
+-- many members that score holds. The index of offers is read only at the
+-- keys of a day and KEY_CLOCK_MS ago, when the oldest offer still bound to
+-- its room was listed, up to those of KEY_CLOCK_MS ahead.
+local function read_part(index, top)
+  local low, high
+  if top == 'Waiting' then
+    local now = now_ms()
+    low = place(index, 'S' .. key_time_prefix(now - GONE_MS - KEY_CLOCK_MS))
+    high = place(index, 'S' .. key_time_prefix(now + KEY_CLOCK_MS + 1))
+  end
+  local zero = redis.call('ZCOUNT', index, 0, 0)
+  return low or 0, high or zero, zero
+end
+
+-- Takes out, unread, up to SWEEP members where no reader goes at each end:
+-- below and above score 0, and at score 0 before and after where readers
+-- read.
+local function sweep(index, top)
+  local below = redis.call('ZCOUNT', index, '-inf', '(0')
+  if below > 0 then redis.call('ZREMRANGEBYRANK', index, 0, math.min(below, SWEEP) - 1) end
+  local above = redis.call('ZCOUNT', index, '(0', '+inf')
+  if above > 0 then redis.call('ZREMRANGEBYRANK', index, -math.min(above, SWEEP), -1) end
+  local low, high, zero = read_part(index, top)
+  local first = redis.call('ZCOUNT', index, '-inf', '(0')
+  local after = math.min(zero - high, SWEEP)
+  if after > 0 then redis.call('ZREMRANGEBYRANK', index, first + zero - after, first + zero - 1) end
+  local before = math.min(low, SWEEP)
+  if before > 0 then redis.call('ZREMRANGEBYRANK', index, first, first + before - 1) end
+end
+
 redis.register_function('vk_index_add', function(keys, args)
   local top, record = args[1], args[2]
   if not index_key_ok(keys, top) or record == nil or not valid_key(record) then
@@ -666,6 +716,7 @@ redis.register_function('vk_index_add', function(keys, args)
   if top ~= 'Waiting' and top ~= 'Gaming' and not OPEN then
     return redis.error_reply('refused: no tree ' .. top)
   end
+  sweep(keys[1], top)
   if top == 'Waiting' then
     local refused = bind_offer(keys[1], record, args[3])
     if refused then return redis.error_reply('refused: ' .. refused) end
@@ -695,43 +746,12 @@ local function listed(top, member)
   return valid_key(key) and not is_int_key(key)
 end
 
--- The place among the members at score 0, counted from the first of them,
--- of the first that sorts at member or, past, after it. A member by that
--- name at another score is junk and goes; one that is not there is put in
--- for a moment to find its place.
-local function place(index, member, past)
-  local score = redis.call('ZSCORE', index, member)
-  local rank
-  if score and tonumber(score) == 0 then
-    rank = redis.call('ZRANK', index, member) + (past and 1 or 0)
-  else
-    if score then redis.call('ZREM', index, member) end
-    redis.call('ZADD', index, 0, member)
-    rank = redis.call('ZRANK', index, member)
-    redis.call('ZREM', index, member)
-  end
-  return rank - redis.call('ZCOUNT', index, '-inf', '(0')
-end
-
--- Takes out up to SWEEP members at each end of the ranks from first to
--- stop (not included), unread; the number taken from the start and in all.
-local function sweep(index, first, stop, from_start, from_end)
-  local head = math.min(from_start, stop - first, SWEEP)
-  if head > 0 then redis.call('ZREMRANGEBYRANK', index, first, first + head - 1) end
-  local tail = math.min(from_end, stop - first - head, SWEEP)
-  if tail > 0 then redis.call('ZREMRANGEBYRANK', index, stop - head - tail, stop - head - 1) end
-  return head, head + tail
-end
-
 -- A page of an index in key order: {more, member, ...}, up to limit (at
 -- most PAGE) members the game wrote, after the key args[2] when given, and
 -- 1 first when more may follow. Members sit at score 0, so the ranks of
--- that score are the key order; the index of offers is read only from the
--- keys of a day (and KEY_CLOCK_MS) ago, when the oldest offer still bound
--- to its room was listed, to those of KEY_CLOCK_MS ahead. Junk met on the
--- way is taken out, runs of it by rank; junk where no reader goes (at
--- another score, or at keys of other times) is taken out a bounded batch
--- at each end at every call, unread.
+-- that score are the key order; where readers go is read_part's. Junk met
+-- on the way is taken out, runs of it by rank; junk elsewhere costs a read
+-- nothing and goes at listings (sweep).
 redis.register_function{function_name = 'vk_index_range', flags = {'allow-oom'},
   callback = function(keys, args)
     local top = #keys == 1 and keys[1]:match(':{([^{}]*)}:index$') or nil
@@ -749,30 +769,10 @@ redis.register_function{function_name = 'vk_index_range', flags = {'allow-oom'},
     if after ~= nil and not valid_key(after) then return redis.error_reply('refused: invalid key') end
     local index = keys[1]
     local offers = top == 'Waiting' and list_key(index, 'offers')
-    sweep(index, 0, redis.call('ZCOUNT', index, '-inf', '(0'), SWEEP, 0)
-    local above = redis.call('ZCOUNT', index, '(0', '+inf')
-    if above > 0 then redis.call('ZREMRANGEBYRANK', index, -math.min(above, SWEEP), -1) end
-    -- Places at score 0, counted from its first member.
-    local low, high
-    if offers then
-      local now = now_ms()
-      low = place(index, 'S' .. key_time_prefix(now - GONE_MS - KEY_CLOCK_MS))
-      high = place(index, 'S' .. key_time_prefix(now + KEY_CLOCK_MS + 1))
-    end
-    local first = redis.call('ZCOUNT', index, '-inf', '(0')
-    local zero = redis.call('ZCOUNT', index, 0, 0)
-    if offers then
-      local before, gone = sweep(index, first, first + zero, low, zero - high)
-      low, high, zero = low - before, high - before, zero - gone
-    else
-      low, high = 0, zero
-    end
+    local low, high = read_part(index, top)
     local at = low
-    if after then
-      local from = place(index, index_member(after), true)
-      first = redis.call('ZCOUNT', index, '-inf', '(0')
-      at = math.max(low, from)
-    end
+    if after then at = math.max(low, place(index, index_member(after), true)) end
+    local first = redis.call('ZCOUNT', index, '-inf', '(0')
     at = first + at
     local stop = first + high
     local out = {0}

@@ -901,19 +901,37 @@ TEST_P(DatabaseContract, EachCallOfAListTakesOutBoundedJunkAndSaysThatMoreFollow
 // another score, and in the index of offers those at the keys of a time no
 // listed offer may have (before a day ago, the longest an offer stays bound
 // to its room, or ahead of the server's clock), bound to a room or not. The
-// first call answers the real offer whatever sits there, and each call takes
-// out 250 such members at each end, unread.
-TEST_P(DatabaseContract, JunkWhereNoReaderGoesCostsASearchNothingAndGoesABatchACall) {
+// first call answers the real offers whatever sits there, and each listing
+// of an offer takes out 100 such members at each end, unread.
+TEST_P(DatabaseContract, JunkWhereNoReaderGoesCostsASearchNothingAndGoesABatchAListing) {
     const std::string prefix = db::RedisSettings().keyPrefix;
     const std::string index = db::redis::IndexKey(prefix, "Waiting");
     if (!backend_->Raw(index, {"PING"})) {
         GTEST_SKIP() << "no raw commands into the in-process database";
     }
-    const std::string room = a_->GenerateKey();
-    const std::string offer = a_->GenerateKey();
-    Put(*a_, "Gaming/" + room, Room());
-    Put(*a_, "Waiting/" + offer, OfferOf(room));
-    const int64_t now = db::GeneratedKeyTimeMs(offer);
+    std::vector<std::string> listed;
+    auto list = [&] {
+        const std::string room = a_->GenerateKey();
+        const std::string offer = a_->GenerateKey();
+        Put(*a_, "Gaming/" + room, Room());
+        Put(*a_, "Waiting/" + offer, OfferOf(room));
+        listed.push_back(offer);
+    };
+    auto firstPage = [&] {
+        return backend_->Ask(index, {"FCALL", "vk_index_range", "1", index, "64"});
+    };
+    auto answer = [&] {
+        std::string text = "0\n";
+        for (const std::string& offer : listed) {
+            text += "S" + offer + "\n";
+        }
+        return std::optional<std::string>(text);
+    };
+    auto count = [&] {
+        return std::stoll(*backend_->Ask(index, {"ZCOUNT", index, "-inf", "+inf"}));
+    };
+    list();
+    const int64_t now = db::GeneratedKeyTimeMs(listed[0]);
     const int64_t day = 24LL * 3600 * 1000;
     const int64_t minute = 60 * 1000;
     // Members that begin like keys made at `ms`, numbered, of `length`.
@@ -941,17 +959,17 @@ TEST_P(DatabaseContract, JunkWhereNoReaderGoesCostsASearchNothingAndGoesABatchAC
         bool bound;  // each also bound to a room, as listing does
     };
     const Case cases[] = {
-        {"250 offer-shaped from 1970", at(0, 250, 21), "0", false},
-        {"251 offer-shaped from 1970", at(0, 251, 21), "0", false},
-        {"251 offer-shaped of a day and 11 minutes ago, bound",
-         at(now - day - 11 * minute, 251, 21), "0", true},
-        {"251 offer-shaped of 11 minutes ahead", at(now + 11 * minute, 251, 21), "0", false},
-        {"250 offer-shaped of a year ahead", at(now + 365 * day, 250, 21), "0", false},
-        {"251 of other shapes before", numbered("I", 251), "0", false},
-        {"251 of other shapes after", numbered("X", 251), "0", false},
-        {"250 at score 1", at(now, 250, 21), "1", false},
-        {"251 at score 1", at(now, 251, 21), "1", false},
-        {"251 at score -1", at(now, 251, 21), "-1", false},
+        {"100 offer-shaped from 1970", at(0, 100, 21), "0", false},
+        {"101 offer-shaped from 1970", at(0, 101, 21), "0", false},
+        {"101 offer-shaped of a day and 11 minutes ago, bound",
+         at(now - day - 11 * minute, 101, 21), "0", true},
+        {"101 offer-shaped of 11 minutes ahead", at(now + 11 * minute, 101, 21), "0", false},
+        {"100 offer-shaped of a year ahead", at(now + 365 * day, 100, 21), "0", false},
+        {"101 of other shapes before", numbered("I", 101), "0", false},
+        {"101 of other shapes after", numbered("X", 101), "0", false},
+        {"100 at score 1", at(now, 100, 21), "1", false},
+        {"101 at score 1", at(now, 101, 21), "1", false},
+        {"101 at score -1", at(now, 101, 21), "-1", false},
     };
     const std::string offers = prefix + ":{Waiting}:offers";
     for (const Case& c : cases) {
@@ -966,29 +984,31 @@ TEST_P(DatabaseContract, JunkWhereNoReaderGoesCostsASearchNothingAndGoesABatchAC
         if (c.bound) {
             backend_->Raw(index, bind);
         }
-        const size_t left = c.junk.size() - std::min<size_t>(c.junk.size(), 250);
-        EXPECT_EQ(backend_->Ask(index, {"FCALL", "vk_index_range", "1", index, "64"}),
-                  "0\nS" + offer + "\n");
-        EXPECT_EQ(backend_->Ask(index, {"ZCOUNT", index, "-inf", "+inf"}),
-                  std::to_string(1 + left));
-        EXPECT_EQ(backend_->Ask(index, {"FCALL", "vk_index_range", "1", index, "64"}),
-                  "0\nS" + offer + "\n");
-        EXPECT_EQ(backend_->Ask(index, {"ZCOUNT", index, "-inf", "+inf"}), "1");
+        const int64_t junk = int64_t(c.junk.size());
+        const int64_t left = junk - std::min<int64_t>(junk, 100);
+        // A search reads only the real offers, and takes nothing out.
+        EXPECT_EQ(firstPage(), answer());
+        EXPECT_EQ(count(), int64_t(listed.size()) + junk);
+        list();
+        EXPECT_EQ(count(), int64_t(listed.size()) + left);
+        list();
+        EXPECT_EQ(count(), int64_t(listed.size()));
+        EXPECT_EQ(firstPage(), answer());
     }
-    // Both ends at once, 250 each.
+    // Both ends at once, and at both other scores: 100 of each.
     for (const auto& [score, junk] :
-         {std::pair{"0", at(0, 251, 21)}, std::pair{"0", at(now + 365 * day, 251, 21)},
-          std::pair{"-1", at(now - 1, 251, 21)}, std::pair{"1", at(now, 251, 21)}}) {
+         {std::pair{"0", at(0, 101, 21)}, std::pair{"0", at(now + 365 * day, 101, 21)},
+          std::pair{"-1", at(now - 1, 101, 21)}, std::pair{"1", at(now, 101, 21)}}) {
         std::vector<std::string> add = {"ZADD", index};
         for (const std::string& member : junk) {
             add.insert(add.end(), {score, member});
         }
         backend_->Raw(index, add);
     }
-    EXPECT_EQ(backend_->Ask(index, {"FCALL", "vk_index_range", "1", index, "64"}),
-              "0\nS" + offer + "\n");
-    EXPECT_EQ(backend_->Ask(index, {"ZCOUNT", index, "-inf", "+inf"}), "5");
-    EXPECT_EQ(Keys(Read(*b_, "Waiting").value), std::vector<std::string>{offer});
+    list();
+    EXPECT_EQ(count(), int64_t(listed.size()) + 4);
+    EXPECT_EQ(firstPage(), answer());
+    EXPECT_EQ(Keys(Read(*b_, "Waiting").value), listed);
 }
 
 // A player's profile copy is found by its name only.
