@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,10 +37,12 @@ constexpr size_t kRecordReadsInFlight = 8;
 // The client has not asked the server's clock yet.
 constexpr int64_t kNoServerClock = std::numeric_limits<int64_t>::min();
 
-int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+// A clock that never jumps and counts a suspended machine's sleep, which the
+// server's clock counts too.
+int64_t BootMs() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 struct ReplyDeleter {
@@ -500,12 +503,12 @@ private:
     // players meet whatever their own clocks say. Asked at every connection,
     // half a round trip taken as the moment the server read its clock.
     bool AskServerClock() {
-        const int64_t sent = SteadyMs();
+        const int64_t sent = BootMs();
         Reply reply = Call({redis::IndexKey(settings_.keyPrefix, "Waiting"), {"TIME"}});
         if (!reply) {
             return false;
         }
-        const int64_t answered = SteadyMs();
+        const int64_t answered = BootMs();
         if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 2) {
             const int64_t seconds = std::atoll(std::string(Text(reply->element[0])).c_str());
             const int64_t micros = std::atoll(std::string(Text(reply->element[1])).c_str());
@@ -1517,7 +1520,13 @@ RedisDatabase::RedisDatabase(RedisSettings settings, MainQueue& queue)
 
 int64_t RedisDatabase::KeyClockMs() {
     const int64_t offset = serverClockMs_.load();
-    return offset == kNoServerClock ? Database::KeyClockMs() : SteadyMs() + offset;
+    if (offset != kNoServerClock) {
+        return BootMs() + offset;
+    }
+    // Not asked yet: the machine's own clock, the nearest to the server's.
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 RedisDatabase::~RedisDatabase() {

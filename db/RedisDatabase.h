@@ -68,8 +68,8 @@ private:
     std::shared_ptr<std::atomic<bool>> alive_;
     // Main thread only: the live flags of each observed path's observers.
     std::map<std::string, std::vector<std::shared_ptr<std::atomic<bool>>>> observed_;
-    // The server's Unix time in ms less the steady clock's, as the worker
-    // last asked it; kNoServerClock until then.
+    // The server's Unix time in ms less the machine's time since boot, as
+    // the worker last asked it; kNoServerClock until then.
     std::atomic<int64_t> serverClockMs_;
     std::unique_ptr<Worker> worker_;
 };

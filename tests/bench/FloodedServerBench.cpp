@@ -157,20 +157,21 @@ const std::string kGamingIndex = db::redis::IndexKey("vk", "Gaming");
 // and offer-shaped junk at keys of an hour ago, where a search reads.
 enum class Flood { kNothing, kJunk, kJunkWhereSearchesRead };
 
-std::string HourAgo(Raw& raw) {
-    return db::KeyGenerator().Next(ServerMs(raw) - 3600 * 1000).substr(0, 8);
+// The eight time digits of keys an hour older than the first flood: the
+// same members each time, so that a flood puts back what was taken out.
+const std::string& HourAgo(Raw& raw) {
+    static const std::string hour =
+        db::KeyGenerator().Next(ServerMs(raw) - 3600 * 1000).substr(0, 8);
+    return hour;
 }
 
-void FloodIndexes(Raw& raw, Flood flood) {
-    const std::string hour = HourAgo(raw);
+void FloodIndex(Raw& raw, const std::string& index, Flood flood) {
     std::vector<const char*> kinds = {"offer-shaped", "other-shapes", "other-scores"};
     if (flood == Flood::kJunkWhereSearchesRead) {
         kinds.push_back("where-searches-read");
     }
-    for (const std::string& index : {kWaitingIndex, kGamingIndex}) {
-        for (const char* kind : kinds) {
-            raw.Command({"EVAL", kFloodIndex, "1", index, kind, std::to_string(kJunk), hour});
-        }
+    for (const char* kind : kinds) {
+        raw.Command({"EVAL", kFloodIndex, "1", index, kind, std::to_string(kJunk), HourAgo(raw)});
     }
 }
 
@@ -180,7 +181,8 @@ bool g_dirty = false;
 int g_flushes = 0;
 
 // The server holds `flood` (and what a benchmark left, unless that was
-// emptied with it); junk that searches took out since is put back.
+// emptied with it); junk that searches took out of the list of offers since
+// is put back.
 void Prepare(Flood flood) {
     static Flood held = Flood::kNothing;
     Raw raw;
@@ -193,13 +195,13 @@ void Prepare(Flood flood) {
         g_dirty = false;
         held = Flood::kNothing;
     }
-    const double kinds = flood == Flood::kJunkWhereSearchesRead ? 4 : 3;
-    if (flood != held || std::stod(raw.Text({"ZCARD", kWaitingIndex})) < 0.99 * kinds * kJunk) {
-        if (flood != Flood::kNothing) {
-            FloodIndexes(raw, flood);
-        }
-        held = flood;
+    if (flood != held) {
+        FloodIndex(raw, kGamingIndex, flood);
     }
+    if (flood != Flood::kNothing) {
+        FloodIndex(raw, kWaitingIndex, flood);
+    }
+    held = flood;
 }
 
 // Another client's PING, sent again and again while the calls run: the
@@ -294,6 +296,7 @@ void Measure(benchmark::State& state, int calls,
     }
     state.counters["calls"] = calls;
     state.counters["server_us_mean"] = sum / double(micros.size());
+    state.counters["server_us_p99"] = Percentile(micros, 0.99);
     state.counters["server_us_max"] = *std::max_element(micros.begin(), micros.end());
     state.counters["ping_wait_ms_max"] = pinger.LongestMs();
     state.counters["answer_kB_max"] = double(largest) / 1024.0;
@@ -376,6 +379,7 @@ std::vector<std::string> Backup(const Flooded& f) {
 }
 
 enum Call {
+    kEcho,
     kSearch,
     kRoomList,
     kListOffer,
@@ -405,6 +409,10 @@ void FloodedServerCall(benchmark::State& state) {
         db::KeyGenerator keys;
         std::vector<Listed> listed;
         switch (call) {
+            case kEcho:
+                // No work at all: what the machine adds to a PING's wait.
+                Measure(state, 200, [](int) { return std::vector<std::string>{"ECHO", "x"}; });
+                break;
             case kSearch:
             case kSearchThroughJunk:
                 // The first page of a search, as every search starts.
@@ -508,7 +516,7 @@ void FloodedServerCall(benchmark::State& state) {
 }
 BENCHMARK(FloodedServerCall)
     ->ArgName("call")
-    ->DenseRange(kSearch, kSearchThroughJunk)
+    ->DenseRange(kEcho, kSearchThroughJunk)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -567,6 +575,11 @@ void MeetThroughJunk(benchmark::State& state) {
     auto most = [](const std::vector<double>& v) {
         return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
     };
+    std::string each;
+    for (double t : total) {
+        each += std::to_string(int(t)) + " ";
+    }
+    state.SetLabel("ms: " + each);
     state.counters["meet_ms_mean"] = mean(total);
     state.counters["meet_ms_max"] = most(total);
     state.counters["first_offers_ms_mean"] = mean(first);

@@ -104,6 +104,7 @@ TEST_F(RedisDatabaseTest, KeysAreMadeFromTheServersClockWhateverTheClientsSays) 
     RedisServer server;
     sys::UseVirtualClock(sys::AbsoluteTime() - 540 * 24 * 3600.0);
     db::RedisDatabase client(server.Settings(false), queue_);
+    // Made at once, before the client may have asked the server.
     const std::string room = client.GenerateKey();
     ASSERT_FALSE(Write(client, "Gaming/" + room, DbValue::Node({{"Live", DbValue::String("x")}})));
     const std::string offer = client.GenerateKey();
@@ -115,7 +116,9 @@ TEST_F(RedisDatabaseTest, KeysAreMadeFromTheServersClockWhateverTheClientsSays) 
     int64_t micros = 0;
     ASSERT_TRUE(time >> seconds >> micros);
     const int64_t serverMs = seconds * 1000 + micros / 1000;
-    EXPECT_LT(std::abs(db::GeneratedKeyTimeMs(offer) - serverMs), 10 * 1000);
+    for (const std::string& key : {room, offer}) {
+        EXPECT_LT(std::abs(db::GeneratedKeyTimeMs(key) - serverMs), 10 * 1000);
+    }
     EXPECT_FALSE(written) << written->message;
     EXPECT_FALSE(waiting.At(offer).IsNull()) << waiting.Describe();
 }
