@@ -17,8 +17,11 @@ DatabaseReference Database::Reference(std::string_view path) {
 }
 
 std::string Database::GenerateKey() {
-    int64_t unixMs = int64_t((sys::AbsoluteTime() + sys::kAbsoluteTimeEpochOffset) * 1000.0);
-    return keys_.Next(unixMs);
+    return keys_.Next(KeyClockMs());
+}
+
+int64_t Database::KeyClockMs() {
+    return int64_t((sys::AbsoluteTime() + sys::kAbsoluteTimeEpochOffset) * 1000.0);
 }
 
 std::string Database::CheckPath(std::string_view path, Access access,

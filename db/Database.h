@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -78,6 +79,9 @@ public:
                                 TransactionCompletion done) = 0;
 
 protected:
+    // The Unix time in ms that new keys begin with: the clock of the server
+    // that checks them, as well as this client knows it.
+    virtual int64_t KeyClockMs();
     // A read whole (limit below 0) or a page of one (page set).
     virtual void Read(const std::string& path, bool page, const std::string& after, int limit,
                       PageCallback done) = 0;

@@ -1,5 +1,6 @@
 #include "db/DatabaseLayoutRules.h"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "db/DatabasePath.h"
@@ -11,7 +12,8 @@ constexpr size_t kMaxMessage = 2048;
 constexpr size_t kMaxLive = 64;
 constexpr size_t kMaxProfileKeys = 512;
 constexpr size_t kMaxProfileText = 1024;
-std::string OfferRefusal(const DbValue& after, const DbValue& before, bool gone) {
+std::string OfferRefusal(const std::string& record, const DbValue& after, const DbValue& before,
+                         bool gone, int64_t nowMs) {
     if (after.IsNull()) {
         return "";
     }
@@ -38,6 +40,9 @@ std::string OfferRefusal(const DbValue& after, const DbValue& before, bool gone)
         }
         if (gone) {
             return "an offer that is gone cannot be made again";
+        }
+        if (std::abs(GeneratedKeyTimeMs(record) - nowMs) > kKeyClockMs) {
+            return "an offer's key is made at the server's time";
         }
         return "";
     }
@@ -164,7 +169,7 @@ bool JoinsRoom(const std::string& top, const DbValue& before, const DbValue& aft
 }
 
 std::string LayoutRefusal(const std::string& top, const std::string& record, const DbValue& before,
-                          const DbValue& after, bool whole, bool gone) {
+                          const DbValue& after, bool whole, bool gone, int64_t nowMs) {
     std::string why;
     if (top == "Waiting" || top == "Gaming") {
         if (!IsGeneratedKey(record)) {
@@ -172,7 +177,7 @@ std::string LayoutRefusal(const std::string& top, const std::string& record, con
         } else if (whole && !before.IsNull() && !after.IsNull()) {
             why = "a record of " + top + " is written whole only when it is made";
         } else {
-            why = top == "Waiting" ? OfferRefusal(after, before, gone)
+            why = top == "Waiting" ? OfferRefusal(record, after, before, gone, nowMs)
                                    : RoomRefusal(after, before, gone);
         }
     } else if (top == "Profiles") {

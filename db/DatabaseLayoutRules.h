@@ -15,6 +15,11 @@ namespace db {
 // while anyone may still be watching it.
 constexpr int64_t kGoneRecordMs = 24LL * 3600 * 1000;
 
+// An offer is made under a key of the time it is made, by the server's
+// clock, give or take this: the list of offers is read only where such keys
+// may sort.
+constexpr int64_t kKeyClockMs = 10LL * 60 * 1000;
+
 bool IsLayoutTree(const std::string& top);
 
 // A room holds at most this many inbox messages, far more than a game has in
@@ -37,9 +42,9 @@ std::string TextRefusal(const DbValue& value);
 // is refused ("refused: ..."), or "" when it is allowed; a tree outside the
 // layout bounds only the number of values. `whole`: the write
 // addressed the record itself. `gone`: the record was removed within
-// kGoneRecordMs.
+// kGoneRecordMs. `nowMs`: the server's Unix time in ms.
 std::string LayoutRefusal(const std::string& top, const std::string& record, const DbValue& before,
-                          const DbValue& after, bool whole, bool gone);
+                          const DbValue& after, bool whole, bool gone, int64_t nowMs);
 
 // The joiner's first message, its "S", is its claim on a room: a room takes
 // one joiner, so once it had one (a match that may be running) the server

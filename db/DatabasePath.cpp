@@ -147,4 +147,13 @@ std::string LastKey(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+int64_t GeneratedKeyTimeMs(std::string_view key) {
+    int64_t ms = 0;
+    for (size_t i = 0; i < 8 && i < key.size(); ++i) {
+        const size_t digit = std::string_view(kKeyAlphabet).find(key[i]);
+        ms = ms * 64 + int64_t(digit == std::string_view::npos ? 0 : digit);
+    }
+    return ms;
+}
+
 }  // namespace db

@@ -50,5 +50,7 @@ private:
 
 // 20 characters of the generator's alphabet, not integer-like.
 bool IsGeneratedKey(std::string_view key);
+// The Unix time in ms a generated key was made at, by its maker's clock.
+int64_t GeneratedKeyTimeMs(std::string_view key);
 
 }  // namespace db

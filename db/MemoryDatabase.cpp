@@ -116,7 +116,7 @@ std::string MemoryServer::RefusalLocked(const std::string& path, const DbValue& 
         gone = gone_.end();
     }
     std::string why = LayoutRefusal(keys[0], keys[1], before, after, keys.size() == kRecordDepth,
-                                    gone != gone_.end());
+                                    gone != gone_.end(), now);
     if (why.empty() && keys[0] == "Waiting" && before.IsNull() && !after.IsNull()) {
         auto named = roomOffers_.find(after.At("room").AsString());
         if (named != roomOffers_.end() && named->second != keys[1]) {

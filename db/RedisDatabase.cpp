@@ -3,11 +3,14 @@
 #include <hiredis/hiredis.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -31,6 +34,16 @@ constexpr double kPageSeconds = 0.1;
 // Records of a page read in one pipeline: their answers wait together in
 // the server's output buffer, which must stay under its limit.
 constexpr size_t kRecordReadsInFlight = 8;
+// The client has not asked the server's clock yet.
+constexpr int64_t kNoServerClock = std::numeric_limits<int64_t>::min();
+
+// A clock that never jumps and counts a suspended machine's sleep, which the
+// server's clock counts too.
+int64_t BootMs() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 struct ReplyDeleter {
     void operator()(redisReply* reply) const { redis::FreeCompactReply(reply); }
@@ -122,10 +135,12 @@ struct RedisDatabase::Request {
 
 class RedisDatabase::Worker {
 public:
-    Worker(RedisSettings settings, MainQueue& queue, std::shared_ptr<std::atomic<bool>> alive)
+    Worker(RedisSettings settings, MainQueue& queue, std::shared_ptr<std::atomic<bool>> alive,
+           std::atomic<int64_t>* serverClock)
         : settings_(std::move(settings)),
           queue_(queue),
           alive_(std::move(alive)),
+          serverClock_(serverClock),
           slots_(settings_.topology == Topology::Cluster ? redis::kSlotCount : 0, nullptr) {
         wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         thread_ = std::thread([this] { Run(); });
@@ -476,9 +491,28 @@ private:
             all.push_back(key);
         }
         up_ = true;
-        if (!Sync(all)) {
+        if (!Sync(all) || !AskServerClock()) {
             Disconnect();
             return false;
+        }
+        return true;
+    }
+
+    // New keys begin with the time of the server that holds the list of
+    // offers, which refuses an offer whose key is of another time: so
+    // players meet whatever their own clocks say. Asked at every connection,
+    // half a round trip taken as the moment the server read its clock.
+    bool AskServerClock() {
+        const int64_t sent = BootMs();
+        Reply reply = Call({redis::IndexKey(settings_.keyPrefix, "Waiting"), {"TIME"}});
+        if (!reply) {
+            return false;
+        }
+        const int64_t answered = BootMs();
+        if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 2) {
+            const int64_t seconds = std::atoll(std::string(Text(reply->element[0])).c_str());
+            const int64_t micros = std::atoll(std::string(Text(reply->element[1])).c_str());
+            serverClock_->store(seconds * 1000 + micros / 1000 - (sent + answered) / 2);
         }
         return true;
     }
@@ -1341,9 +1375,9 @@ private:
             std::vector<redis::Leaf> leaves;
             RecordAnswer(reply.get(), 0, request.keys[0], request.keys[1], &leaves, &failure);
             int rejected = 0;
-            value = ChildrenAfter(redis::BuildRecord(leaves, &rejected)
-                                      .At(JoinPath(request.keys, kRecordDepth)),
-                                  request.after, request.limit, &next);
+            value = ChildrenAfter(
+                redis::BuildRecord(leaves, &rejected).At(JoinPath(request.keys, kRecordDepth)),
+                request.after, request.limit, &next);
         }
         DbSnapshot snapshot{request.keys.back(), std::move(value)};
         Post([done = std::move(request.read), failure, snapshot = std::move(snapshot), next] {
@@ -1450,6 +1484,7 @@ private:
     RedisSettings settings_;
     MainQueue& queue_;
     std::shared_ptr<std::atomic<bool>> alive_;
+    std::atomic<int64_t>* serverClock_;
     int wake_ = -1;
     std::thread thread_;
 
@@ -1487,7 +1522,19 @@ private:
 RedisDatabase::RedisDatabase(RedisSettings settings, MainQueue& queue)
     : queue_(queue),
       alive_(std::make_shared<std::atomic<bool>>(true)),
-      worker_(std::make_unique<Worker>(std::move(settings), queue, alive_)) {}
+      serverClockMs_(kNoServerClock),
+      worker_(std::make_unique<Worker>(std::move(settings), queue, alive_, &serverClockMs_)) {}
+
+int64_t RedisDatabase::KeyClockMs() {
+    const int64_t offset = serverClockMs_.load();
+    if (offset != kNoServerClock) {
+        return BootMs() + offset;
+    }
+    // Not asked yet: the machine's own clock, the nearest to the server's.
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 RedisDatabase::~RedisDatabase() {
     alive_->store(false);

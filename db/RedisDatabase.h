@@ -55,6 +55,9 @@ public:
     struct Request;
     class Worker;
 
+protected:
+    int64_t KeyClockMs() override;
+
 private:
     void AddObserver(const std::string& path, bool childAdded, SnapshotCallback callback);
     void Read(const std::string& path, bool page, const std::string& after, int limit,
@@ -65,6 +68,9 @@ private:
     std::shared_ptr<std::atomic<bool>> alive_;
     // Main thread only: the live flags of each observed path's observers.
     std::map<std::string, std::vector<std::shared_ptr<std::atomic<bool>>>> observed_;
+    // The server's Unix time in ms less the machine's time since boot, as
+    // the worker last asked it; kNoServerClock until then.
+    std::atomic<int64_t> serverClockMs_;
     std::unique_ptr<Worker> worker_;
 };
 

@@ -91,6 +91,39 @@ local function now_ms()
   return tonumber(now[1]) * 1000 + math.floor(tonumber(now[2]) / 1000)
 end
 
+-- A generated key begins with the time it was made, in milliseconds since
+-- 1970, as eight digits of the key alphabet, which sorts as its bytes do:
+-- keys sort by that time first. A game makes its keys from the server's
+-- clock, so an offer comes under a key of the time it is made, give or take
+-- KEY_CLOCK_MS; one under a key of another time is refused, and a search
+-- reads only the keys of offers that may still be listed.
+local KEY_ALPHABET = '-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz'
+local KEY_DIGIT = {}
+for i = 1, #KEY_ALPHABET do KEY_DIGIT[KEY_ALPHABET:byte(i)] = i - 1 end
+local KEY_CLOCK_MS = 10 * 60 * 1000
+
+-- k is a generated key.
+local function key_time(k)
+  local t = 0
+  for i = 1, 8 do t = t * 64 + KEY_DIGIT[k:byte(i)] end
+  return t
+end
+
+local function key_time_prefix(ms)
+  local digits = {}
+  for i = 8, 1, -1 do
+    local d = ms % 64
+    digits[i] = KEY_ALPHABET:sub(d + 1, d + 1)
+    ms = (ms - d) / 64
+  end
+  return table.concat(digits)
+end
+
+local function key_of_now(k, now)
+  return math.abs(key_time(k) - now) <= KEY_CLOCK_MS
+end
+local STALE_KEY = "an offer's key is made at the server's time"
+
 -- A version the fast paths count up by one, as a number; nil for anything
 -- else (a raw write may have put anything there), which goes the general
 -- way and gets a new one.
@@ -177,7 +210,7 @@ local function stored_version(key)
 end
 
 -- The layout's rules.
-local function check_offer(new, old, gone)
+local function check_offer(record, new, old, gone)
   if next(new) == nil then return nil end
   local n = 0
   for f in pairs(new) do
@@ -194,6 +227,7 @@ local function check_offer(new, old, gone)
   if next(old) == nil then
     if status ~= 0 then return 'a new offer is open' end
     if gone then return 'an offer that is gone cannot be made again' end
+    if not key_of_now(record, now_ms()) then return STALE_KEY end
     return nil
   end
   if old.channel ~= new.channel or old.room ~= new.room then
@@ -258,7 +292,7 @@ local function check(top, record, new, old, version, whole)
     end
   end
   if top == 'Waiting' then
-    return check_offer(new, old, gone)
+    return check_offer(record, new, old, gone)
   elseif top == 'Gaming' then
     return check_room(new, old, gone)
   elseif top == 'Profiles' then
@@ -568,7 +602,9 @@ end
 -- answers at most PAGE members, taking out at most JUNK junk members
 -- (JUNK_BYTES of them past the first) and saying whether more follow, as
 -- SCAN does; a member of any size is fetched alone and taken out by its
--- rank, never compared. A member at another score is never read. An
+-- rank, never compared. Members no reader reaches (at another score, or in
+-- the index of offers at the keys of a time no listed offer may have) are
+-- never read, and each listing takes out a bounded batch of them. An
 -- offer-shaped member with no room bound to it is junk. Bindings a player
 -- forges as well only make readers read offers that are gone, which they
 -- take out a page at a time: an offer's record lives in its own slot, so
@@ -576,6 +612,8 @@ end
 local PAGE = 64
 local JUNK = 250
 local JUNK_BYTES = 65536
+-- Junk where no reader goes taken out by a listing, at each end, unread.
+local SWEEP = 100
 local EXPIRED_BATCH = 16
 -- Members looked at together, for one look at their bindings.
 local GROUP = 64
@@ -588,8 +626,9 @@ local function list_key(index, name) return index:sub(1, -6) .. name end
 -- itself (write).
 local function bind_offer(index, offer, room)
   if room == nil or not is_generated_key(room) then return 'an offer is listed with its room' end
-  local rooms, offers, by_time = list_key(index, 'rooms'), list_key(index, 'offers'), list_key(index, 'room-times')
   local now = now_ms()
+  if not key_of_now(offer, now) then return STALE_KEY end
+  local rooms, offers, by_time = list_key(index, 'rooms'), list_key(index, 'offers'), list_key(index, 'room-times')
   local bytes = 0
   for _ = 1, EXPIRED_BATCH do
     local oldest = redis.call('ZRANGE', by_time, 0, 0, 'WITHSCORES')
@@ -615,6 +654,56 @@ local function bind_offer(index, offer, room)
   return nil
 end
 
+-- The place among the members at score 0, counted from the first of them,
+-- of the first that sorts at member or, past, after it. A member by that
+-- name at another score is junk and goes; one that is not there is put in
+-- for a moment to find its place.
+local function place(index, member, past)
+  local score = redis.call('ZSCORE', index, member)
+  local rank
+  if score and tonumber(score) == 0 then
+    rank = redis.call('ZRANK', index, member) + (past and 1 or 0)
+  else
+    if score then redis.call('ZREM', index, member) end
+    redis.call('ZADD', index, 0, member)
+    rank = redis.call('ZRANK', index, member)
+    redis.call('ZREM', index, member)
+  end
+  return rank - redis.call('ZCOUNT', index, '-inf', '(0')
+end
+
+-- Where readers of an index go: the places at score 0 (from its first
+-- member) from which and up to which (not included) they read, and how
+-- many members that score holds. The index of offers is read only at the
+-- keys of a day and KEY_CLOCK_MS ago, when the oldest offer still bound to
+-- its room was listed, up to those of KEY_CLOCK_MS ahead.
+local function read_part(index, top)
+  local low, high
+  if top == 'Waiting' then
+    local now = now_ms()
+    low = place(index, 'S' .. key_time_prefix(now - GONE_MS - KEY_CLOCK_MS))
+    high = place(index, 'S' .. key_time_prefix(now + KEY_CLOCK_MS + 1))
+  end
+  local zero = redis.call('ZCOUNT', index, 0, 0)
+  return low or 0, high or zero, zero
+end
+
+-- Takes out, unread, up to SWEEP members where no reader goes at each end:
+-- below and above score 0, and at score 0 before and after where readers
+-- read.
+local function sweep(index, top)
+  local below = redis.call('ZCOUNT', index, '-inf', '(0')
+  if below > 0 then redis.call('ZREMRANGEBYRANK', index, 0, math.min(below, SWEEP) - 1) end
+  local above = redis.call('ZCOUNT', index, '(0', '+inf')
+  if above > 0 then redis.call('ZREMRANGEBYRANK', index, -math.min(above, SWEEP), -1) end
+  local low, high, zero = read_part(index, top)
+  local first = redis.call('ZCOUNT', index, '-inf', '(0')
+  local after = math.min(zero - high, SWEEP)
+  if after > 0 then redis.call('ZREMRANGEBYRANK', index, first + zero - after, first + zero - 1) end
+  local before = math.min(low, SWEEP)
+  if before > 0 then redis.call('ZREMRANGEBYRANK', index, first, first + before - 1) end
+end
+
 redis.register_function('vk_index_add', function(keys, args)
   local top, record = args[1], args[2]
   if not index_key_ok(keys, top) or record == nil or not valid_key(record) then
@@ -627,6 +716,7 @@ redis.register_function('vk_index_add', function(keys, args)
   if top ~= 'Waiting' and top ~= 'Gaming' and not OPEN then
     return redis.error_reply('refused: no tree ' .. top)
   end
+  sweep(keys[1], top)
   if top == 'Waiting' then
     local refused = bind_offer(keys[1], record, args[3])
     if refused then return redis.error_reply('refused: ' .. refused) end
@@ -656,23 +746,12 @@ local function listed(top, member)
   return valid_key(key) and not is_int_key(key)
 end
 
--- The rank where a reader that read up to the key after goes on: the next
--- member's. A member that is gone is put back for a moment to find it.
-local function rank_after(index, after)
-  local member = index_member(after)
-  local score = redis.call('ZSCORE', index, member)
-  if score and tonumber(score) == 0 then return redis.call('ZRANK', index, member) + 1 end
-  redis.call('ZADD', index, 0, member)
-  local rank = redis.call('ZRANK', index, member)
-  redis.call('ZREM', index, member)
-  return rank
-end
-
 -- A page of an index in key order: {more, member, ...}, up to limit (at
 -- most PAGE) members the game wrote, after the key args[2] when given, and
--- 1 first when more may follow. Junk met on the way is taken out, runs of
--- it by rank. Members sit at score 0, so the ranks of that score are the
--- key order.
+-- 1 first when more may follow. Members sit at score 0, so the ranks of
+-- that score are the key order; where readers go is read_part's. Junk met
+-- on the way is taken out, runs of it by rank; junk elsewhere costs a read
+-- nothing and goes at listings (sweep).
 redis.register_function{function_name = 'vk_index_range', flags = {'allow-oom'},
   callback = function(keys, args)
     local top = #keys == 1 and keys[1]:match(':{([^{}]*)}:index$') or nil
@@ -690,8 +769,12 @@ redis.register_function{function_name = 'vk_index_range', flags = {'allow-oom'},
     if after ~= nil and not valid_key(after) then return redis.error_reply('refused: invalid key') end
     local index = keys[1]
     local offers = top == 'Waiting' and list_key(index, 'offers')
-    local at = after and rank_after(index, after) or redis.call('ZCOUNT', index, '-inf', '(0')
-    local stop = redis.call('ZCOUNT', index, '-inf', 0)
+    local low, high = read_part(index, top)
+    local at = low
+    if after then at = math.max(low, place(index, index_member(after), true)) end
+    local first = redis.call('ZCOUNT', index, '-inf', '(0')
+    at = first + at
+    local stop = first + high
     local out = {0}
     local answered, junk, bytes, run, fetched = 0, 0, 0, 0, 0
     local function take_out_run()

@@ -19,54 +19,19 @@
 #include "online/OnlineMatch.h"
 #include "online/OnlineState.h"
 #include "online/Rooms.h"
+#include "tests/bench/BenchPlayer.h"
 #include "tests/bench/BenchServer.h"
 #include "tests/online/SignedInNetwork.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kFrame = 1.0 / 60.0;
-constexpr double kPoll = 0.3;
+using Player = BenchPlayer;
+constexpr double kFrame = kBenchFrame;
+constexpr double kPoll = kBenchPoll;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// One player: a controller (not started: no GL) with its online match on
-// its own connection to the server.
-struct Player {
-    std::unique_ptr<db::RedisDatabase> database;
-    std::unique_ptr<velkuranoViewController> controller =
-        std::make_unique<velkuranoViewController>();
-    OnlineMatch* match = nullptr;
-
-    explicit Player(MainQueue& queue) {
-        database = std::make_unique<db::RedisDatabase>(BenchRedisServer().Settings(false), queue);
-        controller->services.gameNetwork = std::make_unique<SignedInNetwork>("bench");
-        auto online = std::make_unique<OnlineMatch>(*controller, "");
-        match = online.get();
-        controller->services.online = std::move(online);
-        controller->_ref = std::make_shared<db::DatabaseReference>(database->Root());
-    }
-    ~Player() { controller.reset(); }
-    int State() const { return controller->mygame.gameState; }
-};
-
-// Drains the main queue once per display refresh (as the frame does) until
-// pred holds or the time is up.
-template <typename Pred>
-bool RunFrames(MainQueue& queue, Pred pred, double seconds = 5.0) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    auto next = Clock::now();
-    while (Clock::now() < end) {
-        queue.Drain();
-        if (pred()) {
-            return true;
-        }
-        next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
-        std::this_thread::sleep_until(next);
-    }
-    return false;
 }
 
 // The first player waits in its room; the second taps Online at a random

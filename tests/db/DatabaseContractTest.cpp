@@ -158,7 +158,6 @@ protected:
         return message;
     }
 
-
     // A whole list is read page by page.
     DbSnapshot Read(db::Database& client, const std::string& path, int limit = -1) {
         if (limit < 0 && path.find('/') == std::string::npos) {
@@ -768,12 +767,70 @@ TEST_P(DatabaseContract, JunkInTheListsNeitherCutsSearchesOffNorHidesARealOffer)
     ASSERT_TRUE(PumpUntil(queue_, [&] { return claimed; }));
 }
 
+// A key made at the Unix time ms, as a client whose clock says so makes it.
+std::string KeyMadeAt(int64_t ms) {
+    db::KeyGenerator keys;
+    return keys.Next(ms);
+}
+
+int64_t UnixMsNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+DbValue OfferOf(const std::string& room) {
+    return DbValue::Node({{"channel", DbValue::Integer(2)},
+                          {"status", DbValue::Integer(0)},
+                          {"room", DbValue::String(room)}});
+}
+
+// Keys begin with the time they are made at, and a client makes them from
+// the server's clock, whatever its own says; the server takes an offer only
+// under a key of its present time, give or take 10 minutes, so that the list
+// of offers is read only where such keys sort.
+TEST_P(DatabaseContract, AnOfferIsMadeOnlyUnderAKeyOfTheServersTime) {
+    const int64_t minute = 60 * 1000;
+    struct Case {
+        const char* what;
+        int64_t offset;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"9 minutes ago", -9 * minute, true},     {"11 minutes ago", -11 * minute, false},
+        {"a day ago", -24 * 60 * minute, false},  {"9 minutes ahead", 9 * minute, true},
+        {"11 minutes ahead", 11 * minute, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string room = a_->GenerateKey();
+        Put(*a_, "Gaming/" + room, Room());
+        const std::string offer = KeyMadeAt(UnixMsNow() + c.offset);
+        EXPECT_EQ(Refusal(*b_, "Waiting/" + offer, OfferOf(room)),
+                  c.taken ? "" : "refused: an offer's key is made at the server's time");
+        EXPECT_EQ(Read(*a_, "Waiting").value.At(offer).IsNull(), !c.taken);
+        const std::string index = db::redis::IndexKey(db::RedisSettings().keyPrefix, "Waiting");
+        // Nor does the list take it, whoever asks.
+        const std::optional<std::string> listed =
+            backend_->Ask(index, {"FCALL", "vk_index_add", "1", index, "Waiting",
+                                  KeyMadeAt(UnixMsNow() + c.offset), a_->GenerateKey()});
+        if (listed) {
+            EXPECT_EQ(*listed,
+                      c.taken ? "1" : "refused: an offer's key is made at the server's time");
+        }
+    }
+    // The client's own keys are of the server's time.
+    const int64_t made = db::GeneratedKeyTimeMs(b_->GenerateKey());
+    EXPECT_LT(std::abs(made - UnixMsNow()), 60 * 1000);
+}
+
 // Whatever a player wrote into a list with raw commands, each call that
-// reads it does bounded work: it takes out at most 250 junk members, and
-// 64 KB of them past the first, reads no member at another score, and says
-// that more may follow, so the reader calls again from where it was; the
-// junk it met is gone. An offer-shaped member that no room is bound to (one
-// a player added, or one taken off the list and written back) is junk.
+// reads it does bounded work: where it reads (the index of offers at keys
+// of the last day), it takes out at most 250 junk members, and 64 KB of
+// them past the first, and says that more may follow, so the reader calls
+// again from where it was; the junk it met is gone. An offer-shaped member
+// that no room is bound to (one a player added, or one taken off the list
+// and written back) is junk.
 TEST_P(DatabaseContract, EachCallOfAListTakesOutBoundedJunkAndSaysThatMoreFollow) {
     const std::string prefix = db::RedisSettings().keyPrefix;
     const std::string index = db::redis::IndexKey(prefix, "Waiting");
@@ -782,26 +839,23 @@ TEST_P(DatabaseContract, EachCallOfAListTakesOutBoundedJunkAndSaysThatMoreFollow
     }
     const std::string room = a_->GenerateKey();
     const std::string offer = a_->GenerateKey();
-    auto offerOf = [](const std::string& itsRoom) {
-        return DbValue::Node({{"channel", DbValue::Integer(2)},
-                              {"status", DbValue::Integer(0)},
-                              {"room", DbValue::String(itsRoom)}});
-    };
     Put(*a_, "Gaming/" + room, Room());
-    Put(*a_, "Waiting/" + offer, offerOf(room));
+    Put(*a_, "Waiting/" + offer, OfferOf(room));
     // A listed offer taken off the list by its player: its member, written
     // back raw, is bound to no room.
     const std::string gone = a_->GenerateKey();
     const std::string goneRoom = a_->GenerateKey();
     Put(*a_, "Gaming/" + goneRoom, Room());
-    Put(*a_, "Waiting/" + gone, offerOf(goneRoom));
+    Put(*a_, "Waiting/" + gone, OfferOf(goneRoom));
     Put(*a_, "Waiting/" + gone, DbValue());
 
-    // Members that sort before the real offer's: "S--" and a number.
-    auto members = [](int count, size_t length) {
+    // Members that sort just before the real offer's: the keys of a
+    // millisecond earlier, and a number.
+    const std::string earlier = "S" + KeyMadeAt(db::GeneratedKeyTimeMs(offer) - 1).substr(0, 8);
+    auto members = [&](int count, size_t length) {
         std::vector<std::string> out;
         for (int i = 0; i < count; ++i) {
-            std::string member = "S--" + std::to_string(100000 + i);
+            std::string member = earlier + "-" + std::to_string(100000 + i);
             member.resize(std::max(length, member.size()), 'x');
             out.push_back(member);
         }
@@ -810,26 +864,23 @@ TEST_P(DatabaseContract, EachCallOfAListTakesOutBoundedJunkAndSaysThatMoreFollow
     struct Case {
         const char* what;
         std::vector<std::string> junk;
-        const char* score;
         int calls;  // until the offer is answered
     };
     const Case cases[] = {
-        {"250 offer-shaped, no room bound", members(250, 21), "0", 1},
-        {"251 offer-shaped, no room bound", members(251, 21), "0", 2},
-        {"250 of other shapes", members(250, 9), "0", 1},
-        {"251 of other shapes", members(251, 9), "0", 2},
-        {"64 KB", members(2, 32768), "0", 1},
-        {"64 KB and a byte", {members(1, 32768)[0], members(2, 32769)[1]}, "0", 2},
-        {"one member of 1 MB", members(1, 1000000), "0", 2},
-        {"a taken-off offer written back", {"S" + gone}, "0", 1},
-        {"251 offer-shaped at score 1", members(251, 21), "1", 1},
-        {"251 offer-shaped at score -1", members(251, 21), "-1", 1},
+        {"250 offer-shaped, no room bound", members(250, 21), 1},
+        {"251 offer-shaped, no room bound", members(251, 21), 2},
+        {"250 of other shapes", members(250, 16), 1},
+        {"251 of other shapes", members(251, 16), 2},
+        {"64 KB", members(2, 32768), 1},
+        {"64 KB and a byte", {members(1, 32768)[0], members(2, 32769)[1]}, 2},
+        {"one member of 1 MB", members(1, 1000000), 2},
+        {"a taken-off offer written back", {"S" + gone}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> add = {"ZADD", index};
         for (const std::string& member : c.junk) {
-            add.insert(add.end(), {c.score, member});
+            add.insert(add.end(), {"0", member});
         }
         ASSERT_EQ(backend_->Ask(index, add), std::to_string(c.junk.size()));
         std::vector<std::string> answers;
@@ -841,15 +892,123 @@ TEST_P(DatabaseContract, EachCallOfAListTakesOutBoundedJunkAndSaysThatMoreFollow
         }
         EXPECT_EQ(answers.size(), size_t(c.calls)) << ::testing::PrintToString(answers);
         EXPECT_EQ(answers.back(), "0\nS" + offer + "\n");
-        // Junk at score 0 was taken out; at another score it was never read.
-        const bool zero = std::string(c.score) == "0";
-        EXPECT_EQ(backend_->Ask(index, {"ZCOUNT", index, "0", "0"}), "1");
-        EXPECT_EQ(backend_->Ask(index, {"ZCARD", index}),
-                  std::to_string(zero ? 1 : 1 + c.junk.size()));
-        backend_->Raw(index, {"ZREMRANGEBYSCORE", index, "-inf", "(0"});
-        backend_->Raw(index, {"ZREMRANGEBYSCORE", index, "(0", "+inf"});
+        EXPECT_EQ(backend_->Ask(index, {"ZCOUNT", index, "-inf", "+inf"}), "1");
     }
     EXPECT_EQ(Keys(Read(*b_, "Waiting").value), std::vector<std::string>{offer});
+}
+
+// Junk where no reader of a list goes costs a search nothing: members at
+// another score, and in the index of offers those at the keys of a time no
+// listed offer may have (before a day ago, the longest an offer stays bound
+// to its room, or ahead of the server's clock), bound to a room or not. The
+// first call answers the real offers whatever sits there, and each listing
+// of an offer takes out 100 such members at each end, unread.
+TEST_P(DatabaseContract, JunkWhereNoReaderGoesCostsASearchNothingAndGoesABatchAListing) {
+    const std::string prefix = db::RedisSettings().keyPrefix;
+    const std::string index = db::redis::IndexKey(prefix, "Waiting");
+    if (!backend_->Raw(index, {"PING"})) {
+        GTEST_SKIP() << "no raw commands into the in-process database";
+    }
+    std::vector<std::string> listed;
+    auto list = [&] {
+        const std::string room = a_->GenerateKey();
+        const std::string offer = a_->GenerateKey();
+        Put(*a_, "Gaming/" + room, Room());
+        Put(*a_, "Waiting/" + offer, OfferOf(room));
+        listed.push_back(offer);
+    };
+    auto firstPage = [&] {
+        return backend_->Ask(index, {"FCALL", "vk_index_range", "1", index, "64"});
+    };
+    auto answer = [&] {
+        std::string text = "0\n";
+        for (const std::string& offer : listed) {
+            text += "S" + offer + "\n";
+        }
+        return std::optional<std::string>(text);
+    };
+    auto count = [&] {
+        return std::stoll(*backend_->Ask(index, {"ZCOUNT", index, "-inf", "+inf"}));
+    };
+    list();
+    const int64_t now = db::GeneratedKeyTimeMs(listed[0]);
+    const int64_t day = 24LL * 3600 * 1000;
+    const int64_t minute = 60 * 1000;
+    // Members that begin like keys made at `ms`, numbered, of `length`.
+    auto at = [](int64_t ms, int count, size_t length) {
+        std::vector<std::string> out;
+        const std::string time = KeyMadeAt(ms).substr(0, 8);
+        for (int i = 0; i < count; ++i) {
+            std::string member = "S" + time + "-" + std::to_string(100000 + i);
+            member.resize(std::max(length, member.size()), 'x');
+            out.push_back(member);
+        }
+        return out;
+    };
+    auto numbered = [](const std::string& head, int count) {
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i) {
+            out.push_back(head + std::to_string(100000 + i));
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> junk;
+        const char* score;
+        bool bound;  // each also bound to a room, as listing does
+    };
+    const Case cases[] = {
+        {"100 offer-shaped from 1970", at(0, 100, 21), "0", false},
+        {"101 offer-shaped from 1970", at(0, 101, 21), "0", false},
+        {"101 offer-shaped of a day and 11 minutes ago, bound",
+         at(now - day - 11 * minute, 101, 21), "0", true},
+        {"101 offer-shaped of 11 minutes ahead", at(now + 11 * minute, 101, 21), "0", false},
+        {"100 offer-shaped of a year ahead", at(now + 365 * day, 100, 21), "0", false},
+        {"101 of other shapes before", numbered("I", 101), "0", false},
+        {"101 of other shapes after", numbered("X", 101), "0", false},
+        {"100 at score 1", at(now, 100, 21), "1", false},
+        {"101 at score 1", at(now, 101, 21), "1", false},
+        {"101 at score -1", at(now, 101, 21), "-1", false},
+    };
+    const std::string offers = prefix + ":{Waiting}:offers";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> add = {"ZADD", index};
+        std::vector<std::string> bind = {"SADD", offers};
+        for (const std::string& member : c.junk) {
+            add.insert(add.end(), {c.score, member});
+            bind.push_back(member.substr(1));
+        }
+        ASSERT_EQ(backend_->Ask(index, add), std::to_string(c.junk.size()));
+        if (c.bound) {
+            backend_->Raw(index, bind);
+        }
+        const int64_t junk = int64_t(c.junk.size());
+        const int64_t left = junk - std::min<int64_t>(junk, 100);
+        // A search reads only the real offers, and takes nothing out.
+        EXPECT_EQ(firstPage(), answer());
+        EXPECT_EQ(count(), int64_t(listed.size()) + junk);
+        list();
+        EXPECT_EQ(count(), int64_t(listed.size()) + left);
+        list();
+        EXPECT_EQ(count(), int64_t(listed.size()));
+        EXPECT_EQ(firstPage(), answer());
+    }
+    // Both ends at once, and at both other scores: 100 of each.
+    for (const auto& [score, junk] :
+         {std::pair{"0", at(0, 101, 21)}, std::pair{"0", at(now + 365 * day, 101, 21)},
+          std::pair{"-1", at(now - 1, 101, 21)}, std::pair{"1", at(now, 101, 21)}}) {
+        std::vector<std::string> add = {"ZADD", index};
+        for (const std::string& member : junk) {
+            add.insert(add.end(), {score, member});
+        }
+        backend_->Raw(index, add);
+    }
+    list();
+    EXPECT_EQ(count(), int64_t(listed.size()) + 4);
+    EXPECT_EQ(firstPage(), answer());
+    EXPECT_EQ(Keys(Read(*b_, "Waiting").value), listed);
 }
 
 // A player's profile copy is found by its name only.

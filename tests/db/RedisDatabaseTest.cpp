@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "../support/LogCapture.h"
 #include "DbTestSupport.h"
@@ -12,6 +13,7 @@
 #include "db/OnlineServices.h"
 #include "db/RedisRecordCodec.h"
 #include "db/RedisScripts.h"
+#include "engine/system/Clock.h"
 #include "services/RedisReportStore.h"
 
 using db::DbSnapshot;
@@ -93,6 +95,32 @@ DbValue Offer(int status, const std::string& room) {
     return DbValue::Node({{"channel", DbValue::Integer(1)},
                           {"status", DbValue::Integer(status)},
                           {"room", DbValue::String(room)}});
+}
+
+// A client makes its keys from the server's clock, so that the server, which
+// takes an offer only under a key of its own time, lists a game's offers
+// whatever the game's clock says (here a year and a half behind).
+TEST_F(RedisDatabaseTest, KeysAreMadeFromTheServersClockWhateverTheClientsSays) {
+    RedisServer server;
+    sys::UseVirtualClock(sys::AbsoluteTime() - 540 * 24 * 3600.0);
+    db::RedisDatabase client(server.Settings(false), queue_);
+    // Made at once, before the client may have asked the server.
+    const std::string room = client.GenerateKey();
+    ASSERT_FALSE(Write(client, "Gaming/" + room, DbValue::Node({{"Live", DbValue::String("x")}})));
+    const std::string offer = client.GenerateKey();
+    const MaybeError written = Write(client, "Waiting/" + offer, Offer(0, room));
+    const DbValue waiting = Read(client, "Waiting");
+    sys::UseRealClock();
+    std::istringstream time(server.Run({"TIME"}));
+    int64_t seconds = 0;
+    int64_t micros = 0;
+    ASSERT_TRUE(time >> seconds >> micros);
+    const int64_t serverMs = seconds * 1000 + micros / 1000;
+    for (const std::string& key : {room, offer}) {
+        EXPECT_LT(std::abs(db::GeneratedKeyTimeMs(key) - serverMs), 10 * 1000);
+    }
+    EXPECT_FALSE(written) << written->message;
+    EXPECT_FALSE(waiting.At(offer).IsNull()) << waiting.Describe();
 }
 
 TEST_F(RedisDatabaseTest, TheServerRefusesWritesThatBreakTheLayoutAndKeepsTheData) {
