@@ -448,7 +448,16 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
     std::string offer = "Waiting/" + creator.GenerateKey();
     ASSERT_FALSE(
         Write(creator, room, DbValue::Node({{"Live", DbValue::String("20261212093000")}})));
+    // A player may write the list of offers raw: junk where no search reads
+    // goes at the next listing, and an offer with no room where searches
+    // read goes at the next search.
+    const std::string index = "vk:{Waiting}:index";
+    for (const std::string& junk : {std::string(1000000, 'S'), std::string("Sshort"),
+                                    "S" + creator.GenerateKey()}) {
+        EXPECT_EQ(server.RunAs("", player, {"ZADD", index, "0", junk}), "1");
+    }
     ASSERT_FALSE(Write(creator, offer, Offer(0, db::LastKey(room))));
+    EXPECT_EQ(server.Run({"ZCARD", index}), "2");
     std::vector<std::string> toCreator;
     creator.ObserveChildAdded(room + "/ToCreator", [&](const DbSnapshot& message) {
         toCreator.push_back(message.value.AsString());
@@ -456,12 +465,6 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
     });
     EXPECT_EQ(Read(joiner, "RemoteConfig/app"),
               DbValue::Node({{"iAppVersion", DbValue::Integer(69)}}));
-    // A player may write the list of offers raw; searches pass its junk
-    // over and take it out.
-    const std::string index = "vk:{Waiting}:index";
-    for (const std::string& junk : {std::string(1000000, 'S'), std::string("Sshort")}) {
-        EXPECT_EQ(server.RunAs("", player, {"ZADD", index, "0", junk}), "1");
-    }
     EXPECT_EQ(Read(joiner, "Waiting").children().size(), 1u);
     EXPECT_EQ(server.Run({"ZRANGE", index, "0", "-1"}), "S" + db::LastKey(offer) + "\n");
     // A player may flood an offer raw, one field more than an offer holds:
