@@ -485,13 +485,19 @@ private:
                 return false;
             }
         }
+        // Asked before anything is delivered: a connection that fails after
+        // its catch-up would deliver it again at the next.
+        if (!AskServerClock()) {
+            Disconnect();
+            return false;
+        }
         std::vector<std::string> all;
         for (auto& [key, record] : records_) {
             record.synced = false;
             all.push_back(key);
         }
         up_ = true;
-        if (!Sync(all) || !AskServerClock()) {
+        if (!Sync(all)) {
             Disconnect();
             return false;
         }
