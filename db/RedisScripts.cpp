@@ -24,7 +24,8 @@ local MAX_MESSAGES = 400
 -- Records of trees outside the layout (tests only) hold at most this many.
 local OPEN_LEAVES = 256
 -- The marks the server keeps in a record beside its values: its version, in
--- a room that it had its joiner, and in a room a bound on its messages.
+-- a room that it had its joiner, and in a room the version up to which
+-- messages may go in uncounted (see inbox_message).
 local VERSION_MARK = '#v'
 local COUNT = '#n'
 local MARKS = 3
@@ -380,7 +381,8 @@ local function publish(p, v, new)
 end
 
 -- Stores the difference, bumps the version and publishes the change. A room
--- keeps the number of its messages beside its version (see inbox_message).
+-- keeps beside its version the version up to which messages may go in
+-- uncounted (see inbox_message).
 local function commit(p, old, new, version)
   local changed = false
   local dels, sets = {}, {}
@@ -400,7 +402,7 @@ local function commit(p, old, new, version)
     if p.top == 'Gaming' then
       local messages = -1
       for _ in pairs(new) do messages = messages + 1 end
-      redis.call('HSET', p.key, VERSION_MARK, v, COUNT, fmt(messages))
+      redis.call('HSET', p.key, VERSION_MARK, v, COUNT, fmt(tonumber(v) + MAX_MESSAGES - messages))
     else
       redis.call('HSET', p.key, VERSION_MARK, v)
     end
@@ -459,21 +461,24 @@ local function inbox_message(keys, args)
     if not current[3] or current[2] == value then return nil end
     local count = plain_version(current[1])
     if not count then return nil end
-    -- COUNT bounds the room's messages from above: the general path sets it,
-    -- each message in adds one and deletions leave it. Only when it says
-    -- the room may be full is the room counted (HLEN, all fields but Live
-    -- and the version), and a room that is full goes the general way, which
-    -- counts exactly and refuses. A raw write may spoil the mark, and could
-    -- as well write the messages itself.
-    local grows = current[2] and 0 or 1
-    local held = current[4] and #current[4] <= 3 and tonumber(current[4]:match('^%d+$') or '')
-    if not held or held + grows > MAX_MESSAGES then
-      held = redis.call('HLEN', key) - 2
-      if held + grows > MAX_MESSAGES then return nil end
+    local next = count + 1
+    v = fmt(next)
+    -- Every message in counts the version up by one, so a room that held
+    -- n messages at version w cannot be full before version
+    -- w + MAX_MESSAGES - n, which COUNT keeps: the general path sets it, and
+    -- only past it is the room counted (HLEN, all fields but Live and the
+    -- version) and the mark moved on. A room that is full goes the general
+    -- way, which counts exactly and refuses. A raw write may spoil the mark,
+    -- and could as well write the messages itself.
+    local uncounted = tonumber(current[4])
+    if current[2] or (uncounted and next <= uncounted) then
+      redis.call('HSET', key, box, value, VERSION_MARK, v)
+    else
+      -- Its fields but Live and the version, and the message going in.
+      local held = redis.call('HLEN', key) - 1
+      if held > MAX_MESSAGES then return nil end
+      redis.call('HSET', key, box, value, VERSION_MARK, v, COUNT, fmt(next + MAX_MESSAGES - held))
     end
-    held = held + grows
-    v = fmt(count + 1)
-    redis.call('HSET', key, box, value, VERSION_MARK, v, COUNT, DECIMAL[held] or fmt(held))
     local length = DECIMAL[#box]
     redis.call('SPUBLISH', key, v .. ' ' .. length .. ':' .. box .. length .. ':' .. box .. (DECIMAL[#value] or #value) .. ':' .. value)
   else

@@ -5,7 +5,7 @@
 namespace db::redis {
 
 // Bumped whenever the server functions change, so clients load the new ones.
-inline constexpr std::string_view kLibraryVersion = "9";
+inline constexpr std::string_view kLibraryVersion = "10";
 
 // The server side of the Redis backend: one Redis function library. Every
 // mutation is one function call that checks the layout's rules, changes the
