@@ -452,8 +452,8 @@ TEST_F(RedisDatabaseTest, ThePlayersUserRunsWhatTheGameNeedsAndNothingElse) {
     // goes at the next listing, and an offer with no room where searches
     // read goes at the next search.
     const std::string index = "vk:{Waiting}:index";
-    for (const std::string& junk : {std::string(1000000, 'S'), std::string("Sshort"),
-                                    "S" + creator.GenerateKey()}) {
+    for (const std::string& junk :
+         {std::string(1000000, 'S'), std::string("Sshort"), "S" + creator.GenerateKey()}) {
         EXPECT_EQ(server.RunAs("", player, {"ZADD", index, "0", junk}), "1");
     }
     ASSERT_FALSE(Write(creator, offer, Offer(0, db::LastKey(room))));

@@ -271,8 +271,7 @@ void WriteSheet(const std::string& path, const std::vector<Car>& cars,
 
 int main(int argc, char** argv) {
     const ToolArguments args = ReadToolArguments(
-        argc, argv, "assetgen_models",
-        "BUNDLE-DIR [options]",
+        argc, argv, "assetgen_models", "BUNDLE-DIR [options]",
         "Writes the models and model textures into BUNDLE-DIR.\n"
         "  --sheet FILE.png          also draws every model onto a contact sheet\n"
         "  --depfile FILE.d TARGET   names every file written, as TARGET's dependencies\n"
