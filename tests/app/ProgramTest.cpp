@@ -105,6 +105,11 @@ ProgramRun StartProgramAt(
         }
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("VELKURANO_BUNDLE", VELKURANO_BUNDLE_DIR, 1);
+        // No session bus unless a case names one: without one, libdbus
+        // (through SDL, whenever a display is named) forks a launcher, and a
+        // child forked from the sanitizers' threaded runtime can hang on its
+        // allocator's lock before it ever runs the launcher.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) {
             _exit(126);
         }
@@ -1195,12 +1200,8 @@ TEST(Program, TheDefaultWindowFitsASmallScreen) {
         std::vector<std::string> args = {"--frames",     "5", "--data-dir", data.path,
                                          "--screenshot", shot};
         args.insert(args.end(), c.size.begin(), c.size.end());
-        // No session bus: without one named, libdbus (through SDL) forks a
-        // launcher through the X display, and a child forked from the
-        // sanitizers' threaded runtime can hang on its allocator's lock.
-        const ProgramRun run =
-            StartProgram(args, {"DISPLAY=" + screen.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                                "DBUS_SESSION_BUS_ADDRESS=disabled:", kNoLeakReport});
+        const ProgramRun run = StartProgram(args, {"DISPLAY=" + screen.display, "WAYLAND_DISPLAY",
+                                                   "SDL_VIDEODRIVER", kNoLeakReport});
         EXPECT_EQ(0, run.status) << run.log;
         const bool fitted =
             run.log.find(
