@@ -81,9 +81,10 @@ void OnlineMatch::RoomSearchCompletion(uint64_t search, const db::MaybeError& er
 }
 
 void OnlineMatch::ClaimNextOffer() {
-    const bool claim = !m_walk.offers.empty() && m_walk.claims < kMaxClaimsPerSearch;
-    if (!claim && m_walk.next && m_walk.claims < kMaxClaimsPerSearch &&
-        sys::MonotonicTime() - m_walk.startedAt < kMaxOfferReadSeconds) {
+    const bool mayClaim = m_walk.claims < kMaxClaimsPerSearch;
+    const bool claim = mayClaim && !m_walk.offers.empty();
+    const bool moreToRead = mayClaim && m_walk.next.has_value();
+    if (!claim && moreToRead && sys::MonotonicTime() - m_walk.startedAt < kMaxOfferReadSeconds) {
         ReadOffers();
         return;
     }
@@ -93,7 +94,7 @@ void OnlineMatch::ClaimNextOffer() {
         m_walk.unusable = 0;
     }
     if (!claim) {
-        if (m_walk.next && m_walk.claims < kMaxClaimsPerSearch) {
+        if (moreToRead) {
             sys::Log("online: stopped reading the offers after %.0f s; opening a room",
                      kMaxOfferReadSeconds);
         }
